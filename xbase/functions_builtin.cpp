@@ -1,0 +1,7 @@
+#include "xbase/functions.h"
+
+namespace xbase {
+
+void registerBuiltins(FunctionRegistry& /*registry*/) {}
+
+}  // namespace xbase
