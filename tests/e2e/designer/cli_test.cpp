@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "cli_run.h"
+
+namespace plenvo {
+namespace {
+
+using testing::runProgram;
+
+TEST(PlenvoCli, SampleThenDumpShowsTheSettingsRecordsFirst) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("demo.plv");
+    ASSERT_EQ(runProgram("plenvo-cli", {"sample", file}).exitCode, 0);
+
+    const auto text = runProgram("plenvo-cli", {"dump", file});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains("  1: action=97 sizex="));
+    EXPECT_TRUE(text.out.contains("text=\"Zedor M\xC3\xA4rkte\""));
+
+    const auto json = runProgram("plenvo-cli", {"dump", file, "--json"});
+    ASSERT_EQ(json.exitCode, 0);
+    const QJsonObject doc = QJsonDocument::fromJson(json.out).object();
+    EXPECT_EQ(doc["columns"].toArray().size(), 19);
+    const QJsonArray rows = doc["rows"].toArray();
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[0].toObject()["action"].toInt(), 97);
+    EXPECT_EQ(rows[1].toObject()["action"].toInt(), 98);
+    EXPECT_EQ(rows[2].toObject()["action"].toInt(), 99);
+    EXPECT_FALSE(rows[0].toObject().contains("version"));
+}
+
+TEST(PlenvoCli, ExitCodesTellBadArgumentsFromFilesThatDoNotLoad) {
+    QTemporaryDir dir;
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* stderrHas;
+    } cases[] = {
+        {{"dump", dir.filePath("fehlt.plv")}, 1, " kann nicht geladen werden."},
+        {{"dump"}, 2, "plenvo-cli:"},
+        {{"dump", "a.plv", "--gibts-nicht"}, 2, "unbekannte Option"},
+        {{"frobnicate"}, 2, "unbekannter Befehl"},
+        {{"--help"}, 0, ""},
+        {{"dump", "--help"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = runProgram("plenvo-cli", c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.stderrHas)) << r.err.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace plenvo

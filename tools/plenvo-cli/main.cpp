@@ -1,0 +1,67 @@
+// plenvo-cli: the command line for label templates.
+#include <unistd.h>
+#include <QDir>
+#include <QGuiApplication>
+#include <cstdio>
+
+#include "commands.h"
+
+namespace plenvo::cli {
+namespace {
+
+const Command kCommands[] = {
+    {"dump", "FILE [--json]", "zeigt Spalten und Zeilen einer Label-Datei", runDump},
+    {"sample", "FILE", "schreibt eine Beispiel-Label-Datei (70 x 36 mm, 3 x 8 auf A4)", runSample},
+};
+
+void printHelp() {
+    std::printf("Aufruf: plenvo-cli BEFEHL [ARGUMENTE]\n\nBefehle:\n");
+    for (const Command& c : kCommands) {
+        std::printf("  %s %s\n      %s\n", c.name, c.usage, c.summary);
+    }
+    std::printf(
+        "\n  --help, -h   diese Hilfe\n  --version    Programmversion\n"
+        "\"plenvo-cli BEFEHL --help\" zeigt die Hilfe eines Befehls.\n");
+}
+
+}  // namespace
+
+int usageError(const QString& reason) {
+    std::fprintf(stderr, "plenvo-cli: %s\n", qPrintable(reason));
+    return 2;
+}
+
+}  // namespace plenvo::cli
+
+int main(int argc, char** argv) {
+    using namespace plenvo::cli;
+    // A command-line tool draws without a display unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // The folder Qt would fall back to anyway, made here so that it does not warn about it.
+        const QString runtime = QDir::tempPath() + QStringLiteral("/runtime-%1").arg(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
+        printHelp();
+        return args.isEmpty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("plenvo-cli %s\n", PLENVO_VERSION);
+        return 0;
+    }
+    const QString name = args.takeFirst();
+    for (const Command& c : kCommands) {
+        if (name != QLatin1String(c.name)) continue;
+        if (args.contains("--help") || args.contains("-h")) {
+            std::printf("Aufruf: plenvo-cli %s %s\n  %s\n", c.name, c.usage, c.summary);
+            return 0;
+        }
+        return c.run(args);
+    }
+    return usageError(QStringLiteral("unbekannter Befehl \"%1\" (siehe --help)").arg(name));
+}
