@@ -1,10 +1,17 @@
-# project_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...] [LABELS ...])
-# Builds one GoogleTest program and registers each of its test cases with ctest.
+# project_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...] [LABELS ...] [QT_MAIN])
+# Builds one GoogleTest program and registers each of its test cases with ctest. With QT_MAIN the
+# program's main() creates a QApplication first (tests/support/qt_test_main.cpp), for tests that
+# paint, use fonts, print or show widgets.
 # Every test runs with the offscreen Qt platform; tests make their own temporary folders.
 function(project_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  cmake_parse_arguments(T "QT_MAIN" "NAME" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(T_QT_MAIN)
+    add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Widgets GTest::gtest GTest::gmock)
+  else()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
     BUILD_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
