@@ -1,0 +1,23 @@
+// Running a helper program and collecting what it prints.
+//
+// The program gets its arguments as separate words (no shell ever sees them), inherits the
+// environment with the given additions, reads nothing and writes its errors nowhere. It is
+// killed when it runs longer than the time-out. Safe from any thread; the calling thread waits.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace portiva {
+
+// Where the program of that name is found on PATH (or the name itself when it holds a "/" and
+// is executable); nothing when it is not installed.
+std::optional<std::string> findProgram(const std::string& name);
+
+// The standard output of the program when it ends by itself with exit code 0.
+std::optional<std::string> runProgram(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& extraEnvironment,
+                                      int timeoutMs);
+
+}  // namespace portiva
