@@ -21,6 +21,29 @@ inline constexpr int kAliasNotFound = 13;      // alias not found
 inline constexpr int kFileInUseByOther = 108;  // file is in use by another
 inline constexpr int kRecordInUse = 109;       // record is in use by another
 inline constexpr int kAccessDenied = 1705;     // file access is denied
+// Table layer
+inline constexpr int kEndOfFile = 4;                // end of file encountered
+inline constexpr int kFileExists = 7;               // file already exists
+inline constexpr int kNotATable = 15;               // not a table
+inline constexpr int kAliasInUse = 24;              // alias name is already in use
+inline constexpr int kBeginningOfFile = 38;         // beginning of file encountered
+inline constexpr int kNumericOverflow = 39;         // numeric overflow, data was lost
+inline constexpr int kMemoMissing = 41;             // memo file is missing or invalid
+inline constexpr int kNoTable = 52;                 // no table is open in the work area
+inline constexpr int kExclusiveRequired = 110;      // file must be opened exclusively
+inline constexpr int kReadOnly = 111;               // cannot update a read-only table
+inline constexpr int kRecordNotLocked = 130;        // record is not locked
+inline constexpr int kReadError = 1104;             // error reading file
+inline constexpr int kWriteError = 1105;            // error writing to file
+inline constexpr int kTableCorrupted = 2091;        // table has become corrupted
+inline constexpr int kNullNotAllowed = 1581;        // field does not accept null values
+// Expressions
+inline constexpr int kInvalidArgument = 11;         // function argument value, type or count
+inline constexpr int kTooFewArguments = 1229;       // too few arguments
+inline constexpr int kTooManyArguments = 1230;      // too many arguments
+inline constexpr int kDivisionByZero = 1307;        // division by zero
+// An unknown function: the platform looks for a program file of that name and reports 1.
+inline constexpr int kFunctionNotFound = kFileNotFound;
 }  // namespace err
 
 class Error : public std::runtime_error {

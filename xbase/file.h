@@ -1,0 +1,67 @@
+// File access and byte-range locks, behind an interface.
+//
+// The table, memo and index layers reach their files only through `File` and `FileSystem`, so
+// that tests can inject failures and play other processes. `PosixFileSystem` is the real one:
+// positional reads and writes, and open-file-description locks (F_OFD_SETLK), which belong to
+// one opened handle: closing a second handle of the same file in this process never drops a
+// lock of the first, and two handles of one process exclude each other like two processes.
+// A `File` is used by one thread at a time; locks are released when the `File` is destroyed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace xbase {
+
+enum class LockKind { Shared, Exclusive };
+enum class OpenMode { ReadOnly, ReadWrite };
+
+class File {
+  public:
+    virtual ~File() = default;
+    // Reads up to n bytes at off; returns how many were there (short at end of file).
+    virtual std::size_t readAt(std::uint64_t off, void* buffer, std::size_t n) = 0;
+    // Writes all n bytes at off or throws.
+    virtual void writeAt(std::uint64_t off, const void* data, std::size_t n) = 0;
+    virtual std::uint64_t size() = 0;
+    virtual void truncate(std::uint64_t length) = 0;
+    virtual void sync() = 0;
+    // One attempt; false when another holder's lock conflicts.
+    virtual bool tryLock(std::int64_t start, std::int64_t length, LockKind kind) = 0;
+    virtual void unlock(std::int64_t start, std::int64_t length) = 0;
+    virtual bool writable() const = 0;
+    virtual const std::string& path() const = 0;
+};
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+    // Opens an existing file (the exact path); throws error 1 when it is missing.
+    virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode) = 0;
+    // Creates a new file or empties an existing one.
+    virtual std::unique_ptr<File> create(const std::string& path) = 0;
+    virtual bool exists(const std::string& path) = 0;
+    virtual void remove(const std::string& path) = 0;
+    virtual void rename(const std::string& from, const std::string& to) = 0;
+    // The path of the file in path's folder whose name equals path's name without regard to
+    // case; the exact name wins when several match. Nothing when none matches.
+    virtual std::optional<std::string> findNoCase(const std::string& path) = 0;
+};
+
+class PosixFileSystem : public FileSystem {
+  public:
+    std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
+    std::unique_ptr<File> create(const std::string& path) override;
+    bool exists(const std::string& path) override;
+    void remove(const std::string& path) override;
+    void rename(const std::string& from, const std::string& to) override;
+    std::optional<std::string> findNoCase(const std::string& path) override;
+};
+
+// Reads exactly n bytes at off; false when the file ends before.
+bool readFully(File& file, std::uint64_t off, void* buffer, std::size_t n);
+
+}  // namespace xbase

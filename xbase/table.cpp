@@ -1,0 +1,307 @@
+#include "xbase/table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/byte_order.h"
+#include "xbase/error.h"
+#include "xbase/field_codec.h"
+#include "xbase/lock_offsets.h"
+#include "xbase/lock_retry.h"
+#include "xbase/path_util.h"
+
+namespace xbase {
+namespace {
+
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
+}  // namespace
+
+Table::Table(std::unique_ptr<File> file, Access access, std::chrono::milliseconds retry)
+    : file_(std::move(file)), access_(access), retry_(retry) {}
+
+Table::~Table() {
+    try {
+        unlockAll();
+    } catch (...) {
+        // closing the handle drops every lock anyway
+    }
+}
+
+std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& path, Access access,
+                                   std::chrono::milliseconds retry, bool sameProcessExclusive) {
+    const auto found = fs.findNoCase(path);
+    if (!found) throw Error(err::kFileNotFound, "Datei existiert nicht: " + path);
+    auto file =
+        fs.open(*found, access == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    std::unique_ptr<Table> t(new Table(std::move(file), access, retry));
+    t->sameProcessExclusive_ = sameProcessExclusive;
+    if (!sameProcessExclusive) {
+        const LockKind kind = access == Access::Exclusive ? LockKind::Exclusive : LockKind::Shared;
+        if (!t->file_->tryLock(lockpos::kTableOpen, 1, kind))
+            throw Error(err::kAccessDenied,
+                        "Dateizugriff verweigert (von anderem geöffnet): " + *found);
+    }
+    t->s_ = readStructure(*t->file_);
+    t->s_.recordCount = t->countFromFile();
+    if (t->s_.hasMemoFields()) t->openMemo(fs);
+    return t;
+}
+
+void Table::openMemo(FileSystem& fs) {
+    const bool dbt = s_.version == version::kDbase3Memo;
+    memo_ = MemoFile::open(fs, siblingPath(path(), dbt ? "dbt" : memoExtensionFor(path())),
+                           dbt ? MemoFile::Kind::Dbt : MemoFile::Kind::Fpt,
+                           access_ == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+}
+
+std::uint32_t Table::countFromFile() {
+    unsigned char h[4];
+    if (!readFully(*file_, 4, h, 4))
+        throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path());
+    const std::uint32_t stated = bytes::le32(h);
+    const std::uint64_t size = file_->size();
+    const std::uint64_t fits =
+        size > s_.headerLength ? (size - s_.headerLength) / s_.recordLength : 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(stated, fits));
+}
+
+std::uint32_t Table::recordCount(bool refresh) {
+    if (refresh && shared()) {
+        const std::uint32_t n = countFromFile();
+        if (n != s_.recordCount) dropReadAhead();
+        s_.recordCount = n;
+    }
+    return s_.recordCount;
+}
+
+bool Table::readRecord(std::uint32_t recno, std::string& buffer, bool sequential) {
+    if (recno == 0 || recno > s_.recordCount) return false;
+    buffer.resize(s_.recordLength);
+    if (sequential) {
+        if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_) {
+            const std::uint32_t want = std::max<std::uint32_t>(
+                1, static_cast<std::uint32_t>(kReadAheadBytes / s_.recordLength));
+            const std::uint32_t n = std::min(want, s_.recordCount - recno + 1);
+            ahead_.resize(std::size_t(n) * s_.recordLength);
+            const std::size_t got =
+                file_->readAt(recordOffset(recno), ahead_.data(), ahead_.size());
+            aheadFirst_ = recno;
+            aheadCount_ = static_cast<std::uint32_t>(got / s_.recordLength);
+            if (aheadCount_ == 0) return false;
+        }
+        std::memcpy(buffer.data(),
+                    ahead_.data() + std::size_t(recno - aheadFirst_) * s_.recordLength,
+                    s_.recordLength);
+        return true;
+    }
+    return readFully(*file_, recordOffset(recno), buffer.data(), s_.recordLength);
+}
+
+void Table::requireWritable() const {
+    if (access_ == Access::ReadOnly)
+        throw Error(err::kReadOnly, "Tabelle ist schreibgeschützt geöffnet: " + path());
+}
+
+void Table::requireExclusive(const char* what) const {
+    requireWritable();
+    if (shared())
+        throw Error(err::kExclusiveRequired,
+                    std::string(what) + ": Tabelle muss exklusiv geöffnet sein: " + path());
+}
+
+void Table::writeRecord(std::uint32_t recno, const std::string& record) {
+    requireWritable();
+    if (recno == 0 || recno > s_.recordCount || record.size() != s_.recordLength)
+        throw Error(err::kRecordOutOfRange,
+                    "Satz außerhalb des Bereichs: " + std::to_string(recno));
+    scratch_.resize(s_.recordLength);
+    const bool hadBefore = readFully(*file_, recordOffset(recno), scratch_.data(), scratch_.size());
+    file_->writeAt(recordOffset(recno), record.data(), record.size());
+    dropReadAhead();
+    if (!hadBefore) return;
+    const bool fieldsChanged =
+        std::memcmp(scratch_.data() + 1, record.data() + 1, record.size() - 1) != 0;
+    for (TableObserver* o : observers_) {
+        if (scratch_[0] != record[0]) o->deletionChanged(recno, record[0] == kDeletedMark, record);
+        if (fieldsChanged) o->recordChanged(recno, scratch_, record);
+    }
+}
+
+std::uint32_t Table::append(const std::string& record) {
+    requireWritable();
+    if (record.size() != s_.recordLength)
+        throw Error(err::kRecordOutOfRange, "Satzlänge falsch: " + path());
+    const bool takeLock = shared() && !headerLocked_ && !fileLocked_;
+    if (takeLock && !lockRange(lockpos::kTableHeader, 1))
+        throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
+    std::uint32_t recno = 0;
+    try {
+        const std::uint32_t count = shared() ? countFromFile() : s_.recordCount;
+        if (count + 1 > lockpos::maxRecords(s_.headerLength, s_.recordLength))
+            throw Error(err::kWriteError, "Tabelle ist voll: " + path());
+        recno = count + 1;
+        std::string bytes = record;
+        bytes += static_cast<char>(kEofMark);
+        file_->writeAt(recordOffset(recno), bytes.data(), bytes.size());
+        s_.recordCount = recno;
+        writeHeaderCount();
+        dropReadAhead();
+        for (TableObserver* o : observers_)
+            o->recordAppended(recno, record);
+    } catch (...) {
+        if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
+        throw;
+    }
+    if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
+    return recno;
+}
+
+void Table::writeHeaderCount() {
+    const Date d = todayDate();
+    unsigned char h[7];
+    h[0] = static_cast<unsigned char>(std::clamp(d.year - 1900, 0, 255));
+    h[1] = static_cast<unsigned char>(d.month);
+    h[2] = static_cast<unsigned char>(d.day);
+    bytes::putLe32(h + 3, s_.recordCount);
+    file_->writeAt(1, h, sizeof h);
+    s_.lastUpdate = d;
+}
+
+std::string Table::blankRecord() const {
+    return xbase::blankRecord(s_);
+}
+
+void Table::getValue(const std::string& record, const Field& f, Value& out) {
+    if (!f.isMemo()) return decodeField(s_, f, record.data(), out);
+    if (fieldIsNull(s_, f, record.data())) return out.setNull();
+    const std::uint32_t block = memoBlock(s_, f, record.data());
+    if (block == 0 || !memo_) return out.setCharacter({});
+    out.setCharacter(memo_->read(block));
+}
+
+void Table::setValue(std::string& record, const Field& f, const Value& v) {
+    requireWritable();
+    if (!f.isMemo() || v.isNull()) return encodeField(s_, f, v, record.data());
+    if (!v.isCharacter()) throw Error(err::kTypeMismatch, "Datentyp passt nicht zu Feld " + f.name);
+    if (!memo_) throw Error(err::kMemoMissing, "Memodatei fehlt: " + path());
+    const bool binary = f.type != 'M' || (f.flags & 0x04);
+    const std::uint32_t block =
+        memo_->write(memoBlock(s_, f, record.data()), v.text(), binary, shared(), retry_);
+    setMemoBlock(s_, f, record.data(), block);
+    setFieldNull(s_, f, record.data(), false);
+}
+
+bool Table::lockRange(std::int64_t start, std::int64_t length) {
+    const LockKind kind = access_ == Access::ReadOnly ? LockKind::Shared : LockKind::Exclusive;
+    return lockWithRetry(*file_, start, length, kind, retry_);
+}
+
+bool Table::lockRecord(std::uint32_t recno) {
+    if (!shared() || fileLocked_ || lockedRecords_.count(recno)) return true;
+    if (!lockRange(lockpos::record(recno), 1)) return false;
+    lockedRecords_.insert(recno);
+    dropReadAhead();
+    return true;
+}
+
+bool Table::lockHeader() {
+    if (!shared() || fileLocked_ || headerLocked_) return true;
+    if (!lockRange(lockpos::kTableHeader, 1)) return false;
+    headerLocked_ = true;
+    recordCount(true);
+    return true;
+}
+
+bool Table::lockFile() {
+    if (!shared() || fileLocked_) return true;
+    const auto r = lockpos::wholeFile(s_.headerLength, s_.recordLength);
+    if (!lockRange(r.start, r.length)) return false;
+    fileLocked_ = true;
+    recordCount(true);
+    dropReadAhead();
+    return true;
+}
+
+void Table::unlockRecord(std::uint32_t recno) {
+    if (!lockedRecords_.erase(recno) || fileLocked_) return;
+    file_->unlock(lockpos::record(recno), 1);
+}
+
+void Table::unlockHeader() {
+    if (!headerLocked_) return;
+    headerLocked_ = false;
+    if (!fileLocked_) file_->unlock(lockpos::kTableHeader, 1);
+}
+
+void Table::unlockAll() {
+    if (fileLocked_) {
+        const auto r = lockpos::wholeFile(s_.headerLength, s_.recordLength);
+        file_->unlock(r.start, r.length);
+    } else {
+        for (std::uint32_t r : lockedRecords_)
+            file_->unlock(lockpos::record(r), 1);
+        if (headerLocked_) file_->unlock(lockpos::kTableHeader, 1);
+    }
+    fileLocked_ = false;
+    headerLocked_ = false;
+    lockedRecords_.clear();
+}
+
+bool Table::isRecordLocked(std::uint32_t recno) const {
+    return !shared() || fileLocked_ || lockedRecords_.count(recno) > 0;
+}
+
+std::vector<std::uint32_t> Table::lockedRecords() const {
+    return {lockedRecords_.begin(), lockedRecords_.end()};
+}
+
+void Table::pack() {
+    requireExclusive("PACK");
+    std::string rec;
+    std::uint32_t kept = 0;
+    for (std::uint32_t r = 1; r <= s_.recordCount; ++r) {
+        if (!readRecord(r, rec) || rec[0] == kDeletedMark) continue;
+        ++kept;
+        if (kept != r) file_->writeAt(recordOffset(kept), rec.data(), rec.size());
+    }
+    s_.recordCount = kept;
+    const char eof = static_cast<char>(kEofMark);
+    file_->writeAt(recordOffset(kept + 1), &eof, 1);
+    file_->truncate(recordOffset(kept + 1) + 1);
+    writeHeaderCount();
+    dropReadAhead();
+    for (TableObserver* o : observers_)
+        o->tableRewritten();
+}
+
+void Table::zap() {
+    requireExclusive("ZAP");
+    s_.recordCount = 0;
+    file_->truncate(s_.headerLength);
+    const char eof = static_cast<char>(kEofMark);
+    file_->writeAt(s_.headerLength, &eof, 1);
+    writeHeaderCount();
+    if (memo_) memo_->truncateToEmpty();
+    dropReadAhead();
+    for (TableObserver* o : observers_)
+        o->tableRewritten();
+}
+
+void Table::flush(bool force) {
+    if (access_ == Access::ReadOnly) return;
+    if (force) {
+        file_->sync();
+        if (memo_) memo_->file().sync();
+    }
+}
+
+void Table::addObserver(TableObserver* o) {
+    observers_.push_back(o);
+}
+
+void Table::removeObserver(TableObserver* o) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+}  // namespace xbase

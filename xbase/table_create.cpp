@@ -1,0 +1,111 @@
+// Creating new tables: field checks, layout and the first bytes of the files.
+#include <set>
+
+#include "xbase/error.h"
+#include "xbase/path_util.h"
+#include "xbase/table.h"
+
+namespace xbase {
+namespace {
+
+[[noreturn]] void badField(const FieldSpec& f, const std::string& why) {
+    throw Error(err::kSyntax, "Feld " + f.name + ": " + why);
+}
+
+struct TypeRule {
+    char type;
+    int minLength, maxLength;  // fixed when equal
+    bool vfpOnly;
+};
+
+constexpr TypeRule kRules[] = {
+    {'C', 1, 254, false}, {'N', 1, 20, false}, {'F', 1, 20, false}, {'L', 1, 1, false},
+    {'D', 8, 8, false},   {'M', 4, 10, false}, {'G', 4, 10, false}, {'T', 8, 8, true},
+    {'I', 4, 4, true},    {'Y', 8, 8, true},   {'B', 8, 8, true},   {'V', 1, 254, true},
+    {'Q', 1, 254, true},  {'W', 4, 4, true},
+};
+
+Field checkedField(const FieldSpec& spec, Layout layout) {
+    const TypeRule* rule = nullptr;
+    for (const TypeRule& r : kRules)
+        if (r.type == spec.type) rule = &r;
+    if (!rule) badField(spec, std::string("unbekannter Typ ") + spec.type);
+    const bool vfp = layout == Layout::Vfp;
+    if (rule->vfpOnly && !vfp) badField(spec, "Typ nur im Layout vfp");
+    if ((spec.nullable || spec.binary) && !vfp) badField(spec, "NULL/binär nur im Layout vfp");
+    if ((spec.type == 'M' || spec.type == 'G') && layout == Layout::Plain)
+        badField(spec, "Memofelder brauchen das Layout memo oder vfp");
+    if (spec.name.empty() || spec.name.size() > 10) badField(spec, "Name mit 1 bis 10 Zeichen");
+    for (char c : spec.name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_'))
+            badField(spec, "ungültiges Zeichen im Namen");
+    if (spec.name[0] >= '0' && spec.name[0] <= '9') badField(spec, "Name beginnt mit einer Ziffer");
+    Field f;
+    f.name = upperAscii(spec.name);
+    f.type = spec.type;
+    int length = spec.length;
+    if (rule->minLength == rule->maxLength) length = rule->minLength;
+    if (spec.type == 'M' || spec.type == 'G') length = vfp ? 4 : 10;
+    if (length < rule->minLength || length > rule->maxLength) badField(spec, "ungültige Länge");
+    int decimals = spec.decimals;
+    if (spec.type == 'Y') decimals = 4;
+    if ((spec.type == 'N' || spec.type == 'F') && decimals > 0 && decimals > length - 2)
+        badField(spec, "zu viele Nachkommastellen");
+    if (spec.type != 'N' && spec.type != 'F' && spec.type != 'B' && spec.type != 'Y') decimals = 0;
+    if (decimals < 0 || decimals > 18) badField(spec, "ungültige Nachkommastellen");
+    f.length = static_cast<std::uint8_t>(length);
+    f.decimals = static_cast<std::uint8_t>(decimals);
+    f.flags = static_cast<std::uint8_t>((spec.nullable ? 0x02 : 0) | (spec.binary ? 0x04 : 0));
+    return f;
+}
+
+}  // namespace
+
+TableStructure Table::structureFor(const std::vector<FieldSpec>& fields, const CreateOptions& o) {
+    if (fields.empty()) throw Error(err::kSyntax, "Tabelle ohne Felder");
+    if (fields.size() > 254) throw Error(err::kSyntax, "Zu viele Felder");
+    TableStructure s;
+    std::set<std::string> names;
+    bool varTypes = false;
+    for (const FieldSpec& spec : fields) {
+        Field f = checkedField(spec, o.layout);
+        if (!names.insert(f.name).second) badField(spec, "Name doppelt");
+        varTypes |= f.type == 'V' || f.type == 'Q' || f.type == 'W';
+        s.fields.push_back(std::move(f));
+    }
+    switch (o.layout) {
+        case Layout::Plain:
+            s.version = version::kDbase3;
+            break;
+        case Layout::Memo:
+            s.version = s.hasMemoFields() ? version::kFoxPro2Memo : version::kDbase3;
+            break;
+        case Layout::Vfp:
+            s.version = varTypes ? version::kVfpVarchar : version::kVfp;
+            break;
+    }
+    s.codePageMark = o.codePageMark;
+    s.flags = o.extraFlags;
+    if (s.isVfp() && s.hasMemoFields()) s.flags |= tableflag::kMemo;
+    layoutStructure(s);
+    if (s.recordLength > 65500) throw Error(err::kSyntax, "Satz zu lang");
+    return s;
+}
+
+void Table::create(FileSystem& fs, const std::string& path, const std::vector<FieldSpec>& fields,
+                   const CreateOptions& options, bool overwrite) {
+    TableStructure s = structureFor(fields, options);
+    if (!overwrite && fs.findNoCase(path))
+        throw Error(err::kFileExists, "Datei existiert bereits: " + path);
+    s.lastUpdate = todayDate();
+    std::string bytes = encodeStructure(s);
+    bytes += '\x1A';
+    if (s.hasMemoFields()) {
+        MemoFile::create(fs, siblingPath(path, memoExtensionFor(path)), options.memoBlockSize);
+    }
+    auto file = fs.create(path);
+    file->writeAt(0, bytes.data(), bytes.size());
+}
+
+}  // namespace xbase

@@ -1,0 +1,38 @@
+// Hooks through which indexes follow a table.
+//
+// `TableObserver`: a table tells every registered observer of each appended record, each
+// change of a record's fields (with the bytes before and after), each deletion and recall,
+// and of pack and zap (after which an index is rebuilt). Calls come after the record is on
+// disk and while the table still holds the lock the change was made under.
+//
+// `RecordOrder`: the order in which a work area navigates. Without one, a work area walks in
+// record order. Record numbers are 1-based; 0 means "none".
+// Observers and orders are owned elsewhere (by the index layer) and must outlive their
+// registration.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace xbase {
+
+class TableObserver {
+  public:
+    virtual ~TableObserver() = default;
+    virtual void recordAppended(std::uint32_t recno, std::string_view record) = 0;
+    virtual void recordChanged(std::uint32_t recno, std::string_view before,
+                               std::string_view after) = 0;
+    virtual void deletionChanged(std::uint32_t recno, bool deleted, std::string_view record) = 0;
+    virtual void tableRewritten() = 0;
+};
+
+class RecordOrder {
+  public:
+    virtual ~RecordOrder() = default;
+    virtual std::uint32_t first() = 0;
+    virtual std::uint32_t last() = 0;
+    virtual std::uint32_t next(std::uint32_t recno) = 0;
+    virtual std::uint32_t previous(std::uint32_t recno) = 0;
+};
+
+}  // namespace xbase
