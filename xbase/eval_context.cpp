@@ -57,7 +57,7 @@ Value EvalContext::workAreaQuery(AreaQuery query, const Value* /*area*/) {
 }
 
 bool EvalContext::seek(const Value& /*key*/, const Value* /*area*/, const Value* /*tag*/) {
-    throw Error(52, "Im Arbeitsbereich ist keine Tabelle geöffnet.");
+    throw Error(err::kNoTable, "Im Arbeitsbereich ist keine Tabelle geöffnet.");
 }
 
 Value EvalContext::now() const {

@@ -40,6 +40,7 @@ class Value {
     static Value null() { return Value(); }
     static Value character(std::string_view bytes);
     static Value character(std::string&& bytes);
+    static Value character(const char* bytes) { return character(std::string_view(bytes)); }
     // `decimals` < 0: no hint (display uses the session's decimals). `width` < 0: no hint.
     static Value numeric(double number, int decimals = -1, int width = -1);
     static Value integer(std::int64_t number);

@@ -1,0 +1,132 @@
+#include "runner/core/runner_context.h"
+
+#include <unistd.h>
+
+#include "runner/core/directory_tree.h"
+#include "runner/core/global_table.h"
+#include "runner/core/session_id.h"
+#include "runner/core/value_functions.h"
+#include "runner/util/byte_text.h"
+#include "runner/util/date_texts.h"
+#include "runner/util/number_text.h"
+#include "runner/util/recording_user_interface.h"
+#include "xbase/error.h"
+
+namespace portiva {
+
+// Names resolve in the engine first (fields, then its variables); a name the engine does not
+// know is looked up among the runner's globals.
+class RunnerContext::GlobalsContext : public xbase::EvalContext {
+  public:
+    GlobalsContext(RunnerContext& owner, xbase::EvalContext& engine)
+        : owner_(owner), engine_(engine) {}
+
+    void resolveName(const xbase::NameRef& name, xbase::Value& out) override {
+        if (name.kind != xbase::NameRef::Kind::Qualified || name.alias == "M") {
+            try {
+                engine_.resolveName(name, out);
+                return;
+            } catch (const xbase::Error& e) {
+                if (e.number() != xbase::err::kVariableNotFound) throw;
+                auto value = readGlobal(owner_.globals_, name.name);
+                if (!value) throw;
+                out = std::move(*value);
+                return;
+            }
+        }
+        engine_.resolveName(name, out);
+    }
+    const xbase::EvalSettings& settings() const override { return engine_.settings(); }
+    const xbase::FunctionRegistry& functions() const override { return *owner_.functions_; }
+    xbase::Value workAreaQuery(xbase::AreaQuery query, const xbase::Value* area) override {
+        return engine_.workAreaQuery(query, area);
+    }
+    bool seek(const xbase::Value& key, const xbase::Value* area, const xbase::Value* tag) override {
+        return engine_.seek(key, area, tag);
+    }
+    xbase::Value now() const override { return engine_.now(); }
+
+  private:
+    RunnerContext& owner_;
+    xbase::EvalContext& engine_;
+};
+
+RunnerContext::RunnerContext(RunnerOptions options)
+    : regional_(options.regional ? *options.regional : systemRegionalSettings()),
+      ui_(options.ui ? std::move(options.ui) : std::make_unique<RecordingUserInterface>()),
+      builtins_(xbase::makeBuiltinRegistry()),
+      functions_(std::make_unique<xbase::FunctionRegistry>(builtins_.get())),
+      engine_(std::make_unique<xbase::SimpleContext>(functions_.get())) {
+    evalContext_ = std::make_unique<GlobalsContext>(*this, *engine_);
+    setDefaultDirectories(globals_, resolveBaseDirectory(options.baseDirectory));
+    globals_.gcsetupfile = findNoCase(globals_.basedir, "TILVERO.INI");
+    globals_.gc_session = makeSessionId(options.sessionSequenceFile);
+    globals_.gcdecimalsep = regional_.decimalPoint;
+    globals_.gcthousandsep = regional_.thousandsSeparator;
+    registerValueFunctions(*functions_, *this);
+    SetDateFormat();
+    SetDefault();
+}
+
+RunnerContext::~RunnerContext() = default;
+
+IniAccess RunnerContext::ini() const {
+    return IniAccess(globals_.gcsetupfile,
+                     globals_.gcdecimalsep.empty() ? '.' : globals_.gcdecimalsep.front());
+}
+
+xbase::DateFormat RunnerContext::dateFormat() const {
+    return xbase::dateFormatFromName(globals_.gcdateformat).value_or(xbase::DateFormat::German);
+}
+
+bool RunnerContext::loadSettings() {
+    globals_.gcsetupfile = findNoCase(globals_.basedir, "TILVERO.INI");
+    if (::access(globals_.gcsetupfile.c_str(), R_OK) != 0) return false;
+    const IniAccess settings = ini();
+    applyDirectoryOverrides(globals_, settings);
+    readSettingsGlobals(globals_, settings);
+    return true;
+}
+
+std::string RunnerContext::SetDateFormat() {
+    globals_.gcdateformat = dateFormatForPattern(regional_.shortDatePattern);
+    evalSettings().dateFormat = dateFormat();
+    return globals_.gcdateformat;
+}
+
+void RunnerContext::SetDefault() {
+    applyEnvironmentSettings(globals_, evalSettings());
+}
+
+xbase::EvalContext& RunnerContext::evalContext() {
+    return *evalContext_;
+}
+
+xbase::EvalSettings& RunnerContext::evalSettings() {
+    return engine_->mutableSettings();
+}
+
+void readSettingsGlobals(RunnerGlobals& g, const IniAccess& ini) {
+    g.gcwrkplace = upper(ini.Get_IniVal("GENERAL", "STATION", "RIVEDORUV")).substr(0, 10);
+    g.canrepedit = ini.Get_IniVal("SERVICE", "Repedit") == "1";
+    const std::string currency = ini.Get_IniVal("GENERAL", "Currency", "EUR");
+    g.gccurrency = currency.size() < 2 ? "EUR" : currency;
+    g.pricemask1 = ini.Get_IniVal("Prices", "PriceMask1", g.pricemask1);
+    g.pricemask2 = ini.Get_IniVal("Prices", "PriceMask2", g.pricemask2);
+    g.gndataarea = readNumber(ini.Get_IniVal("General", "DataArea", "0"));
+    g.idziffern = ini.Get_IniVal("NumRange", "IDENT_TAIL", g.idziffern);
+    g.cashpointnr = readNumber(ini.Get_IniVal("GENERAL", "CASHPOINT", "1"));
+    g.statstr = Num2Str(g.cashpointnr, 2);
+}
+
+void applyEnvironmentSettings(const RunnerGlobals& g, xbase::EvalSettings& s) {
+    s.exact = false;
+    s.decimals = 2;
+    s.dateFormat = xbase::dateFormatFromName(g.gcdateformat).value_or(xbase::DateFormat::German);
+    s.century = true;
+    s.point = g.gcdecimalsep.empty() ? '.' : g.gcdecimalsep.front();
+    s.separator = g.gcthousandsep.empty() ? ',' : g.gcthousandsep.front();
+    s.firstDayOfWeek = 2;  // Monday
+}
+
+}  // namespace portiva

@@ -1,0 +1,92 @@
+// The runner's context: every process-wide value of the runner behind one object.
+//
+// The context owns the globals (directories, settings, switches, range filters), the regional
+// settings read at start, the UI port, the function registry of the procedure library (whose
+// parent holds the engine's built-ins) and the engine context in which expressions run. The
+// shared procedures borrow the context; nothing of the runner lives outside it, so every test
+// builds a fresh one.
+//
+// Construction does what the runner's start does before it looks for its settings file: base
+// directory and directory defaults, initial globals, the session identifier, decimal point,
+// thousands separator and date format from the regional settings, and `SetDefault`.
+// `loadSettings` then reads TILVERO.INI when it exists (directory overrides and the globals
+// that come from it) without checking or creating any folder. Used by one thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runner/core/regional_settings.h"
+#include "runner/core/runner_globals.h"
+#include "runner/util/ini_access.h"
+#include "runner/util/user_interface_port.h"
+#include "xbase/eval_context.h"
+#include "xbase/functions.h"
+
+namespace portiva {
+
+struct RunnerOptions {
+    // --base DIR; without it TALDOR_BASEDIR, else the program's folder.
+    std::optional<std::string> baseDirectory;
+    // The system's regional settings when not given.
+    std::optional<RegionalSettings> regional;
+    // A silent recording port when not given.
+    std::unique_ptr<UserInterfacePort> ui;
+    // The file that keeps session identifiers unique; empty: the machine-wide one.
+    std::string sessionSequenceFile;
+};
+
+class RunnerContext {
+  public:
+    explicit RunnerContext(RunnerOptions options = {});
+    ~RunnerContext();
+    RunnerContext(const RunnerContext&) = delete;
+    RunnerContext& operator=(const RunnerContext&) = delete;
+
+    RunnerGlobals& globals() { return globals_; }
+    const RunnerGlobals& globals() const { return globals_; }
+    const RegionalSettings& regional() const { return regional_; }
+    UserInterfacePort& ui() { return *ui_; }
+
+    // The settings file named by `gcsetupfile`, with the current decimal point.
+    IniAccess ini() const;
+    // The date format named by `gcdateformat`.
+    xbase::DateFormat dateFormat() const;
+
+    // Reads TILVERO.INI of the base directory (any case) when present; false when there is none.
+    bool loadSettings();
+
+    // Chooses the date format from the regional short date pattern, applies it, returns its name.
+    std::string SetDateFormat();
+    // Applies the environment settings to the engine's default session.
+    void SetDefault();
+
+    // The registry of the procedure library (value functions registered by name).
+    xbase::FunctionRegistry& functions() { return *functions_; }
+    // The context in which the runner's expressions run: fields and variables of the engine's
+    // default session, then the runner's globals by name.
+    xbase::EvalContext& evalContext();
+    // The settings of the engine's default session.
+    xbase::EvalSettings& evalSettings();
+
+  private:
+    class GlobalsContext;
+
+    RunnerGlobals globals_;
+    RegionalSettings regional_;
+    std::unique_ptr<UserInterfacePort> ui_;
+    std::unique_ptr<xbase::FunctionRegistry> builtins_;
+    std::unique_ptr<xbase::FunctionRegistry> functions_;
+    std::unique_ptr<xbase::SimpleContext> engine_;
+    std::unique_ptr<GlobalsContext> evalContext_;
+};
+
+// Reads the globals that come from the settings file (station, currency, masks, number range,
+// cash point and its two-digit text, data area, report editing).
+void readSettingsGlobals(RunnerGlobals& globals, const IniAccess& ini);
+
+// The settings `SetDefault` applies to a session's evaluation.
+void applyEnvironmentSettings(const RunnerGlobals& globals, xbase::EvalSettings& settings);
+
+}  // namespace portiva

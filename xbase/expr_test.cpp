@@ -1,0 +1,352 @@
+// The expression language against a context with variables and two work areas: precedence,
+// text comparison under both exact settings, dates, nulls, names and the errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "xbase/error.h"
+#include "xbase/expr_compiled.h"
+#include "xbase/expr_format.h"
+#include "xbase/functions.h"
+#include "xbase/quote.h"
+
+namespace xbase {
+namespace {
+
+Value C(const char* s) {
+    return Value::character(std::string_view(s));
+}
+Value N(double d) {
+    return Value::numeric(d);
+}
+Value L(bool b) {
+    return Value::logical(b);
+}
+Value D(int y, int m, int d) {
+    return Value::date(julianDayFromCivil(y, m, d));
+}
+Value T(int y, int m, int d, int h, int mi, int s) {
+    return Value::dateTime(julianDayFromCivil(y, m, d) * kMsPerDay +
+                           ((h * 60 + mi) * 60 + s) * 1000LL);
+}
+const Value NUL;
+
+struct Case {
+    const char* text;
+    Value expected;
+};
+
+// Shows a value with its type for failure messages.
+std::string show(const Value& v) {
+    return std::string(1, typeLetter(v.type())) + ":" + quoteValue(v);
+}
+
+class ExprTest : public ::testing::Test {
+  protected:
+    ExprTest() {
+        ctx.setField("art", "menge", N(150));
+        ctx.setField("art", "filiale", C(" 15"));
+        ctx.setField("art", "name", C("M\xFCller   "));
+        ctx.setField("lief", "name", C("Lieferant"));
+        ctx.setField("lief", "menge", N(3));
+        ctx.setVariable("menge", N(7));
+        ctx.setVariable("a", L(true));
+        ctx.setVariable("b", L(false));
+        ctx.setVariable("leer", NUL);
+        ctx.setNow(T(2024, 1, 31, 10, 20, 30));
+    }
+
+    Value eval(std::string_view text) { return Expression::parse(text).evaluate(ctx); }
+
+    void check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            try {
+                const Value got = eval(c.text);
+                EXPECT_EQ(got, c.expected) << show(got) << " expected " << show(c.expected);
+            } catch (const Error& e) {
+                ADD_FAILURE() << "Error " << e.number() << ": " << e.what();
+            }
+        }
+    }
+
+    int errorOf(std::string_view text, std::string* message = nullptr) {
+        try {
+            eval(text);
+        } catch (const Error& e) {
+            if (message) *message = e.what();
+            return e.number();
+        }
+        return 0;
+    }
+
+    SimpleContext ctx;
+};
+
+TEST_F(ExprTest, Precedence) {
+    check({
+        {"2+3*4", N(14)},
+        {"(2+3)*4", N(20)},
+        {"10-4-3", N(3)},
+        {"2^3^2", N(64)},
+        {"2**3", N(8)},
+        {"-2^2", N(4)},
+        {"2^-1", N(0.5)},
+        {"7%3*2", N(1)},
+        {"2*7%3", N(2)},
+        {"-5 % 3", N(1)},
+        {"5 % -3", N(-1)},
+        {"1+2=3 AND 2<1 OR .T.", L(true)},
+        {".T. OR .F. AND .F.", L(true)},
+        {"NOT .T. OR .T.", L(true)},
+        {"!.F. AND .F.", L(false)},
+        {".NOT. 1=2 .AND. .T.", L(true)},
+        {"not 1 = 1", L(false)},
+        {"a.and.b", L(false)},
+        {"a.or.b", L(true)},
+        {"1 # 2", L(true)},
+        {"1 <> 1", L(false)},
+        {"1 != 1", L(false)},
+        {"3 >= 3 AND 3 <= 3 AND 2 < 3 AND 3 > 2", L(true)},
+    });
+}
+
+TEST_F(ExprTest, TextComparisonFollowsExactSetting) {
+    const std::vector<Case> inexact = {
+        {"\"ABC\" = \"AB\"", L(true)},   {"\"AB\" = \"ABC\"", L(false)},
+        {"\"ABC\" == \"AB\"", L(false)}, {"\"AB\" == \"AB  \"", L(true)},
+        {"\"ABC\" = \"\"", L(true)},     {"\"AB\" = \"AB \"", L(true)},
+        {"\"ABC\" != \"AB\"", L(false)}, {"\"ABC\" > \"AB\"", L(false)},
+        {"\"ABC\" >= \"AB\"", L(true)},  {"\"AB\" < \"ABC\"", L(true)},
+        {"\"a\" < \"B\"", L(false)},     {"\"\xE4\" > \"z\"", L(true)},
+        {"\"AB\" $ \"XABY\"", L(true)},  {"\"\" $ \"abc\"", L(false)},
+        {"\"ab\" $ \"AB\"", L(false)},   {"name = 'M\xFC'", L(true)},
+    };
+    check(inexact);
+    ctx.mutableSettings().exact = true;
+    check({
+        {"\"ABC\" = \"AB\"", L(false)},
+        {"\"AB \" = \"AB\"", L(true)},
+        {"\"AB\" = \"AB  \"", L(true)},
+        {"\"ABC\" > \"AB\"", L(true)},
+        {"\"ABC\" == \"AB\"", L(false)},
+        {"name = 'M\xFC'", L(false)},
+        {"name = 'M\xFCller'", L(true)},
+    });
+}
+
+TEST_F(ExprTest, TextOperators) {
+    check({
+        {"\"A\" + 'B' + [C]", C("ABC")},
+        {"\"AB  \" - \"CD\"", C("ABCD  ")},
+        {"name - '!'", C("M\xFCller!   ")},
+        {"[say \"hi\"] + ['it''s']", C("say \"hi\"'it''s'")},
+    });
+}
+
+TEST_F(ExprTest, Dates) {
+    check({
+        {"{^2024-01-31} + 1", D(2024, 2, 1)},
+        {"1 + {^2024-01-31}", D(2024, 2, 1)},
+        {"{^2024-03-01} - 1", D(2024, 2, 29)},
+        {"{^2024-03-01} - {^2024-02-01}", N(29)},
+        {"{^2024-01-31} > {^2023-12-31}", L(true)},
+        {"{} = {  .  .    }", L(true)},
+        {"{^2024-01-31 10:20:30} + 60", T(2024, 1, 31, 10, 21, 30)},
+        {"{^2024-01-31 10:20:30} - {^2024-01-31 10:00:00}", N(1230)},
+        {"{^2024-01-31 10:20:30pm}", T(2024, 1, 31, 22, 20, 30)},
+        {"{^2024-01-31} = DTOT({^2024-01-31})", L(true)},
+        {"DATE()", D(2024, 1, 31)},
+        {"TIME()", C("10:20:30")},
+        {"DATETIME()", T(2024, 1, 31, 10, 20, 30)},
+        {"DATE(2024, 2, 29)", D(2024, 2, 29)},
+    });
+}
+
+TEST_F(ExprTest, NullsPropagate) {
+    check({
+        {".NULL. + 1", NUL},
+        {"leer * 2", NUL},
+        {".NULL. = 1", NUL},
+        {"\"a\" + .NULL.", NUL},
+        {".NULL. AND .F.", L(false)},
+        {".F. AND .NULL.", L(false)},
+        {".NULL. AND .T.", NUL},
+        {".NULL. OR .T.", L(true)},
+        {".NULL. OR .F.", NUL},
+        {"NOT .NULL.", NUL},
+        {"-leer", NUL},
+        {"ISNULL(leer)", L(true)},
+        {"ISNULL(NULL)", L(true)},
+        {"NVL(leer, 5)", N(5)},
+        {"UPPER(.NULL.)", NUL},
+        {"IIF(.NULL., 1, 2)", N(2)},
+        {"EMPTY(.NULL.)", L(false)},
+        {"VARTYPE(.NULL.)", C("X")},
+        {"INLIST(.NULL., 1)", NUL},
+        {"INLIST(3, 1, .NULL.)", NUL},
+        {"INLIST(1, 1, .NULL.)", L(true)},
+        {"BETWEEN(1, .NULL., 2)", NUL},
+    });
+}
+
+TEST_F(ExprTest, NamesResolveThroughTheContext) {
+    check({
+        {"menge", N(150)},  // the field of the current area wins over the variable
+        {"m.menge", N(7)},
+        {"M->menge", N(7)},
+        {"MENGE * 2", N(300)},
+        {"art.menge", N(150)},
+        {"lief.menge", N(3)},
+        {"lief->menge", N(3)},
+        {"lief -> name", C("Lieferant")},
+        {"menge > 100 AND filiale >= \" 10\" AND filiale <= \" 20\"", L(true)},
+    });
+    ctx.selectArea("lief");
+    check({{"menge", N(3)}, {"art.menge + menge", N(153)}});
+}
+
+TEST_F(ExprTest, ParsedExpressionIsReusedAcrossRecords) {
+    const Expression e = Expression::parse("menge > 100 AND filiale >= ' 10' AND filiale <= ' 20'");
+    const std::vector<std::pair<Value, Value>> records = {
+        {N(150), C(" 15")}, {N(50), C(" 15")}, {N(150), C(" 21")}, {N(101), C(" 10")}};
+    const bool expected[] = {true, false, false, true};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ctx.setField("art", "menge", records[i].first);
+        ctx.setField("art", "filiale", records[i].second);
+        EXPECT_EQ(e.evaluateCondition(ctx), expected[i]) << i;
+    }
+    // A copy evaluates on its own.
+    const Expression copy = e;
+    EXPECT_TRUE(copy.evaluateCondition(ctx));
+    EXPECT_EQ(copy.text(), e.text());
+}
+
+TEST_F(ExprTest, Literals) {
+    check({
+        {".5 + 1.", N(1.5)},
+        {"1e3", N(1000)},
+        {"$1.5 + 1", Value::currencyUnits(25000)},
+        {"$10 / 4", Value::currencyUnits(25000)},
+        {".T. = .Y.", L(true)},
+        {".f.", L(false)},
+        {"{:}", Value::dateTime(0)},
+        {"{}", Value::date(0)},
+        {"{^2024/1/5}", D(2024, 1, 5)},
+    });
+}
+
+TEST_F(ExprTest, SyntaxErrorsGivePosition) {
+    const struct {
+        const char* text;
+        int position;
+    } cases[] = {
+        {"1 +", 4},           {"(1", 3},      {"\"abc", 1}, {"1 2", 3},
+        {"{^2024-02-30}", 1}, {"a ++* 2", 5}, {"", 1},      {"f(1,", 5},
+        {"1 & 2", 3},         {"x.", 2},      {"12abc", 3}, {"art.menge(1)", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string message;
+        EXPECT_EQ(errorOf(c.text, &message), err::kSyntax);
+        EXPECT_NE(message.find("Position " + std::to_string(c.position) + ":"), std::string::npos)
+            << message;
+    }
+}
+
+TEST_F(ExprTest, RuntimeErrorsCarryTheirNumbers) {
+    const struct {
+        const char* text;
+        int number;
+    } cases[] = {
+        {"nope + 1", err::kVariableNotFound},
+        {"m.name", err::kVariableNotFound},
+        {"art.nope", err::kVariableNotFound},
+        {"nirgends.menge", err::kAliasNotFound},
+        {"1 + \"a\"", err::kTypeMismatch},
+        {"\"a\" * 2", err::kTypeMismatch},
+        {".T. AND 1", err::kTypeMismatch},
+        {"IIF(1, 2, 3)", err::kTypeMismatch},
+        {"1 = \"1\"", err::kTypeMismatch},
+        {"{^2024-01-01} + {^2024-01-01}", err::kTypeMismatch},
+        {"-\"a\"", err::kTypeMismatch},
+        {"1 $ \"1\"", err::kTypeMismatch},
+        {"NOFUNC(1)", err::kFunctionNotFound},
+        {"LEFT(\"a\")", err::kTooFewArguments},
+        {"CHR(1, 2)", err::kTooManyArguments},
+        {"CHR(300)", err::kInvalidArgument},
+        {"UPPER(1)", err::kInvalidArgument},
+        {"1/0", err::kDivisionByZero},
+        {"1 % 0", err::kDivisionByZero},
+        {"10^400", err::kNumericOverflow},
+        {"SEEK(1)", err::kNoTable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(errorOf(c.text), c.number);
+    }
+}
+
+TEST_F(ExprTest, OnlyTheChosenBranchIsEvaluated) {
+    check({
+        {"IIF(.T., 1, 1/0)", N(1)},
+        {"IIF(.F., nope, 'x')", C("x")},
+        {".F. AND 1/0 = 1", L(false)},
+        {".T. OR nope", L(true)},
+    });
+}
+
+TEST_F(ExprTest, DeepNestingIsRefusedNotCrashing) {
+    std::string deep(100000, '(');
+    deep += "1";
+    deep += std::string(100000, ')');
+    EXPECT_EQ(errorOf(deep), err::kSyntax);
+    std::string longSum = "1";
+    for (int i = 0; i < 100000; ++i)
+        longSum += "+1";
+    EXPECT_EQ(errorOf(longSum), err::kSyntax);
+    std::string fine = "1";
+    for (int i = 0; i < 300; ++i)
+        fine += "+1";
+    EXPECT_EQ(eval(fine), N(301));
+}
+
+TEST_F(ExprTest, DisplayTextAsTheQuestionMarkCommandShowsIt) {
+    const EvalSettings& s = ctx.settings();
+    EXPECT_EQ(displayText(eval("1.5"), s), "1.5");
+    EXPECT_EQ(displayText(eval("10/3"), s), "3.33");
+    EXPECT_EQ(displayText(eval("1.25 * 2"), s), "2.50");
+    EXPECT_EQ(displayText(Value::integer(-5), s), "-5");
+    EXPECT_EQ(displayText(eval("$1.5"), s), "1.5000");
+    EXPECT_EQ(displayText(eval("{^2024-01-31}"), s), "31.01.2024");
+    EXPECT_EQ(displayText(eval("{^2024-01-31 08:05:09}"), s), "31.01.2024 08:05:09");
+    EXPECT_EQ(displayText(eval("{}"), s), "  .  .    ");
+    EXPECT_EQ(displayText(eval("1 = 1"), s), ".T.");
+    EXPECT_EQ(displayText(eval(".NULL."), s), ".NULL.");
+    EXPECT_EQ(displayText(eval("name"), s), "M\xFCller   ");
+    ctx.mutableSettings().decimals = 4;
+    ctx.mutableSettings().point = ',';
+    ctx.mutableSettings().dateFormat = DateFormat::American;
+    ctx.mutableSettings().century = false;
+    EXPECT_EQ(displayText(eval("10/3"), s), "3,3333");
+    EXPECT_EQ(displayText(eval("{^2024-01-31}"), s), "01/31/24");
+}
+
+TEST(ExprFormat, RoundsHalfAwayFromZeroOnTheDecimalForm) {
+    EXPECT_EQ(fixedText(2.675, 2), "2.68");
+    EXPECT_EQ(fixedText(-2.675, 2), "-2.68");
+    EXPECT_EQ(fixedText(1.005, 2), "1.01");
+    EXPECT_EQ(fixedText(0.285 * 10, 1), "2.9");
+    EXPECT_EQ(fixedText(-0.004, 2), "0.00");
+    EXPECT_EQ(fixedText(999.995, 2), "1000.00");
+    EXPECT_EQ(fixedText(1e20, 0), "100000000000000000000");
+    EXPECT_EQ(fixedText(0.5, 0), "1");
+    EXPECT_EQ(roundHalfAway(1234.5, -2), 1200.0);
+    EXPECT_EQ(roundHalfAway(-2.5, 0), -3.0);
+    EXPECT_EQ(roundHalfAway(0.049, 1), 0.0);
+    EXPECT_EQ(roundHalfAway(0.05, 1), 0.1);
+}
+
+}  // namespace
+}  // namespace xbase

@@ -1,0 +1,191 @@
+// Built-in date and time functions. DATE(), TIME() and DATETIME() read the context's clock.
+// Names of days and months are the platform's English ones (CDOW, CMONTH).
+#include <string>
+
+#include "xbase/error.h"
+#include "xbase/expr_format.h"
+#include "xbase/functions_internal.h"
+
+namespace xbase::builtin {
+
+namespace {
+
+constexpr const char* kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
+
+// 0 = Sunday ... 6 = Saturday.
+int weekdayIndex(std::int32_t jdn) {
+    return static_cast<int>((static_cast<std::int64_t>(jdn) + 1) % 7);
+}
+
+std::int64_t msOfDayArg(const Args& a, std::size_t i, std::string_view fn) {
+    if (i >= a.size() || a[i].type() != ValueType::DateTime) invalidArgument(fn);
+    const std::int64_t ms = a[i].dateTimeMs();
+    return ms - (ms / kMsPerDay) * kMsPerDay;
+}
+
+// A civil-date part (1 year, 2 month, 3 day) of a date or date-time; 0 for an empty one.
+void civilPart(const Args& a, Value& out, std::string_view fn, int part) {
+    const std::int32_t jdn = dayArg(a, 0, fn);
+    if (jdn == 0) {
+        out.setNumeric(0, 0);
+        return;
+    }
+    const CivilDate c = civilFromJulianDay(jdn);
+    out.setNumeric(part == 1 ? c.year : (part == 2 ? c.month : c.day), 0);
+}
+
+std::int32_t makeDate(const Args& a, std::size_t first, std::string_view fn) {
+    const auto y = static_cast<int>(intArg(a, first, fn));
+    const auto m = static_cast<int>(intArg(a, first + 1, fn));
+    const auto d = static_cast<int>(intArg(a, first + 2, fn));
+    if (!isValidCivil(y, m, d)) invalidArgument(fn);
+    return julianDayFromCivil(y, m, d);
+}
+
+void registerParts(FunctionRegistry& r) {
+    addStrict(r, "YEAR", 1, 1,
+              [](const Args& a, EvalContext&, Value& o) { civilPart(a, o, "YEAR", 1); });
+    addStrict(r, "MONTH", 1, 1,
+              [](const Args& a, EvalContext&, Value& o) { civilPart(a, o, "MONTH", 2); });
+    addStrict(r, "DAY", 1, 1,
+              [](const Args& a, EvalContext&, Value& o) { civilPart(a, o, "DAY", 3); });
+    addStrict(r, "DOW", 1, 2, [](const Args& a, EvalContext& c, Value& o) {
+        const std::int32_t jdn = dayArg(a, 0, "DOW");
+        std::int64_t first = intArgOr(a, 1, 1, "DOW");
+        if (first == 0) first = c.settings().firstDayOfWeek;
+        if (first < 1 || first > 7) invalidArgument("DOW");
+        if (jdn == 0) return o.setNumeric(0, 0);
+        o.setNumeric(static_cast<double>((weekdayIndex(jdn) - (first - 1) + 7) % 7 + 1), 0);
+    });
+    addStrict(r, "CDOW", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        const std::int32_t jdn = dayArg(a, 0, "CDOW");
+        o.setCharacter(jdn == 0 ? "" : kDayNames[weekdayIndex(jdn)]);
+    });
+    addStrict(r, "CMONTH", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        const std::int32_t jdn = dayArg(a, 0, "CMONTH");
+        o.setCharacter(jdn == 0 ? "" : kMonthNames[civilFromJulianDay(jdn).month - 1]);
+    });
+    auto timePart = [&r](const char* name, std::int64_t divisor, std::int64_t modulo) {
+        addStrict(r, name, 1, 1, [=](const Args& a, EvalContext&, Value& o) {
+            const std::int64_t ms = msOfDayArg(a, 0, name);
+            o.setNumeric(static_cast<double>((ms / divisor) % modulo), 0);
+        });
+    };
+    timePart("HOUR", 3'600'000, 24);
+    timePart("MINUTE", 60'000, 60);
+    timePart("SEC", 1000, 60);
+}
+
+void registerClock(FunctionRegistry& r) {
+    addStrict(r, "DATE", 0, 3, [](const Args& a, EvalContext& c, Value& o) {
+        if (a.empty())
+            return o.setDate(static_cast<std::int32_t>(c.now().dateTimeMs() / kMsPerDay));
+        if (a.size() != 3) invalidArgument("DATE");
+        o.setDate(makeDate(a, 0, "DATE"));
+    });
+    addStrict(r, "DATETIME", 0, 6, [](const Args& a, EvalContext& c, Value& o) {
+        if (a.empty()) {
+            const std::int64_t ms = c.now().dateTimeMs();
+            return o.setDateTime(ms - ms % 1000);
+        }
+        if (a.size() < 3) invalidArgument("DATETIME");
+        const std::int64_t h = intArgOr(a, 3, 0, "DATETIME");
+        const std::int64_t m = intArgOr(a, 4, 0, "DATETIME");
+        const std::int64_t s = intArgOr(a, 5, 0, "DATETIME");
+        if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) invalidArgument("DATETIME");
+        o.setDateTime(makeDate(a, 0, "DATETIME") * kMsPerDay + ((h * 60 + m) * 60 + s) * 1000);
+    });
+    addStrict(r, "TIME", 0, 1, [](const Args& a, EvalContext& c, Value& o) {
+        const std::int64_t ms = c.now().dateTimeMs() % kMsPerDay;
+        std::string& t = o.resetCharacter();
+        appendTimeText(t, ms);
+        if (!a.empty()) {
+            const auto hundredths = static_cast<int>((ms % 1000) / 10);
+            t.push_back('.');
+            t.push_back(static_cast<char>('0' + hundredths / 10));
+            t.push_back(static_cast<char>('0' + hundredths % 10));
+        }
+    });
+}
+
+void ttoc(const Args& a, EvalContext& c, Value& o) {
+    if (a[0].type() != ValueType::DateTime) invalidArgument("TTOC");
+    const std::int64_t ms = a[0].dateTimeMs();
+    const std::int64_t form = intArgOr(a, 1, 0, "TTOC");
+    std::string& t = o.resetCharacter();
+    const std::int64_t msOfDay = ms % kMsPerDay;
+    const auto day = static_cast<std::int32_t>(ms / kMsPerDay);
+    if (form == 2) return appendTimeText(t, msOfDay);
+    if (form == 1 || form == 3) {
+        if (ms == 0) {
+            t.append(form == 1 ? 14 : 19, ' ');
+            return;
+        }
+        std::string key;
+        appendDateKey(key, day);
+        std::string time;
+        appendTimeText(time, msOfDay);
+        if (form == 1) {
+            t.append(key);
+            for (char ch : time) {
+                if (ch != ':') t.push_back(ch);
+            }
+        } else {
+            t.append(key, 0, 4).append("-").append(key, 4, 2).append("-").append(key, 6, 2);
+            t.append("T").append(time);
+        }
+        return;
+    }
+    appendDateTimeText(t, ms, c.settings());
+}
+
+void registerConversions(FunctionRegistry& r) {
+    addStrict(r, "DTOS", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        appendDateKey(o.resetCharacter(), dayArg(a, 0, "DTOS"));
+    });
+    addStrict(r, "DTOC", 1, 2, [](const Args& a, EvalContext& c, Value& o) {
+        const std::int32_t jdn = dayArg(a, 0, "DTOC");
+        if (a.size() > 1 && intArg(a, 1, "DTOC") == 1)
+            return appendDateKey(o.resetCharacter(), jdn);
+        appendDateText(o.resetCharacter(), jdn, c.settings());
+    });
+    addStrict(r, "CTOD", 1, 1, [](const Args& a, EvalContext& c, Value& o) {
+        o.setDate(parseDateText(textArg(a, 0, "CTOD"), c.settings()));
+    });
+    addStrict(r, "DTOT", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        o.setDateTime(static_cast<std::int64_t>(dayArg(a, 0, "DTOT")) * kMsPerDay);
+    });
+    addStrict(r, "TTOD", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        if (a[0].type() != ValueType::DateTime) invalidArgument("TTOD");
+        o.setDate(dayArg(a, 0, "TTOD"));
+    });
+    addStrict(r, "TTOC", 1, 2, ttoc);
+    addStrict(r, "GOMONTH", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        const std::int32_t jdn = dayArg(a, 0, "GOMONTH");
+        const std::int64_t months = intArg(a, 1, "GOMONTH");
+        if (jdn == 0) return o.setDate(0);
+        const CivilDate c = civilFromJulianDay(jdn);
+        const std::int64_t index = static_cast<std::int64_t>(c.year) * 12 + (c.month - 1) + months;
+        const auto year = static_cast<int>(index / 12);
+        const auto month = static_cast<int>(index % 12) + 1;
+        int day = c.day;
+        while (day > 28 && !isValidCivil(year, month, day))
+            --day;
+        if (!isValidCivil(year, month, day)) invalidArgument("GOMONTH");
+        o.setDate(julianDayFromCivil(year, month, day));
+    });
+}
+
+}  // namespace
+
+void registerDateFunctions(FunctionRegistry& r) {
+    registerParts(r);
+    registerClock(r);
+    registerConversions(r);
+}
+
+}  // namespace xbase::builtin

@@ -1,0 +1,141 @@
+// Built-in numeric functions: STR VAL INT ROUND ABS MOD MAX MIN SIGN FLOOR CEILING SQRT.
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "xbase/error.h"
+#include "xbase/expr_format.h"
+#include "xbase/expr_operators.h"
+#include "xbase/functions_internal.h"
+
+namespace xbase::builtin {
+
+namespace {
+
+// The number at the start of a text: blanks, sign, digits, a decimal point (".", or the
+// session's), digits, an exponent. Anything after is ignored; no number at all gives 0.
+double leadingNumber(std::string_view s, char point) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    std::string buf;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-') buf.push_back('-');
+        ++i;
+    }
+    bool digits = false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        buf.push_back(s[i++]), digits = true;
+    if (i < s.size() && (s[i] == '.' || s[i] == point)) {
+        buf.push_back('.');
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            buf.push_back(s[i++]), digits = true;
+    }
+    if (!digits) return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        std::string exp = "e";
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp.push_back(s[j++]);
+        bool expDigits = false;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+            exp.push_back(s[j++]), expDigits = true;
+        if (expDigits) buf += exp;
+    }
+    double value = 0;
+    const auto res = std::from_chars(buf.data(), buf.data() + buf.size(), value);
+    if (res.ec != std::errc()) return 0.0;
+    return value;
+}
+
+// Sets a whole-number result of the same kind as the argument: integer stays integer.
+void setWhole(const Value& arg, double number, Value& out) {
+    if (arg.type() == ValueType::Integer && std::fabs(number) < 9.0e18) {
+        out.setInteger(static_cast<std::int64_t>(number));
+    } else {
+        out.setNumeric(number, 0);
+    }
+}
+
+void extreme(const Args& a, Value& out, bool wantMax) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        const int c = compareValues(a[i], a[best], true);
+        if (wantMax ? c > 0 : c < 0) best = i;
+    }
+    if (a.size() == 1) compareValues(a[0], a[0], true);  // still checks the type
+    out = a[best];
+}
+
+void registerConversions(FunctionRegistry& r) {
+    addStrict(r, "STR", 1, 3, [](const Args& a, EvalContext& c, Value& o) {
+        const double x = numberArg(a, 0, "STR");
+        const std::int64_t width = intArgOr(a, 1, 10, "STR");
+        const std::int64_t decimals = intArgOr(a, 2, 0, "STR");
+        if (width < 1 || width > 255 || decimals < 0) invalidArgument("STR");
+        appendStr(o.resetCharacter(), x, static_cast<int>(width), static_cast<int>(decimals),
+                  c.settings().point);
+    });
+    addStrict(r, "VAL", 1, 1, [](const Args& a, EvalContext& c, Value& o) {
+        o.setNumeric(leadingNumber(textArg(a, 0, "VAL"), c.settings().point),
+                     c.settings().decimals);
+    });
+}
+
+void registerRounding(FunctionRegistry& r) {
+    addStrict(r, "INT", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        setWhole(a[0], std::trunc(numberArg(a, 0, "INT")), o);
+    });
+    addStrict(r, "FLOOR", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        setWhole(a[0], std::floor(numberArg(a, 0, "FLOOR")), o);
+    });
+    addStrict(r, "CEILING", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        setWhole(a[0], std::ceil(numberArg(a, 0, "CEILING")), o);
+    });
+    addStrict(r, "ROUND", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        const double x = numberArg(a, 0, "ROUND");
+        const std::int64_t d = intArg(a, 1, "ROUND");
+        const int places =
+            static_cast<int>(std::max<std::int64_t>(-18, std::min<std::int64_t>(18, d)));
+        const double rounded = roundHalfAway(x, places);
+        if (a[0].type() == ValueType::Currency) {
+            o.setCurrencyUnits(static_cast<std::int64_t>(std::llround(
+                static_cast<long double>(rounded) * static_cast<long double>(kCurrencyScale))));
+        } else if (a[0].type() == ValueType::Integer && places >= 0) {
+            o = a[0];
+        } else {
+            o.setNumeric(rounded, places < 0 ? 0 : places);
+        }
+    });
+    addStrict(r, "ABS", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        numberArg(a, 0, "ABS");
+        const Value& v = a[0];
+        const bool negative = v.type() == ValueType::Numeric ? v.numericRaw() < 0 : v.integer() < 0;
+        negative ? negateValue(v, o) : void(o = v);
+    });
+    addStrict(r, "SIGN", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        const double x = numberArg(a, 0, "SIGN");
+        o.setNumeric(x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0), 0);
+    });
+    addStrict(r, "SQRT", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        const double x = numberArg(a, 0, "SQRT");
+        if (x < 0) invalidArgument("SQRT");
+        o.setNumeric(std::sqrt(x), -1);
+    });
+}
+
+}  // namespace
+
+void registerNumberFunctions(FunctionRegistry& r) {
+    registerConversions(r);
+    registerRounding(r);
+    addStrict(r, "MOD", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        numberArg(a, 0, "MOD");
+        numberArg(a, 1, "MOD");
+        moduloValues(a[0], a[1], o);
+    });
+    addStrict(r, "MAX", 2, -1, [](const Args& a, EvalContext&, Value& o) { extreme(a, o, true); });
+    addStrict(r, "MIN", 2, -1, [](const Args& a, EvalContext&, Value& o) { extreme(a, o, false); });
+}
+
+}  // namespace xbase::builtin
