@@ -1,0 +1,31 @@
+// The automation provider: what an automation object answers the record source.
+//
+// When an automation client drives the designer, the record source forwards every question to
+// the automation object most recently created in the process, through these five operations.
+// The automation server implements them by raising the client's events; the command-line tools
+// implement them over a file of records; tests implement them with scripted answers. The record
+// source borrows the provider and never owns it. Single-threaded: called on the main thread while
+// a client's call waits.
+#pragma once
+
+#include <QString>
+
+namespace plenvo {
+
+class AutomationProvider {
+  public:
+    virtual ~AutomationProvider() = default;
+
+    // Position on the first record; true when there is one. Each call starts again at the first.
+    virtual bool FireGetFirst() = 0;
+    // Move to the next record; true when there is one.
+    virtual bool FireGetNext() = 0;
+    // True when no further record follows the current one.
+    virtual bool FireGetEof() = 0;
+    // The value of an expression for the current record.
+    virtual QString FireGetExpr(const QString& expression) = 0;
+    // The expression as the client edited it.
+    virtual QString FireEditExpr(const QString& expression) = 0;
+};
+
+}  // namespace plenvo

@@ -1,0 +1,79 @@
+#include "data_connect.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "automation_provider.h"
+
+namespace plenvo {
+namespace {
+
+// Answers that no source would give by itself, so that a forwarded question shows.
+class ScriptedProvider : public AutomationProvider {
+  public:
+    bool FireGetFirst() override { return log("first"), false; }
+    bool FireGetNext() override { return log("next"), false; }
+    bool FireGetEof() override { return log("eof"), true; }
+    QString FireGetExpr(const QString& e) override { return log("expr"), "Wert von " + e; }
+    QString FireEditExpr(const QString& e) override { return log("edit"), e + ".neu"; }
+    QStringList calls;
+
+  private:
+    void log(const char* what) { calls << what; }
+};
+
+struct Answers {
+    bool connect, first, next, eof;
+    QString expr, edit;
+};
+
+Answers ask(TDataConnect& source) {
+    return {source.Connect(), source.GetFirst(),       source.GetNext(),
+            source.GetEof(),  source.GetExpr("artnr"), source.EditExpr("artnr")};
+}
+
+TEST(TDataConnect, AnswersByMode) {
+    const Answers itself{true, true, true, false, "artnr", "artnr"};
+    const Answers forwarded{true, false, false, true, "Wert von artnr", "artnr.neu"};
+    const Answers database{false, true, true, false, "artnr", "artnr"};
+    struct Case {
+        const char* name;
+        TSourceMode mode;
+        bool withProvider;
+        Answers expected;
+        int forwardedCalls;
+    } cases[] = {
+        {"none", smNone, false, itself, 0},
+        {"none, provider ignored", smNone, true, itself, 0},
+        {"automation", smAutomation, true, forwarded, 5},
+        {"automation without provider", smAutomation, false, itself, 0},
+        {"database, not connected", smDatabase, true, database, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedProvider provider;
+        TDataConnect source;
+        source.SourceMode = c.mode;
+        if (c.withProvider) source.ActiveItf = &provider;
+        const Answers a = ask(source);
+        EXPECT_EQ(a.connect, c.expected.connect) << c.name;
+        EXPECT_EQ(a.first, c.expected.first) << c.name;
+        EXPECT_EQ(a.next, c.expected.next) << c.name;
+        EXPECT_EQ(a.eof, c.expected.eof) << c.name;
+        EXPECT_EQ(a.expr, c.expected.expr) << c.name;
+        EXPECT_EQ(a.edit, c.expected.edit) << c.name;
+        EXPECT_EQ(provider.calls.size(), c.forwardedCalls) << c.name;
+    }
+}
+
+TEST(TDataConnect, StartsWithoutClientAndNeverEnds) {
+    TDataConnect source;
+    EXPECT_EQ(source.SourceMode, smNone);
+    EXPECT_EQ(source.ActiveItf, nullptr);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(source.GetNext());
+    EXPECT_FALSE(source.GetEof());
+}
+
+}  // namespace
+}  // namespace plenvo
