@@ -12,6 +12,8 @@
 
 #include "data_server.h"
 #include "design_metrics.h"
+#include "designer/automation/data_connect.h"
+#include "designer/render/skip_marks.h"
 #include "item_dat.h"
 #include "page_dat.h"
 #include "prn_dat.h"
@@ -34,6 +36,9 @@ class DesignerContext {
     TDataServer& dataServer() { return *store_; }
     MessagePort& messages() { return messages_; }
     PrinterService& printers() { return printers_; }
+    // The record source and the skip marks of the painter's sheets.
+    TDataConnect& dataConnect() { return dataConnect_; }
+    SkipMarks& skipMarks() { return skipMarks_; }
 
   private:
     MessagePort& messages_;
@@ -43,6 +48,8 @@ class DesignerContext {
     tPrndat printer_;
     DesignMetrics metrics_;
     std::unique_ptr<TDataServer> store_;
+    TDataConnect dataConnect_;
+    SkipMarks skipMarks_;
 };
 
 }  // namespace plenvo
