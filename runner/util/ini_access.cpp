@@ -7,6 +7,7 @@
 #include "runner/util/byte_text.h"
 #include "runner/util/ini_document.h"
 #include "runner/util/number_text.h"
+#include "xbase/expr_format.h"
 
 namespace portiva {
 namespace {
@@ -86,7 +87,7 @@ std::string IniAccess::Get_Ini_Text(std::string_view section, std::string_view k
 double IniAccess::Get_Ini_Number(std::string_view section, std::string_view key,
                                  double defaultNumber, int decimals) const {
     std::string text = profileRead(section, key, kNumberLimit)
-                           .value_or(cut(fixedText(defaultNumber, decimals), kNumberLimit));
+                           .value_or(cut(xbase::fixedText(defaultNumber, decimals), kNumberLimit));
     if (text.empty()) return defaultNumber;
     for (char& c : text) {
         if (c == '.') c = decimalPoint_;
@@ -142,7 +143,7 @@ bool IniAccess::Set_IniVal(std::string_view section, std::string_view key,
 
 bool IniAccess::Set_Ini_Number(std::string_view section, std::string_view key, double number,
                                int decimals) const {
-    return Set_IniVal(section, key, fixedText(number, decimals));
+    return Set_IniVal(section, key, xbase::fixedText(number, decimals));
 }
 
 std::string joinMultiIni(std::span<const IniField> values) {

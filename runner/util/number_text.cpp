@@ -6,47 +6,9 @@
 #include <cstdlib>
 
 #include "runner/util/byte_text.h"
+#include "xbase/expr_format.h"
 
 namespace portiva {
-namespace {
-
-// Digits of the non-negative whole number `scaled` with a decimal point `decimals` places from
-// the right.
-std::string digitsWithPoint(double scaled, int decimals) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.0f", scaled);
-    std::string digits = buf;
-    if (decimals <= 0) return digits;
-    if (static_cast<int>(digits.size()) <= decimals) {
-        digits.insert(0, static_cast<std::size_t>(decimals + 1) - digits.size(), '0');
-    }
-    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-    return digits;
-}
-
-std::string signedFixed(double value, int decimals) {
-    const double rounded = roundHalfAway(value, decimals);
-    const std::string body =
-        digitsWithPoint(std::fabs(rounded) * std::pow(10.0, decimals), decimals);
-    return (rounded < 0 ? "-" : "") + body;
-}
-
-}  // namespace
-
-double roundHalfAway(double value, int decimals) {
-    if (!std::isfinite(value)) return value;
-    const double p = std::pow(10.0, decimals);
-    const double scaled = std::fabs(value) * p;
-    // The nudge lifts values such as 2.675 (stored as 2.67499999...) to their written half.
-    const double r = std::floor(scaled + 0.5 + scaled * 4e-16);
-    const double result = r / p;
-    return value < 0 && r != 0 ? -result : result;
-}
-
-std::string fixedText(double value, int decimals) {
-    return signedFixed(value, decimals < 0 ? 0 : decimals);
-}
-
 std::string plainNumberText(double value) {
     char buf[400];
     for (int precision = 1; precision <= 17; ++precision) {
@@ -63,20 +25,6 @@ std::string plainNumberText(double value) {
         if (text.back() == '.') text.pop_back();
     }
     return text;
-}
-
-std::string strNumber(double value, int width, int decimals) {
-    if (width <= 0) return {};
-    if (decimals < 0) decimals = 0;
-    for (int d = decimals; d >= 0; --d) {
-        const std::string text = signedFixed(value, d);
-        if (static_cast<int>(text.size()) <= width) {
-            return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
-        }
-        // Fewer decimals only help while the whole part itself fits.
-        if (d > 0 && static_cast<int>(signedFixed(value, 0).size()) > width) break;
-    }
-    return std::string(static_cast<std::size_t>(width), '*');
 }
 
 double readNumber(std::string_view text, char decimalPoint) {
@@ -121,10 +69,11 @@ double readNumber(std::string_view text, char decimalPoint) {
 std::string Num2Str(std::optional<double> number, std::optional<int> length,
                     std::optional<int> decimals) {
     if (!number) return {};
-    if (!length || *length == 0) return fixedText(*number, 0);
+    if (!length || *length == 0) return xbase::fixedText(*number, 0);
     const int dec = decimals.value_or(0);
     if (*number < 0) return "-" + Num2Str(-*number, *length - 1, dec);
-    const std::string text = trim(strNumber(*number, *length, dec));
+    if (*length < 0) return {};
+    const std::string text = trim(xbase::strText(*number, *length, dec));
     if (static_cast<int>(text.size()) >= *length) return text;
     return std::string(static_cast<std::size_t>(*length) - text.size(), '0') + text;
 }

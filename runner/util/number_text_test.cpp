@@ -5,34 +5,16 @@
 namespace portiva {
 namespace {
 
-TEST(NumberText, StrRoundsAlignsAndOverflowsLikeThePlatform) {
-    struct Case {
-        double n;
-        int width, decimals;
-        const char* text;
-    } cases[] = {
-        {7, 3, 0, "  7"},          {-7, 3, 0, " -7"},      {1.5, 5, 1, "  1.5"},
-        {2.5, 3, 0, "  3"},        {-2.5, 3, 0, " -3"},    {2.675, 6, 2, "  2.68"},
-        {123, 2, 0, "**"},         {-10, 2, 0, "**"},      {3.14159, 4, 3, "3.14"},
-        {123.45, 4, 2, " 123"},    {0.004, 5, 2, " 0.00"}, {1e12, 10, 0, "**********"},
-        {42, 10, 0, "        42"}, {5, 0, 0, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(strNumber(c.n, c.width, c.decimals), c.text) << c.n << " " << c.width;
-    }
-}
-
 TEST(NumberText, Num2StrPadsWithZeros) {
     struct Case {
         std::optional<double> n;
         std::optional<int> length, decimals;
         const char* text;
     } cases[] = {
-        {7, 3, {}, "007"},      {-7, 3, {}, "-07"},
-        {-1.5, 6, 1, "-001.5"}, {123, 2, {}, "**"},
-        {100, 2, {}, "**"},  // a cash-point number of 100 in two places
-        {5, 2, {}, "05"},       {2.5, {}, {}, "3"},
-        {-2.5, 0, {}, "-3"},    {1234567890123.0, {}, {}, "1234567890123"},
+        {7, 3, {}, "007"},  {-7, 3, {}, "-07"},      {-1.5, 6, 1, "-001.5"},
+        {123, 2, {}, "**"}, {100, 2, {}, "**"},  // a cash-point number of 100 in two places
+        {5, 2, {}, "05"},   {2.675, 6, 2, "002.68"}, {3.14159, 4, 3, "3.14"},
+        {2.5, {}, {}, "3"}, {-2.5, 0, {}, "-3"},     {1234567890123.0, {}, {}, "1234567890123"},
         {{}, {}, {}, ""},
     };
     for (const Case& c : cases) {
@@ -60,8 +42,6 @@ TEST(NumberText, PlainTextReadsBackAsTheSameNumber) {
     EXPECT_EQ(plainNumberText(-0.125), "-0.125");
     EXPECT_EQ(plainNumberText(0.1), "0.1");
     EXPECT_EQ(plainNumberText(1e20), "100000000000000000000");
-    EXPECT_EQ(fixedText(3.14159, 2), "3.14");
-    EXPECT_EQ(fixedText(-0.001, 2), "0.00");
 }
 
 }  // namespace
