@@ -12,6 +12,20 @@ namespace xbase {
 
 namespace {
 
+// An operand: constants and names are handled here, without a call into the evaluator, as
+// they make up most operands of filters.
+inline const Value& operand(const ExprProgram& p, ExprScratch& s, EvalContext& ctx,
+                            std::int32_t node) {
+    const ExprNode& n = p.nodes[static_cast<std::size_t>(node)];
+    if (n.op == ExprOp::Constant) return p.constants[static_cast<std::size_t>(n.index)];
+    if (n.op == ExprOp::Name) {
+        Value& out = s.slots[static_cast<std::size_t>(node)];
+        ctx.resolveName(p.names[static_cast<std::size_t>(n.index)], out);
+        return out;
+    }
+    return evalNode(p, s, ctx, node);
+}
+
 // A logical operand: 1 true, 0 false, -1 null; anything else is a type mismatch.
 int truthOf(const Value& v, std::string_view op) {
     if (v.isNull()) return -1;
@@ -46,7 +60,7 @@ const Value& evalCall(const ExprProgram& p, ExprScratch& s, EvalContext& ctx, co
     const Value** args = s.args.data() + call.firstArg;
     bool anyNull = false;
     for (std::int32_t k = 0; k < call.argCount; ++k) {
-        args[k] = &evalNode(p, s, ctx, p.argNodes[static_cast<std::size_t>(call.firstArg + k)]);
+        args[k] = &operand(p, s, ctx, p.argNodes[static_cast<std::size_t>(call.firstArg + k)]);
         anyNull = anyNull || args[k]->isNull();
     }
     if (anyNull && entry.nullIn) {
@@ -80,8 +94,8 @@ const Value& evalLogic(const ExprProgram& p, ExprScratch& s, EvalContext& ctx, c
 
 const Value& evalCompare(const ExprProgram& p, ExprScratch& s, EvalContext& ctx, const ExprNode& n,
                          Value& out) {
-    const Value& l = evalNode(p, s, ctx, n.a);
-    const Value& r = evalNode(p, s, ctx, n.b);
+    const Value& l = operand(p, s, ctx, n.a);
+    const Value& r = operand(p, s, ctx, n.b);
     if (l.isNull() || r.isNull()) {
         out.setNull();
         return out;
@@ -121,8 +135,8 @@ const Value& evalCompare(const ExprProgram& p, ExprScratch& s, EvalContext& ctx,
 
 const Value& evalArithmetic(const ExprProgram& p, ExprScratch& s, EvalContext& ctx,
                             const ExprNode& n, Value& out) {
-    const Value& l = evalNode(p, s, ctx, n.a);
-    const Value& r = evalNode(p, s, ctx, n.b);
+    const Value& l = operand(p, s, ctx, n.a);
+    const Value& r = operand(p, s, ctx, n.b);
     switch (n.op) {
         case ExprOp::Add:
             addValues(l, r, out);

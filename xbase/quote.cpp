@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "xbase/error.h"
@@ -18,11 +19,23 @@ bool isControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
 
+// Joins pieces into one text (in place of chains of operator+).
+std::string cat(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view p : pieces)
+        size += p.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view p : pieces)
+        out.append(p);
+    return out;
+}
+
 // A printable run in the first delimiter it does not contain.
 std::string delimited(std::string_view run) {
-    if (run.find('"') == std::string_view::npos) return "\"" + std::string(run) + "\"";
-    if (run.find('\'') == std::string_view::npos) return "'" + std::string(run) + "'";
-    return "[" + std::string(run) + "]";
+    if (run.find('"') == std::string_view::npos) return cat({"\"", run, "\""});
+    if (run.find('\'') == std::string_view::npos) return cat({"'", run, "'"});
+    return cat({"[", run, "]"});
 }
 
 // Splits a printable run where it would hold all three closing delimiters.
@@ -49,11 +62,11 @@ std::string joinBalanced(const std::vector<std::string>& pieces, std::size_t lo,
         std::string s = pieces[lo];
         for (std::size_t i = lo + 1; i < hi; ++i)
             s.append("+").append(pieces[i]);
-        return hi - lo == pieces.size() ? s : "(" + s + ")";
+        return hi - lo == pieces.size() ? s : cat({"(", s, ")"});
     }
     const std::size_t mid = lo + (hi - lo) / 2;
-    std::string s = joinBalanced(pieces, lo, mid) + "+" + joinBalanced(pieces, mid, hi);
-    return hi - lo == pieces.size() ? s : "(" + s + ")";
+    std::string s = cat({joinBalanced(pieces, lo, mid), "+", joinBalanced(pieces, mid, hi)});
+    return hi - lo == pieces.size() ? s : cat({"(", s, ")"});
 }
 
 std::string quoteNumber(double x, int decimals) {
@@ -69,7 +82,7 @@ std::string quoteNumber(double x, int decimals) {
             s.append(static_cast<std::size_t>(decimals - have), '0');
         }
     }
-    return std::signbit(x) && x != 0.0 ? "(-" + s + ")" : s;
+    return std::signbit(x) && x != 0.0 ? cat({"(-", s, ")"}) : s;
 }
 
 std::string quoteCurrency(std::int64_t units) {
@@ -79,8 +92,8 @@ std::string quoteCurrency(std::int64_t units) {
     const auto scale = static_cast<std::uint64_t>(kCurrencyScale);
     std::string frac = std::to_string(magnitude % scale);
     frac.insert(0, 4 - frac.size(), '0');
-    const std::string s = "$" + std::to_string(magnitude / scale) + "." + frac;
-    return negative ? "(-" + s + ")" : s;
+    const std::string s = cat({"$", std::to_string(magnitude / scale), ".", frac});
+    return negative ? cat({"(-", s, ")"}) : s;
 }
 
 std::string isoDate(std::int32_t jdn) {
@@ -90,7 +103,8 @@ std::string isoDate(std::int32_t jdn) {
     }
     std::string key;
     appendDateKey(key, jdn);
-    return "^" + key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
+    const std::string_view k = key;
+    return cat({"^", k.substr(0, 4), "-", k.substr(4, 2), "-", k.substr(6, 2)});
 }
 
 std::string quoteDateTime(std::int64_t ms) {
@@ -99,12 +113,12 @@ std::string quoteDateTime(std::int64_t ms) {
     const std::int64_t msOfDay = ms - day * kMsPerDay;
     std::string time;
     appendTimeText(time, msOfDay);
-    std::string s = "{" + isoDate(static_cast<std::int32_t>(day)) + " " + time + "}";
+    std::string s = cat({"{", isoDate(static_cast<std::int32_t>(day)), " ", time, "}"});
     const std::int64_t fraction = msOfDay % 1000;
     if (fraction == 0) return s;
     std::string f = std::to_string(fraction);
     f.insert(0, 3 - f.size(), '0');
-    return "(" + s + "+0." + f + ")";
+    return cat({"(", s, "+0.", f, ")"});
 }
 
 }  // namespace
@@ -119,9 +133,9 @@ std::string quoteText(std::string_view bytes) {
             std::size_t run = 1;
             while (i + run < bytes.size() && bytes[i + run] == bytes[i])
                 ++run;
-            const std::string chr = "CHR(" + std::to_string(c) + ")";
+            const std::string chr = cat({"CHR(", std::to_string(c), ")"});
             if (run >= kRepeatRun) {
-                pieces.push_back("REPLICATE(" + chr + "," + std::to_string(run) + ")");
+                pieces.push_back(cat({"REPLICATE(", chr, ",", std::to_string(run), ")"}));
                 i += run;
             } else {
                 pieces.push_back(chr);
@@ -151,7 +165,7 @@ std::string quoteValue(const Value& v) {
         case ValueType::Currency:
             return quoteCurrency(v.currencyUnits());
         case ValueType::Date:
-            return v.julianDay() == 0 ? "{}" : "{" + isoDate(v.julianDay()) + "}";
+            return v.julianDay() == 0 ? "{}" : cat({"{", isoDate(v.julianDay()), "}"});
         case ValueType::DateTime:
             return quoteDateTime(v.dateTimeMs());
         case ValueType::Logical:

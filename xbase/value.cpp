@@ -67,50 +67,6 @@ double Value::asDouble() const noexcept {
     }
 }
 
-void Value::setCharacter(std::string_view bytes) {
-    type_ = ValueType::Character;
-    text_.assign(bytes.data(), bytes.size());
-}
-
-std::string& Value::resetCharacter() noexcept {
-    type_ = ValueType::Character;
-    text_.clear();
-    return text_;
-}
-
-void Value::setNumeric(double number, int decimals, int width) noexcept {
-    type_ = ValueType::Numeric;
-    u_.number = number;
-    decimals_ = static_cast<std::int8_t>(decimals < -1 ? -1 : (decimals > 18 ? 18 : decimals));
-    width_ = static_cast<std::int16_t>(width < -1 ? -1 : (width > 255 ? 255 : width));
-}
-
-void Value::setInteger(std::int64_t number) noexcept {
-    type_ = ValueType::Integer;
-    u_.i64 = number;
-}
-
-void Value::setCurrencyUnits(std::int64_t units) noexcept {
-    type_ = ValueType::Currency;
-    u_.i64 = units;
-}
-
-void Value::setDate(std::int32_t julianDay) noexcept {
-    type_ = ValueType::Date;
-    u_.i64 = julianDay;
-}
-
-void Value::setDateTime(std::int64_t ms) noexcept {
-    type_ = ValueType::DateTime;
-    u_.i64 = ms;
-}
-
-void Value::setLogical(bool flag) noexcept {
-    type_ = ValueType::Logical;
-    u_.i64 = 0;
-    u_.flag = flag;
-}
-
 bool operator==(const Value& a, const Value& b) noexcept {
     if (a.type_ != b.type_) return false;
     switch (a.type_) {

@@ -80,20 +80,42 @@ class Value {
     // In-place setters: they keep the text buffer's capacity, so refilling a value allocates
     // only when a text grows beyond anything it held before.
     void setNull() noexcept { type_ = ValueType::Null; }
-    void setCharacter(std::string_view bytes);
-    void setNumeric(double number, int decimals = -1, int width = -1) noexcept;
-    void setInteger(std::int64_t number) noexcept;
-    void setCurrencyUnits(std::int64_t units) noexcept;
-    void setDate(std::int32_t julianDay) noexcept;
-    void setDateTime(std::int64_t ms) noexcept;
-    void setLogical(bool flag) noexcept;
+    void setCharacter(std::string_view bytes) {
+        type_ = ValueType::Character;
+        text_.assign(bytes.data(), bytes.size());
+    }
+    // Decimals are kept within 0..18 (or -1), widths within 0..255 (or -1).
+    void setNumeric(double number, int decimals = -1, int width = -1) noexcept {
+        type_ = ValueType::Numeric;
+        u_.number = number;
+        decimals_ = static_cast<std::int8_t>(decimals < -1 ? -1 : (decimals > 18 ? 18 : decimals));
+        width_ = static_cast<std::int16_t>(width < -1 ? -1 : (width > 255 ? 255 : width));
+    }
+    void setInteger(std::int64_t number) noexcept { setWhole(ValueType::Integer, number); }
+    void setCurrencyUnits(std::int64_t units) noexcept { setWhole(ValueType::Currency, units); }
+    void setDate(std::int32_t julianDay) noexcept { setWhole(ValueType::Date, julianDay); }
+    void setDateTime(std::int64_t ms) noexcept { setWhole(ValueType::DateTime, ms); }
+    void setLogical(bool flag) noexcept {
+        type_ = ValueType::Logical;
+        u_.i64 = 0;
+        u_.flag = flag;
+    }
     // Makes this a character value with empty text (capacity kept), for building in place.
-    std::string& resetCharacter() noexcept;
+    std::string& resetCharacter() noexcept {
+        type_ = ValueType::Character;
+        text_.clear();
+        return text_;
+    }
 
     // Same type and same content (texts byte for byte, numbers by value; hints ignored).
     friend bool operator==(const Value& a, const Value& b) noexcept;
 
   private:
+    void setWhole(ValueType type, std::int64_t n) noexcept {
+        type_ = type;
+        u_.i64 = n;
+    }
+
     ValueType type_ = ValueType::Null;
     std::int8_t decimals_ = -1;
     std::int16_t width_ = -1;
