@@ -106,6 +106,14 @@ xbase::EvalSettings& RunnerContext::evalSettings() {
     return engine_->mutableSettings();
 }
 
+void RunnerContext::setVariable(std::string_view name, xbase::Value value) {
+    if (readGlobal(globals_, name)) {
+        writeGlobal(globals_, name, value);
+    } else {
+        engine_->setVariable(name, std::move(value));
+    }
+}
+
 void readSettingsGlobals(RunnerGlobals& g, const IniAccess& ini) {
     g.gcwrkplace = upper(ini.Get_IniVal("GENERAL", "STATION", "RIVEDORUV")).substr(0, 10);
     g.canrepedit = ini.Get_IniVal("SERVICE", "Repedit") == "1";

@@ -70,6 +70,10 @@ class RunnerContext {
     // The settings of the engine's default session.
     xbase::EvalSettings& evalSettings();
 
+    // Sets a global of that name (Error 9 for a value of another type), or else a variable of
+    // the engine's default session.
+    void setVariable(std::string_view name, xbase::Value value);
+
   private:
     class GlobalsContext;
 
