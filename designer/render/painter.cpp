@@ -1,0 +1,309 @@
+#include "painter.h"
+
+#include <QFontMetrics>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "barcode_encoder.h"
+#include "designer/model/designer_context.h"
+#include "designer/model/template_columns.h"
+#include "designer/model/units.h"
+#include "platform_color.h"
+#include "xbase/codepage.h"
+
+namespace plenvo {
+namespace {
+
+// Unit steps along an element's content and across it, by orientation (counter-clockwise).
+constexpr std::array<QPoint, 4> kAlong = {QPoint(1, 0), QPoint(0, -1), QPoint(-1, 0), QPoint(0, 1)};
+constexpr std::array<QPoint, 4> kAcross = {QPoint(0, 1), QPoint(1, 0), QPoint(0, -1),
+                                           QPoint(-1, 0)};
+
+int toPixels(double inch, int dpi, double zoom) {
+    return static_cast<int>(roundHalfEven(inch * dpi * zoom));
+}
+
+// The value as the template's single-byte text, one byte per character, for the encoders.
+std::string singleByte(const QString& value) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(value.size()));
+    for (QChar c : value) {
+        const int b = xbase::unicodeToCp1252(c.unicode());
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+std::optional<std::string> encode(int type, int n, bool check, const std::string& value) {
+    switch (type) {
+        case bcInterleaved25:
+            return EncodeInterleaved25(n, check, value);
+        case bcEan8:
+            return EncodeEan8(n, check, value);
+        case bcEan13:
+            return EncodeEan13(n, check, value);
+        case bcCode39:
+            return EncodeCode39(n, check, value);
+        default:
+            return std::nullopt;
+    }
+}
+
+// Pixel widths of the pattern digits "1" to "4" (index 0 unused). EAN widths are whole multiples
+// of one module, so that the 1:2:3:4 ratio holds at every resolution.
+std::array<int, 5> digitWidths(int type, double narrowInch, double ratio, double pixelsPerInch) {
+    const int narrow = static_cast<int>(roundHalfEven(narrowInch * pixelsPerInch));
+    if (type == bcEan8 || type == bcEan13) return {0, narrow, 2 * narrow, 3 * narrow, 4 * narrow};
+    const int wide = static_cast<int>(roundHalfEven(narrowInch * ratio * pixelsPerInch));
+    return {0, narrow, wide, 0, 0};
+}
+
+}  // namespace
+
+tPainter::tPainter(DesignerContext& context) : context_(context) {}
+
+int tPainter::pixelX(double inch) const {
+    return toPixels(inch, DpiX, Zoom);
+}
+int tPainter::pixelY(double inch) const {
+    return toPixels(inch, DpiY, Zoom);
+}
+
+QPoint tPainter::itemPixel(double x, double y) const {
+    const tItemDat& d = context_.itemDat();
+    return {pixelX(x + d.posxInch()), pixelY(y + d.posyInch())};
+}
+
+void tPainter::Setup(QPainter& canvas, double zoom) {
+    Canvas = &canvas;
+    Zoom = zoom;
+    QPaintDevice* device = canvas.device();
+    DpiX = device->logicalDpiX();
+    DpiY = device->logicalDpiY();
+    OffsetX = OffsetY = 0;
+    if (const auto* paged = dynamic_cast<const QPagedPaintDevice*>(device)) {
+        const QRectF paint = paged->pageLayout().paintRect(QPageLayout::Inch);
+        OffsetX = paint.left();
+        OffsetY = paint.top();
+    }
+    font_ = QFont(QStringLiteral("Arial"));
+    font_.setPointSize(8);
+    fontColor_ = Qt::black;
+}
+
+void tPainter::ClearPage() {
+    if (!Canvas) return;
+    Canvas->setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    Canvas->setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    const QRect area =
+        Canvas->hasClipping()
+            ? Canvas->clipBoundingRect().toAlignedRect()
+            : QRect(QPoint(0, 0), QSize(Canvas->device()->width(), Canvas->device()->height()));
+    Canvas->fillRect(area, Canvas->brush());
+}
+
+void tPainter::SelectItemFont() {
+    // Without a canvas there is nothing to select into; the bell belongs to the user interface.
+    if (!Canvas) return;
+    const tItemDat& d = context_.itemDat();
+    if (d.fname.isEmpty()) return;
+    QFont f(d.fname);
+    // A font of 0 points does not exist; the smallest size stands in for it.
+    f.setPointSize(std::max(1, static_cast<int>(roundHalfEven(d.fsize * Zoom))));
+    f.setBold(d.fstyle & fontstyle::kBold);
+    f.setItalic(d.fstyle & fontstyle::kItalic);
+    f.setUnderline(d.fstyle & fontstyle::kUnderline);
+    f.setStrikeOut(d.fstyle & fontstyle::kStrikeOut);
+    font_ = f;
+    fontColor_ = colorFromPlatform(d.fcolor);
+}
+
+// Writes the text with the top-left corner of its cell at `at`, turned by the element's
+// orientation about that corner; the cell is filled with the brush behind the glyphs.
+void tPainter::writeText(const QPoint& at, const QString& text) {
+    const QFontMetrics metrics(font_, Canvas->device());
+    Canvas->save();
+    Canvas->translate(at);
+    Canvas->rotate(-90.0 * (context_.itemDat().orient % 4));
+    Canvas->setFont(font_);
+    Canvas->fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()),
+                     Canvas->brush());
+    Canvas->setPen(fontColor_);
+    Canvas->drawText(QPoint(0, metrics.ascent()), text);
+    Canvas->restore();
+}
+
+void tPainter::DrawItem(int kind, double x, double y) {
+    if (!Canvas) return;
+    const tItemDat& d = context_.itemDat();
+    switch (kind) {
+        case acStaticText:
+            SelectItemFont();
+            writeText(itemPixel(x, y), d.text);
+            break;
+        case acExpression:
+            SelectItemFont();
+            drawExpression(itemPixel(x, y), context_.dataConnect().GetExpr(d.text));
+            break;
+        case acBarcode:
+            drawBarcode(itemPixel(x, y), context_.dataConnect().GetExpr(d.text));
+            break;
+        default:
+            break;
+    }
+}
+
+void tPainter::drawExpression(const QPoint& at, QString value) {
+    const tItemDat& d = context_.itemDat();
+    const int o = d.orient % 4;
+    const int w = pixelX(d.sizexInch()), h = pixelY(d.sizeyInch());
+    const QRect boxes[4] = {QRect(at.x(), at.y(), w, h), QRect(at.x(), at.y() - h, w, h),
+                            QRect(at.x() - w, at.y() - h, w, h), QRect(at.x() - w, at.y(), w, h)};
+    const int run = (o == 0 || o == 2) ? w : h;
+    const QFontMetrics metrics(font_, Canvas->device());
+    int width = metrics.horizontalAdvance(value);
+    int shift = 0;
+    if (d.alignment() == 1) {
+        if (width < run) shift = (run - width) / 2;
+    } else if (d.alignment() == 2) {
+        // Leading characters go until the value fits, so that its end stays visible.
+        while (width > run && !value.isEmpty()) {
+            value.remove(0, 1);
+            width = metrics.horizontalAdvance(value);
+        }
+        if (width < run) shift = run - width;
+    }
+    Canvas->save();
+    Canvas->setClipRect(boxes[o]);
+    Canvas->fillRect(boxes[o], Canvas->brush());
+    writeText(at + kAlong[o] * shift, value);
+    Canvas->restore();
+}
+
+void tPainter::drawBarcode(const QPoint& at, const QString& value) {
+    const tItemDat& d = context_.itemDat();
+    const int o = d.orient % 4;
+    const bool upright = o == 1 || o == 3;
+    const int alongDpi = upright ? DpiY : DpiX;
+    const int acrossDpi = upright ? DpiX : DpiY;
+    const double extent = upright ? d.sizexInch() : d.sizeyInch();
+    const int length = toPixels(extent, acrossDpi, Zoom) - 1;
+    const int type = d.barcodeType();
+    const auto pattern = encode(type, d.len, d.flags & flag::kBarcodeCheck, singleByte(value));
+    if (!pattern || length < 1) return;
+    const std::array<int, 5> widths =
+        digitWidths(type, unitsToInch(d.fwidth), d.fsize / 10.0, alongDpi * Zoom);
+    const QPoint along = kAlong[o], across = kAcross[o];
+    int offset = 0;
+    for (std::size_t k = 0; k < pattern->size(); ++k) {
+        const int digit = (*pattern)[k] - '0';
+        const int p = digit >= 1 && digit <= 4 ? widths[static_cast<std::size_t>(digit)] : 0;
+        if (k % 2 == 0 && p > 0) {
+            const QPoint first = at + along * offset;
+            const QPoint last = at + along * (offset + p - 1) + across * (length - 1);
+            fillPixels(first.x(), first.y(), last.x(), last.y());
+        }
+        offset += p;
+    }
+}
+
+void tPainter::fillPixels(int x1, int y1, int x2, int y2) {
+    const QRect r(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                  QPoint(std::max(x1, x2), std::max(y1, y2)));
+    Canvas->fillRect(r, Canvas->pen().color());
+}
+
+// A line of `length` pixels from (x, y) in the direction (dx, dy), the end point not drawn.
+void tPainter::drawRun(int x, int y, int dx, int dy, int length) {
+    if (length > 0) fillPixels(x, y, x + dx * (length - 1), y + dy * (length - 1));
+}
+
+void tPainter::drawCutMarks(double x, double y) {
+    const tPageDat& page = context_.pageDat();
+    const int x0 = pixelX(x), y0 = pixelY(y);
+    const int m = pixelX(0.06), n = pixelY(0.06);
+    const int x1 = pixelX(page.widthInch() + x) - 1, y1 = pixelY(page.heightInch() + y) - 1;
+    drawRun(x0, y0, 1, 0, m);
+    drawRun(x0, y0, 0, 1, n);
+    drawRun(x1, y0, -1, 0, m);
+    drawRun(x1, y0, 0, 1, n);
+    drawRun(x0, y1, 1, 0, m);
+    drawRun(x0, y1, 0, -1, n);
+    drawRun(x1, y1, -1, 0, m);
+    drawRun(x1, y1, 0, -1, n);
+}
+
+void tPainter::DrawLabel(double x, double y) {
+    if (!Canvas) return;
+    if (CutMarks) drawCutMarks(x, y);
+    TDataServer& store = context_.dataServer();
+    if (!store.FirstItem()) return;
+    while (store.NextItem())
+        DrawItem(context_.itemDat().action, x, y);
+}
+
+bool tPainter::advanceRecord() {
+    TDataConnect& source = context_.dataConnect();
+    if (Started) return source.GetNext();
+    if (!source.GetFirst()) return false;
+    Started = true;
+    return true;
+}
+
+bool tPainter::DrawPosition(int column, int row) {
+    if (context_.skipMarks().isSet(column, row)) return true;
+    if (!advanceRecord()) return false;
+    if (NewPage) {
+        if (!StartPage()) return false;
+        ClearPage();
+    }
+    const tPageDat& page = context_.pageDat();
+    const double x = std::max(0.0, page.lmarginInch() - OffsetX) +
+                     (page.widthInch() + page.hgapInch()) * (column - 1);
+    const double y = std::max(0.0, page.tmarginInch() - OffsetY) +
+                     (page.heightInch() + page.vgapInch()) * (row - 1);
+    DrawLabel(x, y);
+    NewPage = false;
+    return true;
+}
+
+bool tPainter::DrawPage() {
+    NewPage = true;
+    const tPageDat& page = context_.pageDat();
+    const bool byColumn = page.flags & flag::kLayoutByColumn;
+    const int outer = byColumn ? page.across : page.down;
+    const int inner = byColumn ? page.down : page.across;
+    for (int i = 1; i <= outer; ++i) {
+        for (int j = 1; j <= inner; ++j) {
+            if (!(byColumn ? DrawPosition(i, j) : DrawPosition(j, i))) return false;
+        }
+    }
+    return true;
+}
+
+bool tPainter::SkipPage() {
+    const tPageDat& page = context_.pageDat();
+    for (int i = 0; i < page.across * page.down; ++i) {
+        if (!advanceRecord()) return false;
+    }
+    return true;
+}
+
+void tPainter::ClearSkipMarks() {
+    context_.skipMarks().clear();
+}
+
+bool tPainter::AllPositionsSkipped() const {
+    const tPageDat& page = context_.pageDat();
+    for (int row = 1; row <= page.down; ++row) {
+        for (int column = 1; column <= page.across; ++column) {
+            if (!context_.skipMarks().isSet(column, row)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace plenvo

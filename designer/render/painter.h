@@ -1,0 +1,89 @@
+// The painter `tPainter`: a label template turned into pixels on any QPainter surface.
+//
+// It converts the template's 1/10000-inch geometry into device pixels with the device's pixels
+// per inch and a zoom factor (every rounding to the nearest pixel, halves to the even neighbour),
+// draws the three element kinds (static texts, expressions boxed and clipped in their box,
+// barcodes as one-pixel lines from the encoders' width patterns), draws cut marks, places labels
+// on a sheet in rows and columns, leaves the positions marked in the skip marks empty, and pulls
+// one record per label from the record source. Elements are read through the store into the
+// process's tItemDat, so drawing leaves the last element of the template there.
+//
+// A painter is created by its user (design surface, preview, print run) and lives as long as it;
+// it borrows the designer's context and, between `Setup` and the end of drawing, the QPainter.
+// The "canvas font" (font and text colour) is the painter's own and carries over from one element
+// to the next when an element names no font. Before `DrawPage`, `DrawPosition` or `SkipPage` the
+// caller clears `Started` and sets `CutMarks`; for `DrawLabel` alone it clears `Started`, calls
+// `ClearPage` and positions the record source with GetFirst itself. Single-threaded.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+
+class QPainter;
+
+namespace plenvo {
+
+class DesignerContext;
+
+class tPainter {
+  public:
+    explicit tPainter(DesignerContext& context);
+    virtual ~tPainter() = default;
+    tPainter(const tPainter&) = delete;
+    tPainter& operator=(const tPainter&) = delete;
+
+    bool CutMarks = false;  // cut marks around every label
+    bool Started = false;   // the record source is positioned on its first record in this run
+    double OffsetX = 0;     // left edge of the printable area from the paper edge, inches
+    double OffsetY = 0;     // the same for the top edge
+    bool NewPage = false;   // the next label drawn is the first of a new sheet
+    QPainter* Canvas = nullptr;
+    int DpiX = 0, DpiY = 0;
+    double Zoom = 1.0;
+
+    // Called before the first label of every sheet; false stops the sheet (a cancelled print).
+    virtual bool StartPage() { return true; }
+
+    // Binds the painter to the canvas: resolution and printable-area offsets from its device
+    // (a paged device's offset is where its paint area starts on the paper), Arial 8 points.
+    void Setup(QPainter& canvas, double zoom);
+    // White solid brush, black one-pixel pen, the canvas's clip area (or the device) white.
+    void ClearPage();
+    // The canvas font from tItemDat; an empty font name leaves it as it is.
+    void SelectItemFont();
+    // Draws tItemDat as an element of the given kind on the label whose origin is (x, y) inches.
+    void DrawItem(int kind, double x, double y);
+    // Cut marks when wanted, then every element of the template in table order.
+    void DrawLabel(double x, double y);
+    // One label position of the current sheet, column and row from 1; false when the record
+    // source has no record for it or the sheet cannot be started.
+    bool DrawPosition(int column, int row);
+    // One sheet; false when the records ran out on it.
+    bool DrawPage();
+    // Takes one sheet's worth of records without drawing; skip marks are not consulted.
+    bool SkipPage();
+    void ClearSkipMarks();
+    // True when every position of the current layout (across × down) is marked.
+    bool AllPositionsSkipped() const;
+
+    const QFont& canvasFont() const { return font_; }
+
+  private:
+    int pixelX(double inch) const;
+    int pixelY(double inch) const;
+    QPoint itemPixel(double x, double y) const;
+    bool advanceRecord();
+    void writeText(const QPoint& at, const QString& text);
+    void drawExpression(const QPoint& at, QString value);
+    void drawBarcode(const QPoint& at, const QString& value);
+    void drawCutMarks(double x, double y);
+    void fillPixels(int x1, int y1, int x2, int y2);
+    void drawRun(int x, int y, int dx, int dy, int length);
+
+    DesignerContext& context_;
+    QFont font_;
+    QColor fontColor_ = Qt::black;
+};
+
+}  // namespace plenvo
