@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "xbase/error.h"
+#include "xbase/expr_cache.h"
 #include "xbase/expr_compiled.h"
 #include "xbase/expr_format.h"
 #include "xbase/functions.h"
@@ -346,6 +347,55 @@ TEST(ExprFormat, RoundsHalfAwayFromZeroOnTheDecimalForm) {
     EXPECT_EQ(roundHalfAway(-2.5, 0), -3.0);
     EXPECT_EQ(roundHalfAway(0.049, 1), 0.0);
     EXPECT_EQ(roundHalfAway(0.05, 1), 0.1);
+}
+
+TEST(ExprCacheTest, ParsesEachTextOnceAndDropsTheLeastRecentlyUsed) {
+    SimpleContext ctx;
+    ExpressionCache cache(2);
+    const Expression* first = &cache.get("1 + 1");
+    EXPECT_EQ(&cache.get("1 + 1"), first);
+    EXPECT_EQ(first->evaluate(ctx), Value::numeric(2));
+    cache.get("2 + 2");
+    cache.get("1 + 1");  // now the most recent
+    cache.get("3 + 3");  // drops "2 + 2"
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(&cache.get("1 + 1"), first);
+    EXPECT_THROW(cache.get("1 +"), Error);
+    EXPECT_THROW(cache.get("1 +"), Error);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.get("3 + 3").evaluate(ctx), Value::numeric(6));
+}
+
+// A context that answers the work-area functions and records what it was asked.
+class AreaContext : public SimpleContext {
+  public:
+    Value workAreaQuery(AreaQuery query, const Value* area) override {
+        asked.push_back(std::to_string(static_cast<int>(query)) + ":" +
+                        (area ? quoteValue(*area) : std::string("-")));
+        if (query == AreaQuery::RecNo || query == AreaQuery::RecCount) return Value::numeric(42, 0);
+        return Value::logical(query == AreaQuery::Deleted);
+    }
+    bool seek(const Value& key, const Value* area, const Value* tag) override {
+        asked.push_back("seek:" + quoteValue(key) + ":" + (area ? quoteValue(*area) : "-") + ":" +
+                        (tag ? quoteValue(*tag) : "-"));
+        return key.isCharacter() && key.text() == "A";
+    }
+    std::vector<std::string> asked;
+};
+
+TEST(ExprWorkArea, FunctionsPassTheirAreaToTheContext) {
+    AreaContext ctx;
+    EXPECT_EQ(Expression::parse("DELETED()").evaluate(ctx), Value::logical(true));
+    EXPECT_EQ(Expression::parse("RECNO('lief') + RECCOUNT(2)").evaluate(ctx), Value::numeric(84));
+    EXPECT_EQ(Expression::parse("EOF() OR BOF('x') OR FOUND()").evaluate(ctx),
+              Value::logical(false));
+    EXPECT_EQ(Expression::parse("SEEK('A', 'lief', 'codnr')").evaluate(ctx), Value::logical(true));
+    EXPECT_EQ(Expression::parse("SEEK(5)").evaluate(ctx), Value::logical(false));
+    const std::vector<std::string> expected = {
+        "0:-",       "1:\"lief\"", "2:2", "3:-", "4:\"x\"", "5:-", "seek:\"A\":\"lief\":\"codnr\"",
+        "seek:5:-:-"};
+    EXPECT_EQ(ctx.asked, expected);
+    EXPECT_THROW(Expression::parse("DELETED(.T.)").evaluate(ctx), Error);
 }
 
 }  // namespace
