@@ -12,6 +12,10 @@ namespace {
 const Command kCommands[] = {
     {"dump", "FILE [--json]", "zeigt Spalten und Zeilen einer Label-Datei", runDump},
     {"sample", "FILE", "schreibt eine Beispiel-Label-Datei (70 x 36 mm, 3 x 8 auf A4)", runSample},
+    {"render", "FILE --out BILD.png|BILD.pdf [--dpi N] [--zoom Z] [--sheet] [--data DATEN.csv]",
+     "zeichnet ein Etikett oder mit --sheet den ersten Bogen als PNG/PDF; --data: je Etikett ein "
+     "Datensatz der CSV-Datei (Kopfzeile = Ausdrücke, UTF-8 oder Windows-1252)",
+     runRender},
 };
 
 void printHelp() {

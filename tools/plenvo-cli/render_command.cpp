@@ -1,0 +1,183 @@
+// plenvo-cli render: one label, or the first sheet as the preview lays it out, drawn by the
+// designer's painter into a PNG image or a PDF file.
+//
+// Without --data the expression texts stand in for their values, as in the designer without an
+// automation client; with a CSV file the record source runs in automation mode over its records
+// and every label takes the next record. A PDF is drawn on a page of the label's (or the label
+// block's) size at the given resolution, with texts and bars as vector graphics.
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cstdio>
+#include <optional>
+
+#include "commands.h"
+#include "designer/automation/csv_records.h"
+#include "designer/model/designer_context.h"
+#include "designer/model/fake_printer_service.h"
+#include "designer/model/message_port.h"
+#include "designer/model/template_columns.h"
+#include "designer/model/units.h"
+#include "designer/render/painter.h"
+
+namespace plenvo::cli {
+namespace {
+
+struct RenderOptions {
+    QString templatePath, out, data;
+    int dpi = 300;
+    double zoom = 1.0;
+    bool sheet = false;
+    bool pdf = false;
+};
+
+// Prints every message of the store to stderr as it comes.
+class StderrPort : public RecordingMessagePort {
+  public:
+    Button show(Icon icon, const QString& text, int buttons) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return RecordingMessagePort::show(icon, text, buttons);
+    }
+};
+
+// Reads the arguments; a reason on failure.
+std::optional<QString> parseArgs(const QStringList& args, RenderOptions& o) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == "--sheet") {
+            o.sheet = true;
+        } else if (a == "--out" || a == "--data" || a == "--dpi" || a == "--zoom") {
+            if (!hasValue) return QStringLiteral("%1 erwartet einen Wert").arg(a);
+            const QString v = args[++i];
+            if (a == "--out") o.out = v;
+            if (a == "--data") o.data = v;
+            if (a == "--dpi") {
+                o.dpi = v.toInt(&ok);
+                ok = ok && o.dpi >= 1 && o.dpi <= 4800;
+            }
+            if (a == "--zoom") {
+                o.zoom = v.toDouble(&ok);
+                ok = ok && o.zoom > 0 && o.zoom <= 16;
+            }
+            if (!ok) return QStringLiteral("ungültiger Wert \"%1\" für %2").arg(v, a);
+        } else if (a.startsWith('-')) {
+            return QStringLiteral("unbekannte Option \"%1\"").arg(a);
+        } else if (o.templatePath.isEmpty()) {
+            o.templatePath = a;
+        } else {
+            return QStringLiteral("render erwartet genau eine Label-Datei");
+        }
+    }
+    if (o.templatePath.isEmpty()) return QStringLiteral("render erwartet eine Label-Datei");
+    if (o.out.isEmpty()) return QStringLiteral("render erwartet --out DATEI.png oder DATEI.pdf");
+    const QString suffix = QFileInfo(o.out).suffix().toLower();
+    if (suffix != "png" && suffix != "pdf") {
+        return QStringLiteral("Ausgabe \"%1\" ist weder .png noch .pdf").arg(o.out);
+    }
+    o.pdf = suffix == "pdf";
+    return std::nullopt;
+}
+
+// Draws one label at the origin, or the first sheet from the top-left corner without margins.
+bool draw(DesignerContext& ctx, QPainter& canvas, const RenderOptions& o) {
+    tPainter painter(ctx);
+    painter.Started = false;
+    painter.Setup(canvas, o.zoom);
+    painter.ClearPage();
+    if (!o.sheet) {
+        if (!ctx.dataConnect().GetFirst()) return false;
+        painter.DrawLabel(0, 0);
+        return true;
+    }
+    const tPageDat& page = ctx.pageDat();
+    painter.CutMarks = page.flags & flag::kLayoutCutPreview;
+    painter.OffsetX = page.lmarginInch();
+    painter.OffsetY = page.tmarginInch();
+    painter.DrawPage();  // a sheet whose records run out stays partly empty
+    return true;
+}
+
+QSizeF areaInch(DesignerContext& ctx, const RenderOptions& o) {
+    const tPageDat& page = ctx.pageDat();
+    if (!o.sheet) return {page.widthInch(), page.heightInch()};
+    return {unitsToInch(page.blockWidth()), unitsToInch(page.blockHeight())};
+}
+
+bool renderPng(DesignerContext& ctx, const RenderOptions& o) {
+    const QSizeF inch = areaInch(ctx, o);
+    QImage image(static_cast<int>(roundHalfEven(inch.width() * o.dpi * o.zoom)),
+                 static_cast<int>(roundHalfEven(inch.height() * o.dpi * o.zoom)),
+                 QImage::Format_RGB32);
+    if (image.isNull()) {
+        std::fprintf(stderr, "Das Bild (%.1f x %.1f Zoll bei %d dpi) ist zu groß.\n",
+                     inch.width() * o.zoom, inch.height() * o.zoom, o.dpi);
+        return false;
+    }
+    image.setDotsPerMeterX(static_cast<int>(roundHalfEven(o.dpi / 0.0254)));
+    image.setDotsPerMeterY(image.dotsPerMeterX());
+    image.fill(Qt::white);
+    {
+        QPainter canvas(&image);
+        if (!draw(ctx, canvas, o)) return false;
+    }
+    if (image.save(o.out, "PNG")) return true;
+    std::fprintf(stderr, "Datei %s kann nicht geschrieben werden.\n", qPrintable(o.out));
+    return false;
+}
+
+bool renderPdf(DesignerContext& ctx, const RenderOptions& o) {
+    const QSizeF inch = areaInch(ctx, o) * o.zoom;
+    QPdfWriter pdf(o.out);
+    pdf.setCreator(QStringLiteral("plenvo-cli"));
+    pdf.setTitle(QFileInfo(o.templatePath).fileName());
+    pdf.setResolution(o.dpi);
+    pdf.setPageLayout(QPageLayout(QPageSize(inch, QPageSize::Inch, {}, QPageSize::ExactMatch),
+                                  QPageLayout::Portrait, QMarginsF()));
+    QPainter canvas;
+    if (!canvas.begin(&pdf)) {
+        std::fprintf(stderr, "Datei %s kann nicht geschrieben werden.\n", qPrintable(o.out));
+        return false;
+    }
+    const bool drawn = draw(ctx, canvas, o);
+    canvas.end();
+    return drawn;
+}
+
+}  // namespace
+
+int runRender(const QStringList& args) {
+    RenderOptions o;
+    if (const auto reason = parseArgs(args, o)) return usageError(*reason);
+
+    StderrPort messages;
+    FakePrinterService printers;
+    DesignerContext ctx(messages, printers);
+    TDataServer& store = ctx.dataServer();
+    if (!store.LoadTemplate(o.templatePath)) {
+        if (!store.ErrorDetail.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(store.ErrorDetail));
+        return 1;
+    }
+    CsvRecords records;
+    if (!o.data.isEmpty()) {
+        QString error;
+        if (!records.load(o.data, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        if (records.recordCount() == 0) {
+            std::fprintf(stderr, "Datei %s enthält keine Datensätze.\n", qPrintable(o.data));
+            return 1;
+        }
+        ctx.dataConnect().SourceMode = smAutomation;
+        ctx.dataConnect().ActiveItf = &records;
+    }
+    if (!(o.pdf ? renderPdf(ctx, o) : renderPng(ctx, o))) return 1;
+    std::printf("%s\n", qPrintable(QFileInfo(o.out).absoluteFilePath()));
+    return 0;
+}
+
+}  // namespace plenvo::cli
