@@ -62,7 +62,10 @@ struct EvalSettings {
     bool century = true;     // four-digit years in date texts
     char point = '.';        // decimal point in number texts
     char separator = ',';    // thousands separator in pictures
-    int firstDayOfWeek = 2;  // 1 = Sunday ... 7 = Saturday (used by DOW(d, 0))
+    int firstDayOfWeek = 2;  // 1 = Sunday ... 7 = Saturday, for DOW(d, 0) and WEEK(d, n, 0)
+    // Week 1 of a year, for WEEK(d, 0): 1 = the week of 1 January, 2 = the first with four
+    // days of the new year, 3 = the first whole week. Monday first and 2: ISO 8601 weeks.
+    int firstWeek = 2;
 };
 
 // Opaque cache of a name lookup, owned by whichever context filled it.

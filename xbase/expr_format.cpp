@@ -169,7 +169,13 @@ void appendStr(std::string& out, double x, int width, int decimals, char point) 
         for (int d = decimals; d >= 0; --d) {
             out.resize(start);
             appendFixed(out, x, d, point);
-            const auto len = static_cast<int>(out.size() - start);
+            auto len = static_cast<int>(out.size() - start);
+            // A number below one drops its leading zero before it drops decimals: ".50".
+            const std::size_t zero = start + (out[start] == '-' ? 1 : 0);
+            if (len > width && d > 0 && out[zero] == '0') {
+                out.erase(zero, 1);
+                --len;
+            }
             if (len <= width) {
                 out.insert(start, static_cast<std::size_t>(width - len), ' ');
                 return;

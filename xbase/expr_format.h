@@ -24,8 +24,9 @@ double roundHalfAway(double x, int decimals);
 void appendFixed(std::string& out, double x, int decimals, char point = '.');
 std::string fixedText(double x, int decimals, char point = '.');
 
-// STR(x, width, decimals): right-aligned in `width`; when the decimals do not fit they are
-// dropped one by one; when the whole number does not fit, `width` asterisks.
+// STR(x, width, decimals): right-aligned in `width`; when it does not fit, a number below one
+// loses its leading zero (".50"), then decimals are dropped one by one; when the whole number
+// does not fit, `width` asterisks.
 void appendStr(std::string& out, double x, int width = 10, int decimals = 0, char point = '.');
 std::string strText(double x, int width = 10, int decimals = 0, char point = '.');
 

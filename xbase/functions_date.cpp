@@ -38,6 +38,40 @@ void civilPart(const Args& a, Value& out, std::string_view fn, int part) {
     out.setNumeric(part == 1 ? c.year : (part == 2 ? c.month : c.day), 0);
 }
 
+// The first day of the week holding `jdn`, weeks beginning on `firstDay` (1 = Sunday).
+std::int32_t weekStart(std::int32_t jdn, int firstDay) {
+    return jdn - (weekdayIndex(jdn) - (firstDay - 1) + 7) % 7;
+}
+
+// The first day of week 1 of `year` under the rule (1 January's week, the first with four
+// days, the first whole week).
+std::int32_t firstWeekStart(int year, int rule, int firstDay) {
+    const int anchorDay = rule == 1 ? 1 : (rule == 2 ? 4 : 7);
+    return weekStart(julianDayFromCivil(year, 1, anchorDay), firstDay);
+}
+
+int weekNumber(std::int32_t jdn, int rule, int firstDay) {
+    const int year = civilFromJulianDay(jdn).year;
+    std::int32_t start = firstWeekStart(year, rule, firstDay);
+    if (jdn < start) {
+        start = firstWeekStart(year - 1, rule, firstDay);
+    } else if (jdn >= firstWeekStart(year + 1, rule, firstDay)) {
+        return 1;
+    }
+    return (jdn - start) / 7 + 1;
+}
+
+void week(const Args& a, EvalContext& c, Value& o) {
+    const std::int32_t jdn = dayArg(a, 0, "WEEK");
+    std::int64_t rule = intArgOr(a, 1, 1, "WEEK");
+    std::int64_t firstDay = intArgOr(a, 2, 1, "WEEK");
+    if (rule == 0) rule = c.settings().firstWeek;
+    if (firstDay == 0) firstDay = c.settings().firstDayOfWeek;
+    if (rule < 1 || rule > 3 || firstDay < 1 || firstDay > 7) invalidArgument("WEEK");
+    if (jdn == 0) return o.setNumeric(0, 0);
+    o.setNumeric(weekNumber(jdn, static_cast<int>(rule), static_cast<int>(firstDay)), 0);
+}
+
 std::int32_t makeDate(const Args& a, std::size_t first, std::string_view fn) {
     const auto y = static_cast<int>(intArg(a, first, fn));
     const auto m = static_cast<int>(intArg(a, first + 1, fn));
@@ -75,6 +109,7 @@ void registerParts(FunctionRegistry& r) {
             o.setNumeric(static_cast<double>((ms / divisor) % modulo), 0);
         });
     };
+    addStrict(r, "WEEK", 1, 3, week);
     timePart("HOUR", 3'600'000, 24);
     timePart("MINUTE", 60'000, 60);
     timePart("SEC", 1000, 60);
@@ -98,6 +133,9 @@ void registerClock(FunctionRegistry& r) {
         const std::int64_t s = intArgOr(a, 5, 0, "DATETIME");
         if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) invalidArgument("DATETIME");
         o.setDateTime(makeDate(a, 0, "DATETIME") * kMsPerDay + ((h * 60 + m) * 60 + s) * 1000);
+    });
+    addStrict(r, "SECONDS", 0, 0, [](const Args&, EvalContext& c, Value& o) {
+        o.setNumeric(static_cast<double>(c.now().dateTimeMs() % kMsPerDay) / 1000.0, 3);
     });
     addStrict(r, "TIME", 0, 1, [](const Args& a, EvalContext& c, Value& o) {
         const std::int64_t ms = c.now().dateTimeMs() % kMsPerDay;

@@ -1,4 +1,5 @@
-// Built-in numeric functions: STR VAL INT ROUND ABS MOD MAX MIN SIGN FLOOR CEILING SQRT.
+// Built-in numeric functions: STR VAL INT ROUND ABS MOD MAX MIN SIGN FLOOR CEILING SQRT, and
+// the bit functions on 32-bit whole numbers (BITAND BITOR BITXOR BITNOT BITTEST BITSET ...).
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -63,7 +64,6 @@ void extreme(const Args& a, Value& out, bool wantMax) {
         const int c = compareValues(a[i], a[best], true);
         if (wantMax ? c > 0 : c < 0) best = i;
     }
-    if (a.size() == 1) compareValues(a[0], a[0], true);  // still checks the type
     out = a[best];
 }
 
@@ -124,9 +124,58 @@ void registerRounding(FunctionRegistry& r) {
     });
 }
 
+// A 32-bit argument of the bit functions: whole numbers taken modulo 2^32.
+std::uint32_t bitsArg(const Args& a, std::size_t i, std::string_view fn) {
+    const double d = std::trunc(numberArg(a, i, fn));
+    if (!(std::fabs(d) < 9.0e18)) invalidArgument(fn);
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(d));
+}
+
+void setBits(Value& out, std::uint32_t bits) {
+    out.setNumeric(static_cast<double>(static_cast<std::int32_t>(bits)), 0);
+}
+
+int bitNumber(const Args& a, std::size_t i, std::string_view fn) {
+    const std::int64_t n = intArg(a, i, fn);
+    if (n < 0 || n > 31) invalidArgument(fn);
+    return static_cast<int>(n);
+}
+
+void registerBits(FunctionRegistry& r) {
+    auto fold = [&r](const char* name, std::uint32_t (*op)(std::uint32_t, std::uint32_t)) {
+        addStrict(r, name, 2, -1, [name, op](const Args& a, EvalContext&, Value& o) {
+            std::uint32_t acc = bitsArg(a, 0, name);
+            for (std::size_t i = 1; i < a.size(); ++i)
+                acc = op(acc, bitsArg(a, i, name));
+            setBits(o, acc);
+        });
+    };
+    fold("BITAND", [](std::uint32_t x, std::uint32_t y) { return x & y; });
+    fold("BITOR", [](std::uint32_t x, std::uint32_t y) { return x | y; });
+    fold("BITXOR", [](std::uint32_t x, std::uint32_t y) { return x ^ y; });
+    addStrict(r, "BITNOT", 1, 1,
+              [](const Args& a, EvalContext&, Value& o) { setBits(o, ~bitsArg(a, 0, "BITNOT")); });
+    addStrict(r, "BITTEST", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        o.setLogical(((bitsArg(a, 0, "BITTEST") >> bitNumber(a, 1, "BITTEST")) & 1u) != 0);
+    });
+    addStrict(r, "BITSET", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        setBits(o, bitsArg(a, 0, "BITSET") | (1u << bitNumber(a, 1, "BITSET")));
+    });
+    addStrict(r, "BITCLEAR", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        setBits(o, bitsArg(a, 0, "BITCLEAR") & ~(1u << bitNumber(a, 1, "BITCLEAR")));
+    });
+    addStrict(r, "BITLSHIFT", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        setBits(o, bitsArg(a, 0, "BITLSHIFT") << bitNumber(a, 1, "BITLSHIFT"));
+    });
+    addStrict(r, "BITRSHIFT", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        setBits(o, bitsArg(a, 0, "BITRSHIFT") >> bitNumber(a, 1, "BITRSHIFT"));
+    });
+}
+
 }  // namespace
 
 void registerNumberFunctions(FunctionRegistry& r) {
+    registerBits(r);
     registerConversions(r);
     registerRounding(r);
     addStrict(r, "MOD", 2, 2, [](const Args& a, EvalContext&, Value& o) {

@@ -96,6 +96,22 @@ TEST(Builtins, Text) {
                    {"ASC('A')", N(65)},
                    {"ASC('\xFC')", N(252)},
                    {"ASC('')", N(0)},
+                   {"ISDIGIT('7a')", L(true)},
+                   {"ISDIGIT('a7')", L(false)},
+                   {"ISALPHA('\xC4x')", L(true)},
+                   {"ISALPHA('')", L(false)},
+                   {"ISUPPER('\xC4')", L(true)},
+                   {"ISLOWER('\xDF')", L(true)},
+                   {"PROPER('hans M\xDC"
+                    "LLER-l\xFC"
+                    "denscheid')",
+                    C("Hans M\xFC"
+                      "ller-L\xFC"
+                      "denscheid")},
+                   {"LIKE('AB*', 'ABCD')", L(true)},
+                   {"LIKE('A?C', 'ABC  ')", L(true)},
+                   {"LIKE('A?C', 'ABBC')", L(false)},
+                   {"LIKE('*', '')", L(true)},
                });
 }
 
@@ -136,6 +152,18 @@ TEST(Builtins, Numbers) {
                    {"FLOOR(-1.5)", N(-2)},
                    {"CEILING(1.2)", N(2)},
                    {"SQRT(16)", N(4)},
+                   {"STR(0.5, 3, 2)", C(".50")},
+                   {"STR(-0.5, 4, 2)", C("-.50")},
+                   {"STR(0.5, 2, 2)", C(".5")},
+                   {"STR(0.5, 4, 2)", C("0.50")},
+                   {"BITAND(12, 10)", N(8)},
+                   {"BITOR(12, 10, 1)", N(15)},
+                   {"BITXOR(12, 10)", N(6)},
+                   {"BITNOT(0)", N(-1)},
+                   {"BITTEST(4, 2)", L(true)},
+                   {"BITSET(0, 31)", N(-2147483648.0)},
+                   {"BITCLEAR(7, 1)", N(5)},
+                   {"BITLSHIFT(1, 4) + BITRSHIFT(256, 4)", N(32)},
                });
     EXPECT_EQ(Expression::parse("ROUND(2.675, 2)").evaluate(ctx).decimalsHint(), 2);
     ctx.mutableSettings().point = ',';
@@ -180,6 +208,20 @@ TEST(Builtins, Dates) {
               {"GOMONTH({^2024-01-31}, -2)", D(2023, 11, 30)},
               {"GOMONTH({}, 1)", Value::date(0)},
           });
+    // Weeks: by default the week of 1 January and Sunday first; 0 takes the session's rules,
+    // which start as ISO 8601 weeks (Monday first, week 1 with four days of the new year).
+    check(ctx, {
+                   {"WEEK({^2021-01-01})", N(1)},
+                   {"WEEK({^2021-01-01}, 0, 0)", N(53)},
+                   {"WEEK({^2021-01-04}, 0, 0)", N(1)},
+                   {"WEEK({^2024-12-30}, 2, 2)", N(1)},
+                   {"WEEK({^2023-01-01}, 3, 2)", N(52)},
+                   {"WEEK({^2023-01-02}, 3, 2)", N(1)},
+                   {"WEEK({^2024-01-06})", N(1)},
+                   {"WEEK({^2024-01-07})", N(2)},
+               });
+    ctx.setNow(Value::dateTime(julianDayFromCivil(2024, 1, 31) * kMsPerDay + 3'723'450));
+    check(ctx, {{"SECONDS()", N(3723.45)}, {"TIME(1)", C("01:02:03.45")}});
     ctx.mutableSettings().dateFormat = DateFormat::Ansi;
     check(ctx, {{"DTOC({^2024-01-31})", C("2024.01.31")}, {"CTOD('2024.01.31')", D(2024, 1, 31)}});
 }

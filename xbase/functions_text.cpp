@@ -49,6 +49,37 @@ unsigned char lower1252(unsigned char c) {
     }
 }
 
+bool isUpper1252(unsigned char c) {
+    return lower1252(c) != c;
+}
+bool isLower1252(unsigned char c) {
+    return upper1252(c) != c || c == 0xDF;
+}
+bool isLetter1252(unsigned char c) {
+    return isUpper1252(c) || isLower1252(c) || c == 0xAA || c == 0xBA;
+}
+
+// LIKE: "*" matches any run, "?" one byte; trailing blanks of both texts are ignored.
+bool likeMatch(std::string_view pattern, std::string_view text) {
+    std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p, ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
 template <unsigned char (*Map)(unsigned char)>
 void mapCase(const Args& a, EvalContext&, Value& out, std::string_view fn) {
     const std::string& s = textArg(a, 0, fn);
@@ -275,10 +306,37 @@ void registerSearch(FunctionRegistry& r) {
     });
 }
 
+void registerPredicates(FunctionRegistry& r) {
+    auto firstIs = [&r](const char* name, bool (*test)(unsigned char)) {
+        addStrict(r, name, 1, 1, [name, test](const Args& a, EvalContext&, Value& o) {
+            const std::string& s = textArg(a, 0, name);
+            o.setLogical(!s.empty() && test(static_cast<unsigned char>(s[0])));
+        });
+    };
+    firstIs("ISDIGIT", [](unsigned char c) { return c >= '0' && c <= '9'; });
+    firstIs("ISALPHA", isLetter1252);
+    firstIs("ISUPPER", isUpper1252);
+    firstIs("ISLOWER", isLower1252);
+    addStrict(r, "PROPER", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        const std::string& s = textArg(a, 0, "PROPER");
+        std::string& t = o.resetCharacter();
+        bool wordStart = true;
+        for (char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            t.push_back(static_cast<char>(wordStart ? upper1252(c) : lower1252(c)));
+            wordStart = !isLetter1252(c) && !(c >= '0' && c <= '9') && c != '\'';
+        }
+    });
+    addStrict(r, "LIKE", 2, 2, [](const Args& a, EvalContext&, Value& o) {
+        o.setLogical(likeMatch(trimRight(textArg(a, 0, "LIKE")), trimRight(textArg(a, 1, "LIKE"))));
+    });
+}
+
 }  // namespace
 
 void registerTextFunctions(FunctionRegistry& r) {
     registerCaseAndTrim(r);
+    registerPredicates(r);
     registerPieces(r);
     registerSearch(r);
 }
