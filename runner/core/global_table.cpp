@@ -81,25 +81,37 @@ const Entry* find(std::string_view name) {
 
 }  // namespace
 
-std::optional<xbase::Value> readGlobal(const RunnerGlobals& g, std::string_view name) {
+std::optional<std::size_t> globalSlot(std::string_view name) {
     const Entry* e = find(name);
     if (!e) return std::nullopt;
-    return std::visit(
-        [&](auto member) -> xbase::Value {
+    return static_cast<std::size_t>(e - kEntries.data());
+}
+
+void readGlobalSlot(const RunnerGlobals& g, std::size_t slot, xbase::Value& out) {
+    std::visit(
+        [&](auto member) {
             using M = decltype(member);
             if constexpr (std::is_same_v<M, std::string G::*>) {
-                return xbase::Value::character(g.*member);
+                out.setCharacter(g.*member);
             } else if constexpr (std::is_same_v<M, double G::*>) {
-                return xbase::Value::numeric(g.*member);
+                out.setNumeric(g.*member);
             } else if constexpr (std::is_same_v<M, bool G::*>) {
-                return xbase::Value::logical(g.*member);
+                out.setLogical(g.*member);
             } else if constexpr (std::is_same_v<M, std::string F::*>) {
-                return xbase::Value::character(g.filters.*member);
+                out.setCharacter(g.filters.*member);
             } else {
-                return xbase::Value::date(g.filters.*member);
+                out.setDate(g.filters.*member);
             }
         },
-        e->member);
+        kEntries[slot].member);
+}
+
+std::optional<xbase::Value> readGlobal(const RunnerGlobals& g, std::string_view name) {
+    const auto slot = globalSlot(name);
+    if (!slot) return std::nullopt;
+    xbase::Value out;
+    readGlobalSlot(g, *slot, out);
+    return out;
 }
 
 void writeGlobal(RunnerGlobals& g, std::string_view name, const xbase::Value& v) {

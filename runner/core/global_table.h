@@ -19,6 +19,12 @@ namespace portiva {
 // The value of the global, or nothing when there is no global of that name.
 std::optional<xbase::Value> readGlobal(const RunnerGlobals& globals, std::string_view name);
 
+// The slot of a global in the table, for lookups that are repeated (a filter per record);
+// nothing when there is no global of that name.
+std::optional<std::size_t> globalSlot(std::string_view name);
+// The value of the global in that slot, assigned in place.
+void readGlobalSlot(const RunnerGlobals& globals, std::size_t slot, xbase::Value& out);
+
 // Sets the global; Error 12 for an unknown name, Error 9 for a value of another type.
 void writeGlobal(RunnerGlobals& globals, std::string_view name, const xbase::Value& value);
 

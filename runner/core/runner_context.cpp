@@ -4,6 +4,7 @@
 
 #include "runner/core/directory_tree.h"
 #include "runner/core/global_table.h"
+#include "runner/core/runner_session.h"
 #include "runner/core/session_id.h"
 #include "runner/core/value_functions.h"
 #include "runner/util/byte_text.h"
@@ -14,50 +15,12 @@
 
 namespace portiva {
 
-// Names resolve in the engine first (fields, then its variables); a name the engine does not
-// know is looked up among the runner's globals.
-class RunnerContext::GlobalsContext : public xbase::EvalContext {
-  public:
-    GlobalsContext(RunnerContext& owner, xbase::EvalContext& engine)
-        : owner_(owner), engine_(engine) {}
-
-    void resolveName(const xbase::NameRef& name, xbase::Value& out) override {
-        if (name.kind != xbase::NameRef::Kind::Qualified || name.alias == "M") {
-            try {
-                engine_.resolveName(name, out);
-                return;
-            } catch (const xbase::Error& e) {
-                if (e.number() != xbase::err::kVariableNotFound) throw;
-                auto value = readGlobal(owner_.globals_, name.name);
-                if (!value) throw;
-                out = std::move(*value);
-                return;
-            }
-        }
-        engine_.resolveName(name, out);
-    }
-    const xbase::EvalSettings& settings() const override { return engine_.settings(); }
-    const xbase::FunctionRegistry& functions() const override { return *owner_.functions_; }
-    xbase::Value workAreaQuery(xbase::AreaQuery query, const xbase::Value* area) override {
-        return engine_.workAreaQuery(query, area);
-    }
-    bool seek(const xbase::Value& key, const xbase::Value* area, const xbase::Value* tag) override {
-        return engine_.seek(key, area, tag);
-    }
-    xbase::Value now() const override { return engine_.now(); }
-
-  private:
-    RunnerContext& owner_;
-    xbase::EvalContext& engine_;
-};
-
 RunnerContext::RunnerContext(RunnerOptions options)
     : regional_(options.regional ? *options.regional : systemRegionalSettings()),
       ui_(options.ui ? std::move(options.ui) : std::make_unique<RecordingUserInterface>()),
       builtins_(xbase::makeBuiltinRegistry()),
       functions_(std::make_unique<xbase::FunctionRegistry>(builtins_.get())),
-      engine_(std::make_unique<xbase::SimpleContext>(functions_.get())) {
-    evalContext_ = std::make_unique<GlobalsContext>(*this, *engine_);
+      session_(std::make_unique<RunnerSession>(globals_, *functions_)) {
     setDefaultDirectories(globals_, resolveBaseDirectory(options.baseDirectory));
     globals_.gcsetupfile = findNoCase(globals_.basedir, "TILVERO.INI");
     globals_.gc_session = makeSessionId(options.sessionSequenceFile);
@@ -95,22 +58,26 @@ std::string RunnerContext::SetDateFormat() {
 }
 
 void RunnerContext::SetDefault() {
-    applyEnvironmentSettings(globals_, evalSettings());
+    applyEnvironmentSettings(globals_, session_->settings());
+}
+
+xbase::Session& RunnerContext::session() {
+    return *session_;
 }
 
 xbase::EvalContext& RunnerContext::evalContext() {
-    return *evalContext_;
+    return *session_;
 }
 
 xbase::EvalSettings& RunnerContext::evalSettings() {
-    return engine_->mutableSettings();
+    return session_->settings().eval;
 }
 
 void RunnerContext::setVariable(std::string_view name, xbase::Value value) {
     if (readGlobal(globals_, name)) {
         writeGlobal(globals_, name, value);
     } else {
-        engine_->setVariable(name, std::move(value));
+        session_->setVariable(name, std::move(value));
     }
 }
 
@@ -127,7 +94,12 @@ void readSettingsGlobals(RunnerGlobals& g, const IniAccess& ini) {
     g.statstr = Num2Str(g.cashpointnr, 2);
 }
 
-void applyEnvironmentSettings(const RunnerGlobals& g, xbase::EvalSettings& s) {
+void applyEnvironmentSettings(const RunnerGlobals& g, xbase::SessionSettings& session) {
+    session.deletedHidden = true;
+    session.multiLocks = true;
+    session.retry = std::chrono::milliseconds(2000);
+    session.nearSeek = false;
+    xbase::EvalSettings& s = session.eval;
     s.exact = false;
     s.decimals = 2;
     s.dateFormat = xbase::dateFormatFromName(g.gcdateformat).value_or(xbase::DateFormat::German);

@@ -23,6 +23,7 @@
 #include "runner/util/user_interface_port.h"
 #include "xbase/eval_context.h"
 #include "xbase/functions.h"
+#include "xbase/session.h"
 
 namespace portiva {
 
@@ -64,10 +65,12 @@ class RunnerContext {
 
     // The registry of the procedure library (value functions registered by name).
     xbase::FunctionRegistry& functions() { return *functions_; }
-    // The context in which the runner's expressions run: fields and variables of the engine's
-    // default session, then the runner's globals by name.
+    // The engine's default session: its work areas, variables and settings. It is also the
+    // context in which the runner's expressions run: fields and variables of the session,
+    // then the runner's globals by name (runner_session.h).
+    xbase::Session& session();
     xbase::EvalContext& evalContext();
-    // The settings of the engine's default session.
+    // The evaluation settings of the default session.
     xbase::EvalSettings& evalSettings();
 
     // Sets a global of that name (Error 9 for a value of another type), or else a variable of
@@ -75,22 +78,24 @@ class RunnerContext {
     void setVariable(std::string_view name, xbase::Value value);
 
   private:
-    class GlobalsContext;
-
     RunnerGlobals globals_;
     RegionalSettings regional_;
     std::unique_ptr<UserInterfacePort> ui_;
     std::unique_ptr<xbase::FunctionRegistry> builtins_;
     std::unique_ptr<xbase::FunctionRegistry> functions_;
-    std::unique_ptr<xbase::SimpleContext> engine_;
-    std::unique_ptr<GlobalsContext> evalContext_;
+    std::unique_ptr<xbase::Session> session_;
 };
 
 // Reads the globals that come from the settings file (station, currency, masks, number range,
 // cash point and its two-digit text, data area, report editing).
 void readSettingsGlobals(RunnerGlobals& globals, const IniAccess& ini);
 
-// The settings `SetDefault` applies to a session's evaluation.
-void applyEnvironmentSettings(const RunnerGlobals& globals, xbase::EvalSettings& settings);
+// The environment settings `SetDefault` applies to a session: date format with four-digit
+// years, decimal point and thousands separator, 2 decimals, deleted records hidden, text
+// equality up to the end of the right-hand text, several locks at once, locks retried for
+// 2 seconds, no near seeks, weeks from Monday. The platform's further settings (file
+// overwriting without asking, incremental search time, memo width, Escape, themes) concern
+// commands and windows this engine does not have.
+void applyEnvironmentSettings(const RunnerGlobals& globals, xbase::SessionSettings& settings);
 
 }  // namespace portiva

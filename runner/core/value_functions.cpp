@@ -1,6 +1,7 @@
 #include "runner/core/value_functions.h"
 
 #include "runner/core/runner_context.h"
+#include "runner/core/table_checks.h"
 #include "runner/util/calendar.h"
 #include "runner/util/checksums.h"
 #include "runner/util/date_texts.h"
@@ -229,6 +230,22 @@ void registerBufferFunctions(xbase::FunctionRegistry& r) {
           [](const Args& a, EvalContext&) { return Value::logical(Valid_DomainName(text(a, 0))); });
 }
 
+void registerTableChecks(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    r.add("CheckField", 1, 3, [&ctx](const Args& a, EvalContext&) {
+        return Value::logical(CheckField(ctx.session(), text(a, 0), optText(a, 1), optText(a, 2)));
+    });
+    r.add("UnUse", 0, 9, [&ctx](const Args& a, EvalContext&) {
+        std::vector<std::string> aliases;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            aliases.push_back(text(a, i));
+        UnUse(ctx.session(), aliases);
+        return Value::logical(true);
+    });
+    r.add("AnyChanges", 1, 1, [&ctx](const Args& a, EvalContext&) {
+        return Value::logical(AnyChanges(ctx.session(), text(a, 0)));
+    });
+}
+
 }  // namespace
 
 void registerValueFunctions(xbase::FunctionRegistry& registry, RunnerContext& context) {
@@ -236,6 +253,7 @@ void registerValueFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerIniFunctions(registry, context);
     registerCodeFunctions(registry);
     registerBufferFunctions(registry);
+    registerTableChecks(registry, context);
 }
 
 }  // namespace portiva

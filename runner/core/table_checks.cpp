@@ -1,0 +1,55 @@
+#include "runner/core/table_checks.h"
+
+#include "runner/util/byte_text.h"
+#include "xbase/error.h"
+
+namespace portiva {
+namespace {
+
+xbase::WorkArea* areaOf(xbase::Session& session, std::string_view alias) {
+    return trimView(alias).empty() ? session.area(session.currentNumber())
+                                   : session.area(trimView(alias));
+}
+
+bool sameValue(const xbase::Value& a, const xbase::Value& b) {
+    if (a.isCharacter() && b.isCharacter()) return rtrim(a.text()) == rtrim(b.text());
+    if (a.isNumber() && b.isNumber()) return a.asDouble() == b.asDouble();
+    return a == b;
+}
+
+}  // namespace
+
+bool CheckField(xbase::Session& session, std::string_view field, std::string_view alias,
+                std::string_view type) {
+    xbase::WorkArea* area = areaOf(session, alias);
+    if (!area) return false;
+    const xbase::Field* f = area->structure().find(trimView(field));
+    if (!f) return false;
+    const std::string_view t = trimView(type);
+    return t.empty() || upperChar(t.front()) == upperChar(f->type);
+}
+
+void UnUse(xbase::Session& session, std::span<const std::string> aliases) {
+    for (const std::string& alias : aliases) {
+        if (!trimView(alias).empty() && session.area(trimView(alias))) {
+            session.close(trimView(alias));
+        }
+    }
+}
+
+bool AnyChanges(xbase::Session& session, std::string_view alias) {
+    xbase::WorkArea* area = areaOf(session, alias);
+    if (!area) return false;
+    for (const xbase::Field* f : area->structure().userFields()) {
+        if (f->isMemo()) continue;
+        const xbase::Value* copy = session.variable(f->name);
+        if (!copy) {
+            throw xbase::Error(xbase::err::kVariableNotFound,
+                               "Variable '" + f->name + "' wurde nicht gefunden.");
+        }
+        if (!sameValue(area->value(f->name), *copy)) return true;
+    }
+    return false;
+}
+
+}  // namespace portiva
