@@ -1,0 +1,181 @@
+// Rendering throughput: one A4 sheet of 3 × 8 labels of 70 × 36 mm, each with two static texts,
+// two expressions and an EAN-13 from the record source, drawn by the painter into a 300-dpi image
+// and into PDF (a one-sheet document each time, and sheets added to one long document).
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "designer/automation/automation_provider.h"
+#include "designer/model/designer_context.h"
+#include "designer/model/fake_printer_service.h"
+#include "designer/model/message_port.h"
+#include "designer/model/template_columns.h"
+#include "designer/model/units.h"
+#include "designer/render/barcode_encoder.h"
+#include "designer/render/painter.h"
+
+namespace plenvo {
+namespace {
+
+constexpr int kDpi = 300;
+
+// Endless records: article number, price and a valid EAN-13 that change with every record.
+class EndlessRecords : public AutomationProvider {
+  public:
+    bool FireGetFirst() override { return n_ = 0, true; }
+    bool FireGetNext() override { return ++n_, true; }
+    bool FireGetEof() override { return false; }
+    QString FireGetExpr(const QString& e) override {
+        if (e == "artikelnr") return QString::number(100000 + n_);
+        if (e == "vkpreis")
+            return QStringLiteral("%1,%2").arg(1 + n_ % 98).arg(n_ % 100, 2, 10, QChar('0'));
+        const std::string d12 = DigitsOnly("400" + std::to_string(1234567 + n_ * 7919), 12);
+        return QString::fromStdString(d12 + CheckDigit(d12));
+    }
+    QString FireEditExpr(const QString& e) override { return e; }
+
+  private:
+    long n_ = 0;
+};
+
+std::int32_t mm(double v) {
+    return inchToUnits(v / kMmPerInch);
+}
+
+struct Sheet {
+    RecordingMessagePort messages;
+    FakePrinterService printers;
+    DesignerContext ctx{messages, printers};
+    EndlessRecords records;
+
+    Sheet() {
+        ctx.dataServer().NewTemplate();
+        tPageDat& page = ctx.pageDat();
+        page.width = mm(70);
+        page.height = mm(36);
+        page.across = 3;
+        page.down = 8;
+        page.tmargin = mm(4.5);
+        page.flags = flag::kLayoutCutPrint;
+        text(acStaticText, QString::fromUtf8("Zedor Märkte"), 3, 2, 8, fontstyle::kBold);
+        text(acStaticText, "Preis:", 36, 2, 8, 0);
+        text(acExpression, "artikelnr", 3, 7, 9, 0);
+        text(acExpression, "vkpreis", 36, 7, 12, fontstyle::kBold);
+        tItemDat& d = ctx.itemDat();
+        d = tItemDat{};
+        d.action = acBarcode;
+        d.text = "ean";
+        d.setBarcodeType(bcEan13);
+        d.len = 13;
+        d.fwidth = 130;
+        d.posx = mm(8);
+        d.posy = mm(17);
+        d.sizey = mm(15);
+        d.sizex = 95 * d.fwidth;
+        ctx.dataServer().AppendItem();
+        ctx.dataConnect().SourceMode = smAutomation;
+        ctx.dataConnect().ActiveItf = &records;
+    }
+    void text(int action, const QString& value, double x, double y, int size, int style) {
+        tItemDat& d = ctx.itemDat();
+        d = tItemDat{};
+        d.action = static_cast<std::uint8_t>(action);
+        d.text = value;
+        d.fname = "Arial";
+        d.fsize = size;
+        d.fstyle = static_cast<std::uint8_t>(style);
+        d.posx = mm(x);
+        d.posy = mm(y);
+        d.sizex = mm(30);
+        d.sizey = mm(size * 0.45);
+        ctx.dataServer().AppendItem();
+    }
+    void draw(QPainter& canvas, tPainter& painter) {
+        painter.Setup(canvas, 1.0);
+        painter.CutMarks = true;
+        painter.DrawPage();
+    }
+};
+
+void setRate(benchmark::State& state) {
+    state.counters["sheets/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["labels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 24,
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_SheetToImage300Dpi(benchmark::State& state) {
+    Sheet sheet;
+    QImage image(roundHalfEven(8.2677 * kDpi), roundHalfEven(11.6929 * kDpi), QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(roundHalfEven(kDpi / 0.0254)));
+    image.setDotsPerMeterY(image.dotsPerMeterX());
+    tPainter painter(sheet.ctx);
+    for (auto _ : state) {
+        QPainter canvas(&image);
+        sheet.draw(canvas, painter);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    setRate(state);
+}
+BENCHMARK(BM_SheetToImage300Dpi)->Unit(benchmark::kMillisecond);
+
+QPdfWriter& a4(QPdfWriter& pdf) {
+    pdf.setResolution(kDpi);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    return pdf;
+}
+
+void BM_SheetToPdfDocument(benchmark::State& state) {
+    Sheet sheet;
+    tPainter painter(sheet.ctx);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&out);
+        QPainter canvas(&a4(pdf));
+        sheet.draw(canvas, painter);
+        canvas.end();
+        bytes = out.size();
+    }
+    setRate(state);
+    state.counters["pdf bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SheetToPdfDocument)->Unit(benchmark::kMillisecond);
+
+void BM_SheetAddedToPdf(benchmark::State& state) {
+    Sheet sheet;
+    tPainter painter(sheet.ctx);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    QPainter canvas(&a4(pdf));
+    bool first = true;
+    for (auto _ : state) {
+        if (!first) pdf.newPage();
+        first = false;
+        sheet.draw(canvas, painter);
+    }
+    canvas.end();
+    setRate(state);
+    state.counters["pdf bytes/sheet"] =
+        static_cast<double>(out.size()) /
+        static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_SheetAddedToPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace plenvo
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
