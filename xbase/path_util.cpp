@@ -25,7 +25,9 @@ std::string siblingPath(std::string_view path, std::string_view ext) {
     const auto dot = name.rfind('.');
     const bool upper = dot != std::string::npos && dot + 1 < name.size() && name[dot + 1] >= 'A' &&
                        name[dot + 1] <= 'Z';
-    return replaceExtension(path, "." + (upper ? upperAscii(ext) : std::string(ext)));
+    std::string dotted(1, '.');
+    dotted += upper ? upperAscii(ext) : std::string(ext);
+    return replaceExtension(path, dotted);
 }
 
 std::string memoExtensionFor(std::string_view tablePath) {

@@ -27,8 +27,8 @@ class SessionTest : public testing::TempDir {
         Session s;
         WorkArea& a = s.use(path(name));
         for (int i = 1; i <= count; ++i)
-            a.append(
-                {{"n", Value::numeric(i)}, {"name", Value::character("r" + std::to_string(i))}});
+            a.append({{"n", Value::numeric(i)},
+                      {"name", Value::character(std::string(1, 'r') + std::to_string(i))}});
         for (std::uint32_t r : deleted) {
             a.goTo(r);
             a.deleteRecord();

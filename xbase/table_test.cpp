@@ -109,7 +109,7 @@ TEST_F(TableTest, SharedMemoRewritesGoToTheEndExclusiveOnesStayInPlace) {
     auto t = open(p);
     add(*t, {{"m", Value::character(std::string_view("first"))}});
     std::string rec;
-    const Field& f = *t->structure().find("m");
+    const Field f = *t->structure().find("m");  // a copy: the table is opened again below
     const auto block = [&] {
         t->readRecord(1, rec);
         return static_cast<std::uint32_t>(std::stoul(rec.substr(f.offset, f.length)));

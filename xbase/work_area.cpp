@@ -239,7 +239,8 @@ void WorkArea::setFilter(std::optional<std::string> text) {
 
 bool WorkArea::lockRecord(std::uint32_t recno) {
     const std::uint32_t r = recno ? recno : recno_;
-    if (r < 1 || r > table_->recordCount(true))
+    if (r > table_->recordCount()) table_->recordCount(true);
+    if (r < 1 || r > table_->recordCount())
         throw Error(err::kRecordOutOfRange, "Satz außerhalb des Bereichs: " + std::to_string(r));
     if (!session_.settings().multiLocks && !table_->isRecordLocked(r)) table_->unlockAll();
     if (!table_->lockRecord(r)) return false;
