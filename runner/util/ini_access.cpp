@@ -165,9 +165,38 @@ bool IniAccess::Set_Multi_Ini(std::string_view section, std::string_view key,
     return Set_IniVal(section, key, joinMultiIni(values));
 }
 
-// The line is found by the rules of the installation's own line scan (which differ from the
-// profile functions': no blank is allowed before the key), blanked in place so that the file
-// keeps its size, and its value is stored under the new names when both are given.
+// The byte range (without its line end) of the key's line inside the section, found by the
+// rules of the installation's own line scan, which differ from the profile functions': a
+// section line is any line with "[" and "]" but no "=", and no blank may precede the key.
+std::optional<std::pair<std::size_t, std::size_t>> findKeyLine(std::string_view bytes,
+                                                               std::string_view section,
+                                                               std::string_view key) {
+    const std::string wantedSection = "[" + upper(section) + "]";
+    const std::string wantedKey = upper(key);
+    bool inSection = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::size_t end = bytes.find('\n', pos);
+        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos) end = bytes.size();
+        if (end > pos && bytes[end - 1] == '\r') --end;
+        const std::string_view line = bytes.substr(pos, end - pos);
+        const bool sectionLine = line.find('[') != std::string_view::npos &&
+                                 line.find(']') != std::string_view::npos &&
+                                 line.find('=') == std::string_view::npos;
+        if (sectionLine) {
+            if (inSection) return std::nullopt;
+            inSection = upper(trimView(line)) == wantedSection;
+        } else if (inSection && upper(line).starts_with(wantedKey) &&
+                   withoutBlanks(upper(line)).starts_with(wantedKey + "=")) {
+            return std::pair{pos, end - pos};
+        }
+        pos = next;
+    }
+    return std::nullopt;
+}
+
+// The line is blanked in place, so that the file keeps its size, and its value is stored under
+// the new names when both are given.
 bool IniAccess::Relocate_Ini_Line(std::string_view section, std::string_view key,
                                   std::string_view newSection, std::string_view newKey) const {
     if (trimView(key).empty()) return false;
@@ -176,34 +205,17 @@ bool IniAccess::Relocate_Ini_Line(std::string_view section, std::string_view key
     ::close(fd);
     auto bytes = readWholeFile(path_);
     if (!bytes) return false;
-    const std::string wantedSection = "[" + upper(section) + "]";
-    const std::string wantedKey = upper(key);
-    bool inSection = false;
-    for (std::size_t pos = 0; pos < bytes->size();) {
-        std::size_t end = bytes->find('\n', pos);
-        const std::size_t next = end == std::string::npos ? bytes->size() : end + 1;
-        if (end == std::string::npos) end = bytes->size();
-        if (end > pos && (*bytes)[end - 1] == '\r') --end;
-        const std::string_view line(bytes->data() + pos, end - pos);
-        const bool sectionLine = line.find('[') != std::string_view::npos &&
-                                 line.find(']') != std::string_view::npos &&
-                                 line.find('=') == std::string_view::npos;
-        if (sectionLine) {
-            if (inSection) return false;
-            inSection = upper(trimView(line)) == wantedSection;
-        } else if (inSection && upper(line).starts_with(wantedKey) &&
-                   withoutBlanks(upper(line)).starts_with(wantedKey + "=")) {
-            const std::string value = cut(trimView(line.substr(line.find('=') + 1)), 250);
-            bytes->replace(pos, end - pos, end - pos, ' ');
-            if (!replaceFileAtomically(path_, *bytes)) return false;
-            if (!trimView(newSection).empty() && !trimView(newKey).empty()) {
-                Set_IniVal(newSection, newKey, value);
-            }
-            return true;
-        }
-        pos = next;
+    const auto found = findKeyLine(*bytes, section, key);
+    if (!found) return false;
+    const auto [pos, length] = *found;
+    const std::string_view line = std::string_view(*bytes).substr(pos, length);
+    const std::string value = cut(trimView(line.substr(line.find('=') + 1)), 250);
+    bytes->replace(pos, length, length, ' ');
+    if (!replaceFileAtomically(path_, *bytes)) return false;
+    if (!trimView(newSection).empty() && !trimView(newKey).empty()) {
+        Set_IniVal(newSection, newKey, value);
     }
-    return false;
+    return true;
 }
 
 }  // namespace portiva

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -74,5 +75,10 @@ void splitMultiIni(std::string_view value, std::span<IniField> variables);
 
 // The multi-value line that `Set_Multi_Ini` writes.
 std::string joinMultiIni(std::span<const IniField> values);
+
+// Where `Relocate_Ini_Line` finds the key's line: offset and length without the line end.
+std::optional<std::pair<std::size_t, std::size_t>> findKeyLine(std::string_view bytes,
+                                                               std::string_view section,
+                                                               std::string_view key);
 
 }  // namespace portiva
