@@ -194,6 +194,30 @@ void registerConversions(FunctionRegistry& r) {
     addStrict(r, "CTOD", 1, 1, [](const Args& a, EvalContext& c, Value& o) {
         o.setDate(parseDateText(textArg(a, 0, "CTOD"), c.settings()));
     });
+    // CTOT: a date in the session's format, then optionally hh:mm[:ss]; empty when invalid.
+    addStrict(r, "CTOT", 1, 1, [](const Args& a, EvalContext& c, Value& o) {
+        const std::string_view s = textArg(a, 0, "CTOT");
+        const std::size_t blank = s.find_first_of(" T", s.find_first_not_of(' '));
+        const std::int32_t day = parseDateText(s.substr(0, blank), c.settings());
+        std::int64_t ms = 0;
+        if (day != 0 && blank != std::string_view::npos) {
+            int parts[3] = {0, 0, 0};
+            int n = 0;
+            for (std::size_t i = blank + 1; i < s.size() && n < 3; ++i) {
+                if (s[i] >= '0' && s[i] <= '9') {
+                    parts[n] = parts[n] * 10 + (s[i] - '0');
+                    if (parts[n] > 99) return o.setDateTime(0);
+                } else if (s[i] == ':') {
+                    ++n;
+                } else if (s[i] != ' ') {
+                    break;
+                }
+            }
+            if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return o.setDateTime(0);
+            ms = ((parts[0] * 60LL + parts[1]) * 60 + parts[2]) * 1000;
+        }
+        o.setDateTime(day == 0 ? 0 : day * kMsPerDay + ms);
+    });
     addStrict(r, "DTOT", 1, 1, [](const Args& a, EvalContext&, Value& o) {
         o.setDateTime(static_cast<std::int64_t>(dayArg(a, 0, "DTOT")) * kMsPerDay);
     });

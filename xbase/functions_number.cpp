@@ -1,5 +1,6 @@
 // Built-in numeric functions: STR VAL INT ROUND ABS MOD MAX MIN SIGN FLOOR CEILING SQRT, and
-// the bit functions on 32-bit whole numbers (BITAND BITOR BITXOR BITNOT BITTEST BITSET ...).
+// the bit functions on 32-bit whole numbers (BITAND BITOR BITXOR BITNOT BITTEST BITSET ...),
+// binary index keys (BINTOC CTOBIN) and currency conversions (MTON NTOM).
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -172,10 +173,48 @@ void registerBits(FunctionRegistry& r) {
     });
 }
 
+// BINTOC(n [, size]): a whole number as `size` (1, 2 or 4) big-endian bytes with the sign bit
+// flipped, so that the bytes sort as the numbers do (index keys); CTOBIN reads them back.
+void registerBinaryKeys(FunctionRegistry& r) {
+    addStrict(r, "BINTOC", 1, 2, [](const Args& a, EvalContext&, Value& o) {
+        const double d = std::trunc(numberArg(a, 0, "BINTOC"));
+        const std::int64_t size = intArgOr(a, 1, 4, "BINTOC");
+        if (size != 1 && size != 2 && size != 4) invalidArgument("BINTOC");
+        const double limit = std::ldexp(1.0, static_cast<int>(size) * 8 - 1);
+        if (!(d >= -limit && d < limit)) invalidArgument("BINTOC");
+        const auto bits = static_cast<std::uint32_t>(static_cast<std::int64_t>(d) +
+                                                     static_cast<std::int64_t>(limit));
+        std::string& t = o.resetCharacter();
+        for (std::int64_t k = size - 1; k >= 0; --k)
+            t.push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
+    });
+    addStrict(r, "CTOBIN", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        const std::string& s = textArg(a, 0, "CTOBIN");
+        if (s.size() != 1 && s.size() != 2 && s.size() != 4) invalidArgument("CTOBIN");
+        std::int64_t bits = 0;
+        for (char c : s)
+            bits = (bits << 8) | static_cast<unsigned char>(c);
+        const auto limit = static_cast<std::int64_t>(1) << (s.size() * 8 - 1);
+        o.setNumeric(static_cast<double>(bits - limit), 0);
+    });
+    addStrict(r, "MTON", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        if (a[0].type() != ValueType::Currency) invalidArgument("MTON");
+        o.setNumeric(a[0].asDouble(), 4);
+    });
+    addStrict(r, "NTOM", 1, 1, [](const Args& a, EvalContext&, Value& o) {
+        const double units =
+            std::round(numberArg(a, 0, "NTOM") * static_cast<double>(kCurrencyScale));
+        if (!(std::fabs(units) < 9.2e18))
+            throw Error(err::kNumericOverflow, "Numerischer Überlauf.");
+        o.setCurrencyUnits(static_cast<std::int64_t>(units));
+    });
+}
+
 }  // namespace
 
 void registerNumberFunctions(FunctionRegistry& r) {
     registerBits(r);
+    registerBinaryKeys(r);
     registerConversions(r);
     registerRounding(r);
     addStrict(r, "MOD", 2, 2, [](const Args& a, EvalContext&, Value& o) {

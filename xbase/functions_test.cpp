@@ -112,6 +112,13 @@ TEST(Builtins, Text) {
                    {"LIKE('A?C', 'ABC  ')", L(true)},
                    {"LIKE('A?C', 'ABBC')", L(false)},
                    {"LIKE('*', '')", L(true)},
+                   {"GETWORDCOUNT('  a bb  c ')", N(3)},
+                   {"GETWORDNUM('a bb c', 2)", C("bb")},
+                   {"GETWORDNUM('a,b', 2, ',')", C("b")},
+                   {"GETWORDNUM('a', 5)", C("")},
+                   {"STREXTRACT('<a>x</a><a>y</a>', '<a>', '</a>', 2)", C("y")},
+                   {"STREXTRACT('k=v;', 'k=', ';')", C("v")},
+                   {"STREXTRACT('abc', 'x', 'c')", C("")},
                });
 }
 
@@ -164,6 +171,14 @@ TEST(Builtins, Numbers) {
                    {"BITSET(0, 31)", N(-2147483648.0)},
                    {"BITCLEAR(7, 1)", N(5)},
                    {"BITLSHIFT(1, 4) + BITRSHIFT(256, 4)", N(32)},
+                   {"BINTOC(1)", C(std::string_view("\x80\0\0\x01", 4))},
+                   {"BINTOC(-1)", C("\x7F\xFF\xFF\xFF")},
+                   {"BINTOC(5, 1)", C("\x85")},
+                   {"BINTOC(-1) < BINTOC(1)", L(true)},
+                   {"CTOBIN(BINTOC(-123456))", N(-123456)},
+                   {"CTOBIN(BINTOC(-300, 2))", N(-300)},
+                   {"MTON($1.5)", N(1.5)},
+                   {"NTOM(1.23456)", Value::currencyUnits(12346)},
                });
     EXPECT_EQ(Expression::parse("ROUND(2.675, 2)").evaluate(ctx).decimalsHint(), 2);
     ctx.mutableSettings().point = ',';
@@ -207,6 +222,10 @@ TEST(Builtins, Dates) {
               {"GOMONTH({^2024-01-31}, 1)", D(2024, 2, 29)},
               {"GOMONTH({^2024-01-31}, -2)", D(2023, 11, 30)},
               {"GOMONTH({}, 1)", Value::date(0)},
+              {"CTOT('31.01.2024 10:20:30')",
+               Value::dateTime(julianDayFromCivil(2024, 1, 31) * kMsPerDay + 37230000)},
+              {"CTOT('31.01.2024')", Value::dateTime(julianDayFromCivil(2024, 1, 31) * kMsPerDay)},
+              {"CTOT('xx')", Value::dateTime(0)},
           });
     // Weeks: by default the week of 1 January and Sunday first; 0 takes the session's rules,
     // which start as ISO 8601 weeks (Monday first, week 1 with four days of the new year).

@@ -332,11 +332,63 @@ void registerPredicates(FunctionRegistry& r) {
     });
 }
 
+// The words of a text: runs of bytes not among `delimiters`.
+template <typename Visit>
+void forEachWord(std::string_view s, std::string_view delimiters, Visit visit) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && delimiters.find(s[i]) != std::string_view::npos)
+            ++i;
+        const std::size_t start = i;
+        while (i < s.size() && delimiters.find(s[i]) == std::string_view::npos)
+            ++i;
+        if (i > start && !visit(s.substr(start, i - start))) return;
+    }
+}
+
+std::string_view delimitersArg(const Args& a, std::size_t i, std::string_view fn) {
+    return a.size() > i ? std::string_view(textArg(a, i, fn)) : std::string_view(" \t\n", 3);
+}
+
+void registerWords(FunctionRegistry& r) {
+    addStrict(r, "GETWORDCOUNT", 1, 2, [](const Args& a, EvalContext&, Value& o) {
+        double n = 0;
+        forEachWord(textArg(a, 0, "GETWORDCOUNT"), delimitersArg(a, 1, "GETWORDCOUNT"),
+                    [&n](std::string_view) { return ++n, true; });
+        o.setNumeric(n, 0);
+    });
+    addStrict(r, "GETWORDNUM", 2, 3, [](const Args& a, EvalContext&, Value& o) {
+        std::int64_t wanted = intArg(a, 1, "GETWORDNUM");
+        std::string_view word;
+        forEachWord(textArg(a, 0, "GETWORDNUM"), delimitersArg(a, 2, "GETWORDNUM"),
+                    [&](std::string_view w) { return --wanted == 0 ? (word = w, false) : true; });
+        o.setCharacter(word);
+    });
+    // STREXTRACT(text, begin, end [, occurrence]): the text between the n-th begin and the
+    // next end; an empty begin means the start, an empty end the end of the text.
+    addStrict(r, "STREXTRACT", 3, 4, [](const Args& a, EvalContext&, Value& o) {
+        const std::string_view s = textArg(a, 0, "STREXTRACT");
+        const std::string_view begin = textArg(a, 1, "STREXTRACT");
+        const std::string_view end = textArg(a, 2, "STREXTRACT");
+        const std::int64_t occurrence = intArgOr(a, 3, 1, "STREXTRACT");
+        std::size_t from = 0;
+        if (!begin.empty()) {
+            const std::size_t at = findNth(begin, s, occurrence, false, false);
+            if (at == std::string_view::npos) return void(o.resetCharacter());
+            from = at + begin.size();
+        }
+        const std::size_t to = end.empty() ? s.size() : s.find(end, from);
+        o.setCharacter(to == std::string_view::npos ? std::string_view()
+                                                    : s.substr(from, to - from));
+    });
+}
+
 }  // namespace
 
 void registerTextFunctions(FunctionRegistry& r) {
     registerCaseAndTrim(r);
     registerPredicates(r);
+    registerWords(r);
     registerPieces(r);
     registerSearch(r);
 }
