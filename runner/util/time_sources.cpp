@@ -41,17 +41,17 @@ class Socket {
     int fd_;
 };
 
-bool waitFor(int fd, short events) {
+bool waitFor(int fd, short events, int timeoutMs) {
     pollfd p{fd, events, 0};
     int r;
     do {
-        r = ::poll(&p, 1, kTimeOutMs);
+        r = ::poll(&p, 1, timeoutMs);
     } while (r < 0 && errno == EINTR);
     return r > 0;
 }
 
 // Connects to the first IPv4 address of the host, within the time-out.
-int connectTcp(const std::string& host, int port) {
+int connectTcp(const std::string& host, int port, int timeoutMs) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -68,7 +68,7 @@ int connectTcp(const std::string& host, int port) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         int error = 0;
         socklen_t len = sizeof error;
-        if (errno != EINPROGRESS || !waitFor(fd, POLLOUT) ||
+        if (errno != EINPROGRESS || !waitFor(fd, POLLOUT, timeoutMs) ||
             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
             ::close(fd);
             return -1;
@@ -78,11 +78,11 @@ int connectTcp(const std::string& host, int port) {
 }
 
 // Up to 128 bytes, until they are there or the peer closes; nothing on error or time-out.
-std::optional<std::string> receiveAnswer(int fd) {
+std::optional<std::string> receiveAnswer(int fd, int timeoutMs) {
     std::string data;
     char buf[128];
     while (data.size() < sizeof buf) {
-        if (!waitFor(fd, POLLIN)) return std::nullopt;
+        if (!waitFor(fd, POLLIN, timeoutMs)) return std::nullopt;
         const ssize_t n = ::recv(fd, buf, sizeof buf - data.size(), 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n < 0) return std::nullopt;
@@ -173,14 +173,14 @@ void Get_NTP_Time(const std::string& host, int port, UserInterfacePort& ui,
     const TimeProtocol protocol = port == 13   ? TimeProtocol::Daytime
                                   : port == 37 ? TimeProtocol::Time
                                                : TimeProtocol::Other;
-    queryTimeService(host, port, protocol, ui, format);
+    queryTimeService(host, port, protocol, ui, format, kTimeOutMs);
 }
 
 void queryTimeService(const std::string& host, int port, TimeProtocol protocol,
-                      UserInterfacePort& ui, xbase::DateFormat format) {
-    const Socket socket(connectTcp(host, port));
+                      UserInterfacePort& ui, xbase::DateFormat format, int timeoutMs) {
+    const Socket socket(connectTcp(host, port, timeoutMs));
     if (socket.fd() < 0) return;
-    const auto data = receiveAnswer(socket.fd());
+    const auto data = receiveAnswer(socket.fd(), timeoutMs);
     if (!data) return;
     if (protocol == TimeProtocol::Daytime) {
         std::string text = *data;

@@ -33,9 +33,9 @@ void Get_NTP_Time(const std::string& host, int port, UserInterfacePort& ui,
                   xbase::DateFormat format);
 
 // The same exchange with the protocol named instead of taken from the port (a service on a
-// port of its own, as tests run one).
+// port of its own, as tests run one) and a time-out of the caller's choice.
 enum class TimeProtocol { Daytime, Time, Other };
 void queryTimeService(const std::string& host, int port, TimeProtocol protocol,
-                      UserInterfacePort& ui, xbase::DateFormat format);
+                      UserInterfacePort& ui, xbase::DateFormat format, int timeoutMs = kTimeOutMs);
 
 }  // namespace portiva

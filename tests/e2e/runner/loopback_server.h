@@ -1,5 +1,6 @@
 // A one-shot TCP server on loopback for the runner's network tests: it accepts one
-// connection, sends its answer (possibly nothing) and closes. Runs in a thread of its own.
+// connection, sends its answer (possibly nothing) and closes, or, when told to hold, keeps the
+// connection open without a word until it is destroyed. Runs in a thread of its own.
 #pragma once
 
 #include <arpa/inet.h>
@@ -15,7 +16,8 @@ namespace portiva::testing {
 class LoopbackServer {
   public:
     // port 0: any free port.
-    explicit LoopbackServer(std::string answer, int port = 0) : answer_(std::move(answer)) {
+    explicit LoopbackServer(std::string answer, int port = 0, bool hold = false)
+        : answer_(std::move(answer)), hold_(hold) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         const int one = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -35,6 +37,10 @@ class LoopbackServer {
             const int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) return;
             if (!answer_.empty()) ::send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+            if (hold_) {
+                char byte;
+                ::recv(c, &byte, 1, 0);  // until the client goes
+            }
             ::shutdown(c, SHUT_RDWR);
             ::close(c);
         });
@@ -52,6 +58,7 @@ class LoopbackServer {
 
   private:
     std::string answer_;
+    bool hold_ = false;
     int fd_ = -1;
     int port_ = 0;
     std::thread thread_;

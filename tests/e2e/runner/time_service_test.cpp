@@ -56,6 +56,15 @@ TEST(TimeService, NothingWrittenWithoutAProperAnswer) {
     EXPECT_TRUE(ui.texts("line").empty());
 }
 
+// A service that accepts and then stays silent must not hold up an unattended runner.
+TEST(TimeService, ASilentServerTimesOut) {
+    LoopbackServer silent("Mon Dec 21", 0, true);  // a partial line, then nothing
+    RecordingUserInterface ui;
+    queryTimeService("127.0.0.1", silent.port(), TimeProtocol::Daytime, ui, DateFormat::German,
+                     200);
+    EXPECT_TRUE(ui.texts("line").empty());
+}
+
 TEST(TimeService, OtherPortsAreNotImplemented) {
     EXPECT_EQ(ask("whatever", TimeProtocol::Other),
               std::vector<std::string>{"Nicht implementiert."});
