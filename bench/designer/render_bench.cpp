@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 
 #include "designer/automation/automation_provider.h"
+#include "designer/automation/csv_records.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/fake_printer_service.h"
 #include "designer/model/message_port.h"
@@ -94,10 +95,11 @@ struct Sheet {
         d.sizey = mm(size * 0.45);
         ctx.dataServer().AppendItem();
     }
-    void draw(QPainter& canvas, tPainter& painter) {
+    // One sheet; false when the records ran out on it.
+    bool draw(QPainter& canvas, tPainter& painter) {
         painter.Setup(canvas, 1.0);
         painter.CutMarks = true;
-        painter.DrawPage();
+        return painter.DrawPage();
     }
 };
 
@@ -167,6 +169,52 @@ void BM_SheetAddedToPdf(benchmark::State& state) {
         static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_SheetAddedToPdf)->Unit(benchmark::kMillisecond);
+
+// The records of the comparison data (artikelnr, vkpreis, ean), as its generator writes them.
+QByteArray comparisonCsv(int count) {
+    QByteArray csv = "artikelnr,vkpreis,ean\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string d12 =
+            "400" + QStringLiteral("%1").arg(1234567 + i * 7919, 9, 10, QChar('0')).toStdString();
+        const int cents = 199 + (i * 37) % 9800;
+        csv += QStringLiteral("%1,\"%2,%3\",%4\n")
+                   .arg(100000 + i)
+                   .arg(cents / 100)
+                   .arg(cents % 100, 2, 10, QChar('0'))
+                   .arg(QString::fromStdString(d12 + CheckDigit(d12)))
+                   .toUtf8();
+    }
+    return csv;
+}
+
+// A whole batch: the CSV file's records read and printed sheet after sheet into one PDF, as many
+// sheets as the records fill, the end of the records asked before every further sheet.
+void BM_CsvRecordsToPdf(benchmark::State& state) {
+    const QByteArray csv = comparisonCsv(static_cast<int>(state.range(0)));
+    Sheet sheet;
+    int sheets = 0;
+    for (auto _ : state) {
+        CsvRecords records;
+        records.parse(csv, nullptr);
+        sheet.ctx.dataConnect().ActiveItf = &records;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&out);
+        QPainter canvas(&a4(pdf));
+        tPainter painter(sheet.ctx);
+        painter.Started = false;
+        sheets = 0;
+        for (bool more = true; more; ++sheets) {
+            if (sheets > 0) pdf.newPage();
+            more = sheet.draw(canvas, painter) && !sheet.ctx.dataConnect().GetEof();
+        }
+        canvas.end();
+    }
+    state.counters["sheets"] = sheets;
+    state.counters["labels/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CsvRecordsToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace plenvo

@@ -276,6 +276,15 @@ TEST_F(PainterTest, RightAlignedValuesLoseLeadingCharactersOthersAreCutAtTheBox)
     EXPECT_EQ(render("0123456789", 0), render("0123456", 0));
 }
 
+TEST_F(PainterTest, RightAlignedLongValuesKeepTheirEndPastTheHundredthCharacter) {
+    newLabel(20000, 5000);
+    expression(QString(150, 'x') + "6789", 0.25, 0.1, 0.3, 2);
+    const QImage longValue = paint(144, 2, 0.5);
+    newLabel(20000, 5000);
+    expression("xx6789", 0.25, 0.1, 0.3, 2);
+    EXPECT_EQ(longValue, paint(144, 2, 0.5));
+}
+
 TEST_F(PainterTest, TextsTurnCounterClockwiseAboutTheirAnchor) {
     struct Case {
         int orient;
