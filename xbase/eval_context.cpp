@@ -20,6 +20,17 @@ std::string upperAscii(std::string_view s) {
 
 }  // namespace
 
+std::uint64_t freshStamp(const void* owner) noexcept {
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::uint64_t x = static_cast<std::uint64_t>(ticks) ^
+                      (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner)) << 17);
+    // splitmix64, so that close inputs give far-apart stamps
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
 std::optional<DateFormat> dateFormatFromName(std::string_view name) {
     static constexpr struct {
         const char* name;

@@ -14,7 +14,9 @@
 //   `Error(err::kAliasNotFound)`.
 // - `NameRef::binding` is a cache the context may fill on the first lookup and trust later
 //   (for instance a field index), as long as `owner` and `stamp` still match. The evaluator
-//   never reads it; a context must bump its stamp when what a name means may have changed.
+//   never reads it; a context must bump its stamp when what a name means may have changed,
+//   and should start it from `freshStamp(this)`, so that a parsed expression that outlives
+//   one context never trusts its binding in a new context built at the same address.
 // - Work-area functions take an optional area: nullptr = the current area, otherwise the
 //   value passed by the expression (a text alias or an area number).
 // - `now()` is the local date-time of the clock, so tests can fix it.
@@ -92,6 +94,10 @@ struct NameRef {
     std::string display() const;
 };
 
+// A starting value for stamps and revisions that differs between objects, even between two
+// objects created one after the other at the same address.
+std::uint64_t freshStamp(const void* owner) noexcept;
+
 enum class AreaQuery : std::uint8_t { Deleted, RecNo, RecCount, Eof, Bof, Found };
 
 class EvalContext {
@@ -148,7 +154,7 @@ class SimpleContext : public EvalContext {
     std::map<std::string, Value, std::less<>> variables_;
     std::vector<Field> fields_;
     std::string current_;
-    std::uint64_t stamp_ = 1;
+    std::uint64_t stamp_ = freshStamp(this);
     Value fixedNow_;
 };
 

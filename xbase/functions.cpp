@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "xbase/eval_context.h"
+
 namespace xbase {
 
 namespace {
@@ -15,6 +17,9 @@ std::string upperName(std::string_view s) {
 }
 
 }  // namespace
+
+FunctionRegistry::FunctionRegistry(const FunctionRegistry* parent)
+    : parent_(parent), revision_(freshStamp(this)) {}
 
 void FunctionRegistry::add(std::string_view name, int minArgs, int maxArgs, ValueFunction fn) {
     addSlot(

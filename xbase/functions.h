@@ -55,7 +55,7 @@ struct FunctionEntry {
 
 class FunctionRegistry {
   public:
-    explicit FunctionRegistry(const FunctionRegistry* parent = nullptr) : parent_(parent) {}
+    explicit FunctionRegistry(const FunctionRegistry* parent = nullptr);
     FunctionRegistry(const FunctionRegistry&) = delete;
     FunctionRegistry& operator=(const FunctionRegistry&) = delete;
 
@@ -74,7 +74,7 @@ class FunctionRegistry {
   private:
     const FunctionRegistry* parent_;
     std::map<std::string, std::unique_ptr<FunctionEntry>, std::less<>> entries_;
-    std::uint64_t revision_ = 0;
+    std::uint64_t revision_;  // starts from freshStamp(this)
 };
 
 // Adds the built-in functions (UPPER, SUBSTR, STR, DTOC, IIF, ...) to `registry`.

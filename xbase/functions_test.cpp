@@ -383,5 +383,30 @@ TEST(Registry, AFunctionMayEvaluateItsOwnExpressionAgain) {
     EXPECT_EQ(e.evaluate(ctx), N(6));
 }
 
+TEST(Registry, CachedLookupsNeverOutliveTheirRegistryOrContext) {
+    // Registries and contexts made one after the other tend to reuse an address; a parsed
+    // expression kept across them must look up afresh every time. Each round registers and
+    // adds in another order, so a stale cache would find the other function or field.
+    const Expression call = Expression::parse("F() + b");
+    for (int i = 0; i < 50; ++i) {
+        auto registry = std::make_unique<FunctionRegistry>();
+        auto f = [i](const Args&, EvalContext&) { return Value::numeric(i); };
+        auto g = [](const Args&, EvalContext&) { return Value::numeric(-1000); };
+        SimpleContext ctx(registry.get());
+        if (i % 2) {
+            registry->add("G", 0, 0, g);
+            registry->add("F", 0, 0, f);
+            ctx.setField("t", "a", N(1000));
+            ctx.setField("t", "b", N(0));
+        } else {
+            registry->add("F", 0, 0, f);
+            registry->add("G", 0, 0, g);
+            ctx.setField("t", "b", N(0));
+            ctx.setField("t", "a", N(1000));
+        }
+        EXPECT_EQ(call.evaluate(ctx), N(i)) << i;
+    }
+}
+
 }  // namespace
 }  // namespace xbase
