@@ -105,8 +105,12 @@ const Value& evalCompare(const ExprProgram& p, ExprScratch& s, EvalContext& ctx,
         out.setLogical(containsText(l.text(), r.text()));
         return out;
     }
-    const bool exact = n.op == ExprOp::ExactEq || ctx.settings().exact;
-    const int c = compareValues(l, r, exact);
+    int c = 0;
+    if (l.type() == ValueType::Numeric && r.type() == ValueType::Numeric) {
+        c = l.numericRaw() < r.numericRaw() ? -1 : (r.numericRaw() < l.numericRaw() ? 1 : 0);
+    } else {
+        c = compareValues(l, r, n.op == ExprOp::ExactEq || ctx.settings().exact);
+    }
     bool result = false;
     switch (n.op) {
         case ExprOp::Eq:
