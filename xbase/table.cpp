@@ -142,19 +142,42 @@ std::uint32_t Table::append(const std::string& record) {
             throw Error(err::kWriteError, "Tabelle ist voll: " + path());
         recno = count + 1;
         std::string bytes = record;
+        assignAutoincrement(bytes);
         bytes += static_cast<char>(kEofMark);
         file_->writeAt(recordOffset(recno), bytes.data(), bytes.size());
         s_.recordCount = recno;
         writeHeaderCount();
         dropReadAhead();
+        const std::string_view written(bytes.data(), s_.recordLength);
         for (TableObserver* o : observers_)
-            o->recordAppended(recno, record);
+            o->recordAppended(recno, written);
     } catch (...) {
         if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
         throw;
     }
     if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
     return recno;
+}
+
+// Autoincrement fields take the next value from their descriptor, which is advanced first:
+// a process killed in between leaves a gap, never a value handed out twice. Runs under the
+// header lock (or alone, in exclusive use).
+void Table::assignAutoincrement(std::string& record) {
+    for (std::size_t i = 0; i < s_.fields.size(); ++i) {
+        Field& f = s_.fields[i];
+        if (!(f.flags & 0x08) || f.type != 'I') continue;
+        const std::uint64_t at = kHeaderRecordSize + kDescriptorSize * i + 19;
+        unsigned char d[5];
+        if (!readFully(*file_, at, d, sizeof d))
+            throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path());
+        const auto next = static_cast<std::int32_t>(bytes::le32(d));
+        bytes::putLe32(d, static_cast<std::uint32_t>(next + d[4]));
+        file_->writeAt(at, d, 4);
+        f.autoincNext = next + d[4];
+        f.autoincStep = d[4];
+        bytes::putLe32(record.data() + f.offset, static_cast<std::uint32_t>(next));
+        setFieldNull(s_, f, record.data(), false);
+    }
 }
 
 void Table::writeHeaderCount() {

@@ -14,6 +14,8 @@
 // In exclusive mode the table is alone; locks always succeed without kernel calls.
 // Read-only: nothing is ever written; write calls fail with 111 before touching the file.
 // A damaged header count (more records than the file holds) is repaired in memory.
+// Autoincrement fields (VFP, flag 0x08) get their next value from the field descriptor, read
+// and advanced under the header lock.
 #pragma once
 
 #include <chrono>
@@ -128,6 +130,7 @@ class Table {
     }
     std::uint32_t countFromFile();
     void writeHeaderCount();
+    void assignAutoincrement(std::string& record);
     bool lockRange(std::int64_t start, std::int64_t length);
     void dropReadAhead() { aheadCount_ = 0; }
 

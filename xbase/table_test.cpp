@@ -319,6 +319,90 @@ TEST_F(TableTest, AppendSeesRecordsOtherHandlesAdded) {
     EXPECT_EQ(get(*a, 2, "n").asDouble(), 2);
 }
 
+TEST_F(TableTest, ReadsDbaseMemosFromTheDbtFile) {
+    const std::string p = make("d3.dbf", "a C(2), m M", Layout::Memo);
+    {
+        auto t = open(p);
+        add(*t, {{"a", Value::character(std::string_view("x"))}});
+    }
+    std::string bytes = slurp(p);
+    bytes[0] = static_cast<char>(0x83);
+    const std::uint16_t header = bytes::le16(bytes.data() + 8);
+    bytes.replace(header + 3, 10, "         1");
+    spit(p, bytes);
+    std::filesystem::remove(path("d3.fpt"));
+    std::string dbt(512, '\0');
+    bytes::putLe32(dbt.data(), 2);
+    dbt += "Text aus dBASE\x1A\x1A";
+    dbt.resize(1024, '\0');
+    spit(path("D3.DBT"), dbt);
+    auto t = open(p);
+    EXPECT_EQ(get(*t, 1, "m").text(), "Text aus dBASE");
+    std::string rec;
+    t->readRecord(1, rec);
+    EXPECT_EQ(errorOf([&] {
+                  t->setValue(rec, *t->structure().find("m"),
+                              Value::character(std::string_view("neu")));
+              }),
+              err::kReadOnly);
+}
+
+TEST_F(TableTest, AutoincrementValuesAreHandedOutOnceAcrossHandles) {
+    const std::string p = make("ai.dbf", "id I, a C(2)", Layout::Vfp);
+    std::string bytes = slurp(p);
+    bytes[0] = 0x31;
+    char* d = bytes.data() + 32;  // first descriptor
+    d[18] = 0x0C;
+    bytes::putLe32(d + 19, 100);
+    d[23] = 5;
+    spit(p, bytes);
+    auto a = open(p), b = open(p);
+    add(*a, {});
+    add(*b, {});
+    add(*a, {{"id", Value::integer(1)}});  // the next value wins over a given one
+    EXPECT_EQ(b->recordCount(true), 3u);
+    EXPECT_EQ(get(*b, 1, "id").integer(), 100);
+    EXPECT_EQ(get(*b, 2, "id").integer(), 105);
+    EXPECT_EQ(get(*b, 3, "id").integer(), 110);
+    EXPECT_EQ(bytes::le32(slurp(p).data() + 32 + 19), 115u);
+}
+
+TEST_F(TableTest, ObserversHearOfEveryAppendChangeAndDeletion) {
+    struct Recorder : TableObserver {
+        std::vector<std::string> events;
+        void recordAppended(std::uint32_t r, std::string_view rec) override {
+            events.push_back("append " + std::to_string(r) + " " + std::string(rec.substr(1, 3)));
+        }
+        void recordChanged(std::uint32_t r, std::string_view before,
+                           std::string_view after) override {
+            events.push_back("change " + std::to_string(r) + " " +
+                             std::string(before.substr(1, 3)) + ">" +
+                             std::string(after.substr(1, 3)));
+        }
+        void deletionChanged(std::uint32_t r, bool deleted, std::string_view) override {
+            events.push_back((deleted ? "delete " : "recall ") + std::to_string(r));
+        }
+        void tableRewritten() override { events.push_back("rewritten"); }
+    } recorder;
+    const std::string p = make("o.dbf", "a C(3)", Layout::Plain);
+    auto t = open(p);
+    t->addObserver(&recorder);
+    add(*t, {{"a", Value::character(std::string_view("abc"))}});
+    std::string rec;
+    t->readRecord(1, rec);
+    t->setValue(rec, *t->structure().find("a"), Value::character(std::string_view("xyz")));
+    t->writeRecord(1, rec);
+    rec[0] = '*';
+    t->writeRecord(1, rec);
+    rec[0] = ' ';
+    t->writeRecord(1, rec);
+    t->writeRecord(1, rec);  // unchanged: nothing to tell
+    t->removeObserver(&recorder);
+    add(*t, {});
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"append 1 abc", "change 1 abc>xyz",
+                                                         "delete 1", "recall 1"}));
+}
+
 // A file system whose writes fail after a budget of bytes: the error reaches the caller, and
 // the table stays readable with what was committed before.
 class FailingFileSystem : public PosixFileSystem {

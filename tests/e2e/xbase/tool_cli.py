@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The xbase command line: help, exit codes, one-line reasons, encodings, and that reading
+commands leave the files untouched.
+
+Usage: tool_cli.py XBASE_TOOL
+"""
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+
+TOOL = sys.argv[1]
+UTF8 = dict(os.environ, LC_ALL="C.UTF-8")
+failures = []
+
+
+def run(*args, env=UTF8):
+    r = subprocess.run([TOOL, *args], env=env, capture_output=True)
+    return r.returncode, r.stdout, r.stderr
+
+
+def expect(what, cond):
+    if not cond:
+        failures.append(what)
+
+
+def fingerprint(*paths):
+    out = []
+    for p in paths:
+        st = os.stat(p)
+        out.append((hashlib.sha256(open(p, "rb").read()).hexdigest(), st.st_mtime_ns))
+    return out
+
+
+def one_line_error(what, rc, err, code):
+    expect(f"{what}: exit {rc}, want {code}", rc == code)
+    lines = err.decode("utf-8", "replace").strip().split("\n")
+    expect(f"{what}: reason not one line: {lines}", len(lines) == 1 and lines[0].startswith("xbase: "))
+
+
+with tempfile.TemporaryDirectory() as work:
+    t = os.path.join(work, "Lager.dbf")
+    rc, out, _ = run("--help")
+    expect("--help", rc == 0 and b"list FILE" in out and b"create FILE" in out)
+    rc, out, _ = run("list", "--help")
+    expect("list --help", rc == 0 and b"--for" in out)
+    for args in [(), ("frob",), ("list",), ("list", t, "--bogus"), ("create", t, "--fields")]:
+        rc, _, err = run(*args)
+        one_line_error(f"usage {args}", rc, err, 2)
+
+    rc, _, err = run("create", t, "--fields", "a X(3)")
+    one_line_error("bad field list", rc, err, 1)
+    expect("bad field list created a file", not os.path.exists(t))
+
+    rc, _, _ = run("create", t, "--fields", "name C(10), menge N(5,0), notiz M", "--layout", "memo")
+    expect("create", rc == 0)
+    rc, _, err = run("create", t, "--fields", "a C(1)")
+    one_line_error("create over an existing table", rc, err, 1)
+    rc, out, _ = run("append", t, "name=Bär", "menge=5", "notiz=Größe")
+    expect(f"append prints the record number: {out!r}", rc == 0 and out.strip() == b"1")
+    run("append", t, "name=Zwei", "menge=9")
+    rc, _, err = run("append", t, "menge=abc")
+    one_line_error("append of a bad number", rc, err, 1)
+    rc, _, err = run("append", t, "nosuch=1")
+    one_line_error("append to an unknown field", rc, err, 1)
+
+    memo = os.path.join(work, "Lager.fpt")
+    before = fingerprint(t, memo)
+    rc, out, _ = run("list", t)
+    expect(f"list in UTF-8: {out!r}", rc == 0 and "1\tBär\t5\tGröße".encode() in out)
+    rc, out, _ = run("list", t, "--raw")
+    expect(f"list --raw gives the bytes: {out!r}", b"1\tB\xe4r\t5\tGr\xf6\xdfe" in out)
+    r = subprocess.run([TOOL, "list", "lager.DBF", "--for", "menge > 5", "--fields", "name"],
+                       env=UTF8, capture_output=True, cwd=work)
+    expect(f"list --for --fields, name found without regard to case: {r.stdout!r}",
+           r.returncode == 0 and r.stdout == b"Satz\tNAME\n2\tZwei\n")
+    rc, out, _ = run("eval", t, "name + STR(menge * 2, 4)")
+    expect(f"eval: {out!r}", rc == 0 and out == ("1\t" + "Bär".ljust(10) + "  10\n2\t" + "Zwei".ljust(10) + "  18\n").encode())
+    rc, out, _ = run("struct", t)
+    expect(f"struct: {out!r}", rc == 0 and b"0xF5" in out and b"MENGE\tN\t5\t0" in out)
+    rc, _, err = run("eval", t, "menge +")
+    one_line_error("eval syntax error", rc, err, 1)
+    expect("syntax error number", b"Fehler 10" in err)
+    expect("reading commands changed the files", fingerprint(t, memo) == before)
+
+    rc, out, _ = run("delete", t, "--for", "menge > 5")
+    expect(f"delete: {out!r}", rc == 0 and out.startswith(b"1 "))
+    rc, out, _ = run("list", t)
+    expect("deleted record hidden", rc == 0 and b"Zwei" not in out)
+    rc, out, _ = run("list", t, "--deleted")
+    expect("deleted record shown with its mark", b"2*\tZwei" in out)
+    rc, out, _ = run("pack", t)
+    expect(f"pack: {out!r}", rc == 0 and out.startswith(b"1 "))
+    rc, out, _ = run("list", t, "--deleted")
+    expect("packed away", rc == 0 and b"Zwei" not in out and b"B\xc3\xa4r" in out)
+
+    with open(t, "r+b") as f:
+        f.seek(10)
+        f.write(b"\x07\x00")  # record length no longer matches the fields
+    before = fingerprint(t)
+    rc, _, err = run("list", t)
+    one_line_error("damaged table", rc, err, 1)
+    expect("damaged table number", b"Fehler 2091" in err)
+    expect("damaged table changed", fingerprint(t) == before)
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("ok")
