@@ -11,7 +11,8 @@
 // An `Expression` is evaluated by one thread at a time (it holds those per-node values and
 // caches); it may be evaluated again from inside one of its own calls (a registered function
 // evaluating the same expression), which then works on values of its own nesting level.
-// Copying an expression is cheap enough for setup paths and gives an independent one.
+// Copying an expression is cheap enough for setup paths and gives an independent one; a
+// moved-from expression may only be assigned to or destroyed.
 #pragma once
 
 #include <memory>

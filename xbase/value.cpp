@@ -1,6 +1,5 @@
 #include "xbase/value.h"
 
-#include <cassert>
 #include <utility>
 
 namespace xbase {

@@ -62,7 +62,7 @@ class Value {
         return type_ == ValueType::Date || type_ == ValueType::DateTime;
     }
 
-    // Accessors; each expects the matching type (checked only by assertion).
+    // Accessors; each expects the matching type and is unchecked.
     const std::string& text() const noexcept { return text_; }
     std::string& mutableText() noexcept { return text_; }
     bool logical() const noexcept { return u_.flag; }
