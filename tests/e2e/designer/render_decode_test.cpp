@@ -1,6 +1,6 @@
 // Labels drawn by `plenvo-cli render` read back by a real barcode decoder (zbarimg): every
-// symbology at 0° and 90°, with and without a generated check digit, at 300 and 600 dpi, and a
-// sheet filled from a CSV file written as PDF.
+// symbology in all four orientations, with and without a generated check digit, at 300 and 600 dpi,
+// and a sheet filled from a CSV file written as PDF.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -48,10 +48,13 @@ struct Symbol {
 
 class RenderDecodeTest : public testing::StoreTest {
   protected:
-    // One element per symbol, 0.8 inch apart: one above the other at 0°, side by side at 90°.
+    // One element per symbol in a box 0.8 inch from the next: one above the other when the
+    // code runs across the label, side by side when it runs up or down; the anchor is the
+    // box's corner where the code starts.
     QString writeTemplate(const QString& name, const QVector<Symbol>& symbols, int orient,
                           bool check) {
-        newLabel(orient ? 35000 : 20000, orient ? 20000 : 35000);
+        const bool upright = orient % 2;
+        newLabel(upright ? 35000 : 20000, upright ? 20000 : 35000);
         for (int i = 0; i < symbols.size(); ++i) {
             const Symbol& s = symbols[i];
             tItemDat& d = ctx.itemDat();
@@ -64,11 +67,14 @@ class RenderDecodeTest : public testing::StoreTest {
             d.fsize = s.ratio;
             d.flags = check ? flag::kBarcodeCheck : 0;
             d.orient = static_cast<std::uint8_t>(orient);
-            const double across = 0.3 + 0.8 * i;
-            d.setPosxInch(orient ? across : 0.3);
-            d.setPosyInch(orient ? 1.8 : across);
-            d.setSizexInch(orient ? 0.5 : s.lengthInch);
-            d.setSizeyInch(orient ? s.lengthInch : 0.5);
+            const double width = upright ? 0.5 : s.lengthInch;
+            const double height = upright ? s.lengthInch : 0.5;
+            const double left = upright ? 0.3 + 0.8 * i : 0.3;
+            const double top = upright ? 0.3 : 0.3 + 0.8 * i;
+            d.setPosxInch(orient >= 2 ? left + width : left);
+            d.setPosyInch(orient == 1 || orient == 2 ? top + height : top);
+            d.setSizexInch(width);
+            d.setSizeyInch(height);
             EXPECT_TRUE(store().AppendItem());
         }
         EXPECT_TRUE(store().SaveTemplate(path(name)));
@@ -76,7 +82,7 @@ class RenderDecodeTest : public testing::StoreTest {
     }
 };
 
-TEST_F(RenderDecodeTest, EverySymbologyDecodesAtBothOrientationsAndResolutions) {
+TEST_F(RenderDecodeTest, EverySymbologyDecodesInEveryOrientationAtBothResolutions) {
     const QVector<Symbol> plain = {
         {bcInterleaved25, "1234567895", 10, 100, 25, 0.9},
         {bcEan8, "55123457", 8, 130, 0, 0.87},
@@ -93,7 +99,7 @@ TEST_F(RenderDecodeTest, EverySymbologyDecodesAtBothOrientationsAndResolutions) 
                                "I2/5:1234567895"};
     const Found expectCheck = {"CODE-39:PLV-42", "EAN-13:5901234123457", "EAN-8:40123455",
                                "I2/5:9876543215"};
-    for (int orient : {0, 1}) {
+    for (int orient : {0, 1, 2, 3}) {
         for (bool check : {false, true}) {
             const QString name = QStringLiteral("o%1c%2").arg(orient).arg(check);
             const QString file =
