@@ -106,7 +106,8 @@ void applyEnvironmentSettings(const RunnerGlobals& g, xbase::SessionSettings& se
     s.century = true;
     s.point = g.gcdecimalsep.empty() ? '.' : g.gcdecimalsep.front();
     s.separator = g.gcthousandsep.empty() ? ',' : g.gcthousandsep.front();
-    s.firstDayOfWeek = 2;  // Monday
+    s.firstDayOfWeek = 2;  // weeks begin on Monday
+    s.firstWeek = 2;       // week 1 is the first with four days of the new year (ISO 8601)
 }
 
 }  // namespace portiva

@@ -93,8 +93,8 @@ void readSettingsGlobals(RunnerGlobals& globals, const IniAccess& ini);
 // The environment settings `SetDefault` applies to a session: date format with four-digit
 // years, decimal point and thousands separator, 2 decimals, deleted records hidden, text
 // equality up to the end of the right-hand text, several locks at once, locks retried for
-// 2 seconds, no near seeks, weeks from Monday. The platform's further settings (file
-// overwriting without asking, incremental search time, memo width, Escape, themes) concern
+// 2 seconds, no near seeks, weeks from Monday with ISO week 1. The platform's further settings
+// (file overwriting without asking, incremental search time, memo width, Escape, themes) concern
 // commands and windows this engine does not have.
 void applyEnvironmentSettings(const RunnerGlobals& globals, xbase::SessionSettings& settings);
 

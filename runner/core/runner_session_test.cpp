@@ -97,6 +97,10 @@ TEST_F(RunnerSessionTest, SetDefaultAppliesTheEnvironmentToTheSession) {
     EXPECT_EQ(s.eval.decimals, 2);
     EXPECT_EQ(s.eval.dateFormat, xbase::DateFormat::German);
     EXPECT_EQ(s.eval.firstDayOfWeek, 2);
+    EXPECT_EQ(s.eval.firstWeek, 2);
+    // The engine's own week function then counts as WoD does.
+    EXPECT_EQ(xbase::Expression::parse("WEEK({^2021-01-01}, 0, 0)").evaluate(ctx_->evalContext()),
+              Value::numeric(53));
 }
 
 TEST_F(RunnerSessionTest, TableChecks) {
