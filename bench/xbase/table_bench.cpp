@@ -5,6 +5,8 @@
 // Usage: xbase_table_bench [--records=N] [google benchmark flags]; default 1,000,000 records.
 // The table lives in a temporary folder under $BENCH_TMP (default /tmp), removed at the end.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,14 @@ std::vector<std::pair<std::string, Value>> stockRecord(std::uint32_t i) {
             {"eingang", Value::date(2460000 + std::int32_t(i % 3650))}};
 }
 
+// Benchmarks that read the table fill it first when the append benchmark did not run.
+WorkArea& filled() {
+    WorkArea& a = gBench->area();
+    for (std::uint32_t i = a.recCount(); i < gBench->records; ++i)
+        a.append(stockRecord(i));
+    return a;
+}
+
 void BM_AppendShared(benchmark::State& state) {
     WorkArea& a = gBench->area();
     std::uint32_t i = a.recCount();
@@ -59,7 +69,7 @@ void BM_AppendShared(benchmark::State& state) {
 }
 
 void BM_ReplaceShared(benchmark::State& state) {
-    WorkArea& a = gBench->area();
+    WorkArea& a = filled();
     std::mt19937 random(7);
     const std::uint32_t n = a.recCount();
     for (auto _ : state) {
@@ -70,7 +80,7 @@ void BM_ReplaceShared(benchmark::State& state) {
 }
 
 void BM_FilteredScan(benchmark::State& state) {
-    WorkArea& a = gBench->area();
+    WorkArea& a = filled();
     a.setFilter(std::string("menge > 100 AND filiale >= ' 10' AND filiale <= ' 20'"));
     std::size_t matches = 0;
     for (auto _ : state) {
@@ -85,7 +95,7 @@ void BM_FilteredScan(benchmark::State& state) {
 }
 
 void BM_EvaluatePerRecord(benchmark::State& state) {
-    WorkArea& a = gBench->area();
+    WorkArea& a = filled();
     const Expression e = Expression::parse("filiale + identnr + STR(menge, 5)");
     a.goTop();
     for (auto _ : state) {
@@ -97,7 +107,7 @@ void BM_EvaluatePerRecord(benchmark::State& state) {
 }
 
 void BM_EvaluateFilterPerRecord(benchmark::State& state) {
-    WorkArea& a = gBench->area();
+    WorkArea& a = filled();
     const Expression e = Expression::parse("menge > 100 AND filiale >= ' 10' AND filiale <= ' 20'");
     a.goTop();
     for (auto _ : state) {
@@ -109,7 +119,7 @@ void BM_EvaluateFilterPerRecord(benchmark::State& state) {
 }
 
 void BM_RecordLockUnlock(benchmark::State& state) {
-    WorkArea& a = gBench->area();
+    WorkArea& a = filled();
     const std::uint32_t n = a.recCount();
     std::uint32_t r = 1;
     for (auto _ : state) {
@@ -118,6 +128,52 @@ void BM_RecordLockUnlock(benchmark::State& state) {
         r = r % n + 1;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// 8 processes, each taking the lock of record 1, reading the counter, changing and writing
+// it, 20,000 times; checks the final count.
+void BM_EightProcessCounter(benchmark::State& state) {
+    constexpr int kProcs = 8, kRounds = 20'000;
+    const std::string counter = gBench->dir + "/counter.dbf";
+    for (auto _ : state) {
+        state.PauseTiming();
+        PosixFileSystem fs;
+        CreateOptions o;
+        o.layout = Layout::Plain;
+        Table::create(fs, counter, parseFieldList("n N(10,0)"), o, true);
+        {
+            Session s;
+            s.use(counter).appendBlank();
+        }
+        state.ResumeTiming();
+        std::vector<pid_t> children;
+        for (int c = 0; c < kProcs; ++c) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                Session s;
+                s.settings().retry = std::chrono::milliseconds(60'000);
+                WorkArea& a = s.use(counter);
+                for (int i = 0; i < kRounds; ++i) {
+                    if (!a.lockRecord(1)) ::_exit(1);
+                    a.replace("n", Value::numeric(a.value("n").asDouble() + 1));
+                    a.unlockRecord(1);
+                }
+                ::_exit(0);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("child failed");
+        }
+        state.PauseTiming();
+        Session s;
+        if (s.use(counter).value("n").asDouble() != kProcs * kRounds)
+            state.SkipWithError("count wrong");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kProcs * kRounds);
 }
 
 }  // namespace
@@ -155,6 +211,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("evaluate_per_record", BM_EvaluatePerRecord);
     benchmark::RegisterBenchmark("evaluate_filter_per_record", BM_EvaluateFilterPerRecord);
     benchmark::RegisterBenchmark("record_lock_unlock", BM_RecordLockUnlock);
+    benchmark::RegisterBenchmark("eight_process_counter", BM_EightProcessCounter)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     bench.session.reset();
