@@ -8,6 +8,7 @@
 // skip marks, print run) join here. Single-threaded.
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "data_server.h"
@@ -39,6 +40,8 @@ class DesignerContext {
     // The record source and the skip marks of the painter's sheets.
     TDataConnect& dataConnect() { return dataConnect_; }
     SkipMarks& skipMarks() { return skipMarks_; }
+    // The title of print jobs; the automation property PrintDocName reads and writes it.
+    QString& printDocName() { return printDocName_; }
 
   private:
     MessagePort& messages_;
@@ -50,6 +53,7 @@ class DesignerContext {
     std::unique_ptr<TDataServer> store_;
     TDataConnect dataConnect_;
     SkipMarks skipMarks_;
+    QString printDocName_ = QStringLiteral("Plenvo");
 };
 
 }  // namespace plenvo
