@@ -1,0 +1,231 @@
+#include "barcode_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "barcode_options_dialog.h"
+#include "designer/model/designer_context.h"
+#include "designer/model/template_columns.h"
+#include "designer/model/units.h"
+#include "expression_field.h"
+#include "float_edit.h"
+#include "radio_group.h"
+#include "text_element_dialog.h"
+
+namespace plenvo {
+
+double SymbolLength(int type, int n, double w, double r) {
+    switch (type) {
+        case bcInterleaved25:  // start 4 narrow, 3 narrow + 2 wide per digit, stop wide + 3 narrow
+            return ((3.0 * n + 7) + r * (2.0 * n + 1)) * w;
+        case bcEan8:
+            return 67 * w;
+        case bcEan13:
+            return 95 * w;
+        case bcCode39:  // n characters and start and stop, 3 wide + 7 narrow each, no last gap
+            return ((3 * r + 7) * n + 6 * r + 13) * w;
+        default:
+            return 0;
+    }
+}
+
+TBarcodeForm::TBarcodeForm(DesignerContext& context, QWidget* parent)
+    : QDialog(parent),
+      context_(context),
+      ComboBox1(new QComboBox(this)),
+      ButOpt(new QPushButton(QStringLiteral("Optionen"), this)),
+      SpinEdit1(new QSpinBox(this)),
+      FloatEdit1(new TFloatEdit(this)),
+      OrientBox(new TRadioGroup(QStringLiteral("Ausrichtung"), orientationItems(), 4, this)),
+      Edit1(new QLineEdit(this)),
+      OKBtn(new QPushButton(QStringLiteral("OK"), this)),
+      CancelBtn(new QPushButton(QStringLiteral("Abbrechen"), this)),
+      options01_(new TBcOpt01Dialog(this)),
+      options02_(new TBcOpt02Dialog(this)) {
+    setObjectName(QStringLiteral("BarcodeForm"));
+    setWindowTitle(QStringLiteral("Barcode"));
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("2-of-5-Interleaved"), QStringLiteral("EAN-8"),
+                         QStringLiteral("EAN-13"), QStringLiteral("Code39")});
+    ButOpt->setObjectName(QStringLiteral("ButOpt"));
+    ButOpt->setAutoDefault(false);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(2, 24);
+    SpinEdit1->setValue(8);
+    SpinEdit1->setSingleStep(2);
+    FloatEdit1->setObjectName(QStringLiteral("FloatEdit1"));
+    FloatEdit1->setMinDecimals(1);
+    FloatEdit1->setMaxDecimals(1);
+    FloatEdit1->setMaxLength(4);
+    FloatEdit1->setAllowNeg(false);
+    FloatEdit1->setValue(10);
+    OrientBox->setObjectName(QStringLiteral("OrientBox"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Barcode-Typ :"), this), 0, 0);
+    grid->addWidget(ComboBox1, 0, 1);
+    grid->addWidget(ButOpt, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Stellenzahl :"), this), 1, 0);
+    grid->addWidget(SpinEdit1, 1, 1, Qt::AlignLeft);
+    grid->addWidget(new QLabel(QStringLiteral("Höhe :"), this), 2, 0);
+    auto* height = new QHBoxLayout;
+    height->addWidget(FloatEdit1);
+    height->addWidget(new QLabel(QStringLiteral("mm"), this));
+    height->addStretch();
+    grid->addLayout(height, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Inhalt :"), this), 4, 0);
+    grid->addWidget(Edit1, 4, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    FloatEdit1->setFixedWidth(
+        FloatEdit1->fontMetrics().horizontalAdvance(QStringLiteral("0000,0")) + 16);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(OrientBox);
+    layout->addLayout(buttons);
+    resize(sizeHint().expandedTo(QSize(440, 0)));
+
+    attachExpressionEditing(*Edit1, context_.dataConnect());
+    connect(ComboBox1, &QComboBox::activated, this, &TBarcodeForm::typeChosen);
+    connect(ButOpt, &QPushButton::clicked, this, &TBarcodeForm::editOptions);
+    connect(OKBtn, &QPushButton::clicked, this, &TBarcodeForm::confirm);
+    connect(CancelBtn, &QPushButton::clicked, this, &TBarcodeForm::reject);
+}
+
+// The digit field for a type: its step, value and whether the user may change it.
+void TBarcodeForm::showDigitsFor(int type, int digits) {
+    switch (type) {
+        case bcInterleaved25:
+            SpinEdit1->setSingleStep(2);
+            SpinEdit1->setValue(digits / 2 * 2);
+            SpinEdit1->setEnabled(true);
+            break;
+        case bcEan8:
+        case bcEan13:
+            SpinEdit1->setSingleStep(1);
+            SpinEdit1->setValue(type == bcEan8 ? 8 : 13);
+            SpinEdit1->setEnabled(false);
+            break;
+        case bcCode39:
+            SpinEdit1->setSingleStep(1);
+            SpinEdit1->setValue(digits);
+            SpinEdit1->setEnabled(true);
+            break;
+    }
+}
+
+bool TBarcodeForm::ExecBarcodeDialog(bool isNew) {
+    isNew_ = isNew;
+    Edit1->clear();
+    ComboBox1->setCurrentIndex(0);
+    narrow_ = 0.015;
+    ratio_ = 2.5;
+    digits_ = 8;
+    check_ = false;
+    const tItemDat& item = context_.itemDat();
+    if (!isNew) {
+        Edit1->setText(item.text);
+        const int type = item.barcodeType();
+        if (type >= bcInterleaved25 && type <= bcCode39) {
+            narrow_ = item.fwidth / kUnitsPerInch;
+            ratio_ = item.fsize / 10.0;
+            check_ = item.flags & flag::kBarcodeCheck;
+            digits_ = item.len;
+            ComboBox1->setCurrentIndex(type - 1);
+            showDigitsFor(type, digits_);
+        }
+    } else {
+        // The list shows 2 of 5 again, so the digit field follows it: an even count the user
+        // can change, whatever type the dialog was last closed with.
+        showDigitsFor(bcInterleaved25, SpinEdit1->value());
+    }
+    activate();
+    return exec() == QDialog::Accepted;
+}
+
+void TBarcodeForm::activate() {
+    const tItemDat& item = context_.itemDat();
+    if (isNew_) {
+        OrientBox->setItemIndex(0);  // the height keeps its last value
+    } else {
+        const int k = orientationIndex(item.orient);
+        OrientBox->setItemIndex(k);
+        const double across = k == 1 || k == 3 ? item.sizexInch() : item.sizeyInch();
+        FloatEdit1->setValue(static_cast<double>(roundHalfEven(across * kMmPerInch)));
+    }
+    Edit1->setFocus();
+}
+
+void TBarcodeForm::typeChosen(int index) {
+    showDigitsFor(index + 1, SpinEdit1->value());
+}
+
+void TBarcodeForm::editOptions() {
+    const int type = ComboBox1->currentIndex() + 1;
+    if (type == bcInterleaved25 || type == bcCode39) {
+        TBcOpt01Dialog& d = *options01_;
+        d.SpinEdit1->setValue(static_cast<int>(roundHalfEven(narrow_ * 2540)));
+        d.SpinEdit2->setValue(static_cast<int>(roundHalfEven(ratio_ * 10)));
+        d.CheckBox1->setChecked(check_);
+        if (d.exec() != QDialog::Accepted) return;
+        narrow_ = d.SpinEdit1->value() / 2540.0;
+        ratio_ = d.SpinEdit2->value() / 10.0;
+        check_ = d.CheckBox1->isChecked();
+    } else if (type == bcEan8 || type == bcEan13) {
+        TBcOpt02Dialog& d = *options02_;
+        d.SpinEdit1->setValue(static_cast<int>(roundHalfEven(narrow_ * 2540)));
+        d.CheckBox1->setChecked(check_);
+        if (d.exec() != QDialog::Accepted) return;
+        narrow_ = d.SpinEdit1->value() / 2540.0;
+        check_ = d.CheckBox1->isChecked();
+    }
+}
+
+void TBarcodeForm::confirm() {
+    const int index = ComboBox1->currentIndex();
+    if (index < 0 || Edit1->text().isEmpty()) return;
+    const int type = index + 1;
+    const int n = SpinEdit1->value();
+    tItemDat& item = context_.itemDat();
+    item.flags = 0;
+    item.action = acBarcode;
+    item.setBarcodeType(type);
+    const bool hasRatio = type == bcInterleaved25 || type == bcCode39;
+    item.fsize = hasRatio ? static_cast<std::int32_t>(roundHalfEven(ratio_ * 10)) : 0;
+    length_ = SymbolLength(type, n, narrow_, ratio_);
+    if (check_) item.flags |= flag::kBarcodeCheck;
+
+    const int k = std::max(OrientBox->ItemIndex(), 0);
+    item.orient = static_cast<std::uint8_t>(k);
+    const double height = FloatEdit1->Value() / kMmPerInch;
+    if (k == 1 || k == 3) {
+        item.setSizexInch(height);
+        item.setSizeyInch(length_);
+    } else {
+        item.setSizeyInch(height);
+        item.setSizexInch(length_);
+    }
+    item.text = Edit1->text();
+    item.fcolor = 0;
+    item.fwidth = static_cast<std::int16_t>(roundHalfEven(narrow_ * kUnitsPerInch));
+    digits_ = n;
+    item.len = static_cast<std::int16_t>(n);
+    accept();
+}
+
+}  // namespace plenvo

@@ -1,0 +1,75 @@
+// The barcode dialog `TBarcodeForm` (caption "Barcode").
+//
+// Creates and edits a barcode element (`acBarcode`) in the context's `tItemDat`: symbology,
+// content expression, digit count, bar height and orientation, and through the option dialogs
+// the narrow bar width, the wide/narrow ratio and the automatic check digit. On OK it computes
+// the symbol's length from the symbology's structure, so that the element's box matches what
+// the painter draws. The option values live in the dialog until OK; every opening starts again
+// from the defaults (w = 0.015 inch, r = 2.5, no check digit) or from the element. A double-click
+// in the content field lets the record source edit it. OK without a type or with an empty
+// content keeps the dialog open without a message; Cancel leaves `tItemDat` untouched.
+// Created once and reused; the context is borrowed and outlives it. GUI thread only.
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace plenvo {
+
+class DesignerContext;
+class TBcOpt01Dialog;
+class TBcOpt02Dialog;
+class TFloatEdit;
+class TRadioGroup;
+
+// Length of a symbol along the code, inches, for a barcode type, n digits or characters, narrow
+// width w inches and wide/narrow ratio r; 0 for an unknown type.
+double SymbolLength(int type, int n, double w, double r);
+
+class TBarcodeForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TBarcodeForm(DesignerContext& context, QWidget* parent = nullptr);
+
+    bool ExecBarcodeDialog(bool isNew);
+    // The OK button's work.
+    void confirm();
+    // "Optionen": the option dialog of the selected type.
+    void editOptions();
+
+    // Dialog state (inches, ratio, digits, check digit, the length computed on OK).
+    double narrowWidth() const { return narrow_; }
+    double ratio() const { return ratio_; }
+    bool check() const { return check_; }
+    double length() const { return length_; }
+
+  private:
+    void typeChosen(int index);
+    void showDigitsFor(int type, int digits);
+    void activate();
+
+    DesignerContext& context_;
+    double narrow_ = 0.015;
+    double ratio_ = 2.5;
+    int digits_ = 8;
+    bool check_ = false;
+    double length_ = 0;
+    bool isNew_ = false;
+
+    QComboBox* ComboBox1;
+    QPushButton* ButOpt;
+    QSpinBox* SpinEdit1;
+    TFloatEdit* FloatEdit1;
+    TRadioGroup* OrientBox;
+    QLineEdit* Edit1;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    TBcOpt01Dialog* options01_;
+    TBcOpt02Dialog* options02_;
+};
+
+}  // namespace plenvo

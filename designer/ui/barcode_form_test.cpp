@@ -1,0 +1,211 @@
+#include "designer/ui/barcode_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "designer/model/template_columns.h"
+#include "designer/model/units.h"
+#include "designer/ui/barcode_options_dialog.h"
+#include "designer/ui/dialog_fixture.h"
+#include "designer/ui/float_edit.h"
+#include "designer/ui/modal_test_support.h"
+#include "designer/ui/radio_group.h"
+
+namespace plenvo {
+namespace {
+
+using test::child;
+using test::whenModal;
+
+// Chooses a type in the list as the user does.
+void chooseType(TBarcodeForm* d, int index) {
+    auto* list = child<QComboBox>(d, "ComboBox1");
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+class BarcodeDialog : public ::testing::Test {
+  protected:
+    test::DialogContext ctx;
+    TBarcodeForm dialog{ctx.context};
+
+    BarcodeDialog() { dialog.setLocale(QLocale(QLocale::German, QLocale::Germany)); }
+
+    // Opens the dialog, lets `drive` work on it with "identnr" as content, and presses OK.
+    bool confirmWith(bool isNew, std::function<void(TBarcodeForm*)> drive) {
+        whenModal<TBarcodeForm>([drive](TBarcodeForm* d) {
+            auto* content = child<QLineEdit>(d, "Edit1");
+            if (content->text().isEmpty()) QTest::keyClicks(content, "identnr");
+            drive(d);
+            child<QPushButton>(d, "OKBtn")->click();
+        });
+        return dialog.ExecBarcodeDialog(isNew);
+    }
+};
+
+TEST_F(BarcodeDialog, DefaultsGiveATwoOfFiveSymbolOf1_1025Inch) {
+    ASSERT_TRUE(confirmWith(true, [](TBarcodeForm*) {}));
+    const tItemDat& item = ctx.item();
+    EXPECT_DOUBLE_EQ(dialog.length(), 1.1025);
+    EXPECT_EQ(item.action, acBarcode);
+    EXPECT_EQ(item.barcodeType(), bcInterleaved25);
+    EXPECT_EQ(item.sizex, 11025);
+    EXPECT_EQ(item.sizey, 3937);
+    EXPECT_EQ(item.fsize, 25);
+    EXPECT_EQ(item.fwidth, 150);
+    EXPECT_EQ(item.len, 8);
+    EXPECT_EQ(item.flags, 0);
+    EXPECT_EQ(item.fcolor, 0u);
+    EXPECT_EQ(item.orient, 0);
+    EXPECT_EQ(item.text, "identnr");
+}
+
+TEST_F(BarcodeDialog, TypeAndDigitsGiveTheSymbolLength) {
+    struct Case {
+        int index;
+        int digits;  // typed into the digit field when it is enabled, 0 for none
+        int type, len, fsize;
+        double length;
+        bool digitsEnabled;
+    } cases[] = {
+        {2, 0, bcEan13, 13, 0, 1.425, false},
+        {1, 0, bcEan8, 8, 0, 67 * 0.015, false},
+        {3, 0, bcCode39, 8, 25, 2.16, true},
+        {0, 12, bcInterleaved25, 12, 25, 1.5825, true},
+        {0, 7, bcInterleaved25, 7, 25, 0.015 * (28 + 2.5 * 15), true},
+    };
+    for (const Case& c : cases) {
+        bool enabled = false;
+        ASSERT_TRUE(confirmWith(true, [&](TBarcodeForm* d) {
+            chooseType(d, c.index);
+            auto* digits = child<QSpinBox>(d, "SpinEdit1");
+            enabled = digits->isEnabled();
+            if (c.digits) digits->setValue(c.digits);
+        }));
+        EXPECT_EQ(enabled, c.digitsEnabled) << c.index;
+        EXPECT_NEAR(dialog.length(), c.length, 1e-12) << c.index;
+        EXPECT_EQ(ctx.item().barcodeType(), c.type);
+        EXPECT_EQ(ctx.item().len, c.len);
+        EXPECT_EQ(ctx.item().fsize, c.fsize);
+        EXPECT_EQ(ctx.item().sizex, inchToUnits(c.length));
+    }
+}
+
+TEST_F(BarcodeDialog, ChoosingTwoOfFiveMakesTheDigitCountEven) {
+    ASSERT_TRUE(confirmWith(true, [](TBarcodeForm* d) {
+        chooseType(d, 3);
+        child<QSpinBox>(d, "SpinEdit1")->setValue(9);
+        chooseType(d, 0);
+    }));
+    EXPECT_EQ(ctx.item().len, 8);
+    EXPECT_EQ(child<QSpinBox>(&dialog, "SpinEdit1")->singleStep(), 2);
+}
+
+TEST_F(BarcodeDialog, OptionsSetWidthRatioAndCheckAndCancelKeepsThem) {
+    ASSERT_TRUE(confirmWith(true, [](TBarcodeForm* d) {
+        whenModal<TBcOpt01Dialog>([](TBcOpt01Dialog* o) {
+            o->SpinEdit1->setValue(38);
+            o->SpinEdit2->setValue(30);
+            o->CheckBox1->setChecked(true);
+            child<QPushButton>(o, "OKBtn")->click();
+        });
+        child<QPushButton>(d, "ButOpt")->click();
+        int shown = 0;
+        whenModal<TBcOpt01Dialog>([&shown](TBcOpt01Dialog* o) {
+            shown = o->SpinEdit1->value();
+            o->SpinEdit1->setValue(75);
+            child<QPushButton>(o, "CancelBtn")->click();
+        });
+        child<QPushButton>(d, "ButOpt")->click();
+        EXPECT_EQ(shown, 38);
+    }));
+    EXPECT_DOUBLE_EQ(dialog.narrowWidth(), 38 / 2540.0);
+    EXPECT_DOUBLE_EQ(dialog.ratio(), 3.0);
+    EXPECT_EQ(ctx.item().fwidth, 150);
+    EXPECT_EQ(ctx.item().fsize, 30);
+    EXPECT_EQ(ctx.item().flags, flag::kBarcodeCheck);
+
+    // The EAN options change the width and the check digit, never the ratio.
+    ASSERT_TRUE(confirmWith(true, [](TBarcodeForm* d) {
+        chooseType(d, 2);
+        whenModal<TBcOpt02Dialog>([](TBcOpt02Dialog* o) {
+            o->SpinEdit1->setValue(33);
+            o->SpinEdit2->setValue(20);
+            child<QPushButton>(o, "OKBtn")->click();
+        });
+        child<QPushButton>(d, "ButOpt")->click();
+    }));
+    EXPECT_DOUBLE_EQ(dialog.ratio(), 2.5);  // a new opening starts from the defaults
+    EXPECT_EQ(ctx.item().fwidth, inchToUnits(33 / 2540.0));
+    EXPECT_EQ(ctx.item().flags, 0);
+}
+
+TEST_F(BarcodeDialog, EditModeShowsTheElement) {
+    tItemDat& item = ctx.item();
+    item.action = acBarcode;
+    item.text = "artnr";
+    item.setBarcodeType(bcInterleaved25);
+    item.len = 7;
+    item.fwidth = 200;
+    item.fsize = 30;
+    item.flags = flag::kBarcodeCheck;
+    item.orient = 1;
+    item.sizex = 3937;
+    item.sizey = 20000;
+    int digits = 0;
+    QString height, content;
+    int orient = -1;
+    ASSERT_TRUE(confirmWith(false, [&](TBarcodeForm* d) {
+        digits = child<QSpinBox>(d, "SpinEdit1")->value();
+        height = child<TFloatEdit>(d, "FloatEdit1")->text();
+        content = child<QLineEdit>(d, "Edit1")->text();
+        orient = child<TRadioGroup>(d, "OrientBox")->ItemIndex();
+    }));
+    EXPECT_EQ(digits, 6);
+    EXPECT_EQ(height, "10,0");
+    EXPECT_EQ(content, "artnr");
+    EXPECT_EQ(orient, 1);
+    EXPECT_EQ(item.fwidth, 200);
+    EXPECT_EQ(item.fsize, 30);
+    EXPECT_EQ(item.flags, flag::kBarcodeCheck);
+    EXPECT_EQ(item.sizex, 3937);  // across the code at 90°
+    EXPECT_EQ(item.sizey, inchToUnits(0.02 * (25 + 3.0 * 13)));
+}
+
+TEST_F(BarcodeDialog, NewBarcodeAfterEditingAnEanCodeHasAnEvenDigitCountToChange) {
+    tItemDat& item = ctx.item();
+    item.text = "ean";
+    item.setBarcodeType(bcEan13);
+    item.fwidth = 150;
+    item.len = 13;
+    ASSERT_TRUE(confirmWith(false, [](TBarcodeForm*) {}));
+    bool enabled = false;
+    ASSERT_TRUE(confirmWith(
+        true, [&](TBarcodeForm* d) { enabled = child<QSpinBox>(d, "SpinEdit1")->isEnabled(); }));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(item.barcodeType(), bcInterleaved25);
+    EXPECT_EQ(item.len, 12);
+}
+
+TEST_F(BarcodeDialog, EmptyContentStaysOpenAndCancelLeavesTheElement) {
+    const tItemDat before = ctx.item();
+    bool stayedOpen = false;
+    whenModal<TBarcodeForm>([&](TBarcodeForm* d) {
+        child<QPushButton>(d, "OKBtn")->click();
+        stayedOpen = d->isVisible();
+        QTest::keyClicks(child<QLineEdit>(d, "Edit1"), "x");
+        child<QPushButton>(d, "CancelBtn")->click();
+    });
+    EXPECT_FALSE(dialog.ExecBarcodeDialog(true));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(test::sameItem(ctx.item(), before));
+}
+
+}  // namespace
+}  // namespace plenvo

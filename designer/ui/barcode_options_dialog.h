@@ -1,0 +1,41 @@
+// The barcode option dialogs `TBcOpt01Dialog` ("Optionen für 2of5-Interleave", also used for
+// Code 39) and `TBcOpt02Dialog` ("Optionen für EAN-BarCode").
+//
+// Both show the same three controls: the narrow bar width `SpinEdit1` in hundredths of a
+// millimetre (10 to 75, 38 at first), the wide/narrow ratio `SpinEdit2` in tenths (20 to 30, 25
+// at first) and the automatic check digit `CheckBox1`. The barcode dialog fills and reads them;
+// the EAN dialog's ratio is neither filled nor read, since EAN has no ratio. The values stay in
+// the controls from one opening to the next. Created once by the barcode dialog, which owns them
+// through Qt's parent ownership. GUI thread only.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QSpinBox;
+
+namespace plenvo {
+
+class TBcOptDialog : public QDialog {
+    Q_OBJECT
+  public:
+    TBcOptDialog(const QString& caption, QWidget* parent);
+
+    QSpinBox* SpinEdit1;  // narrow width, 1/100 mm
+    QSpinBox* SpinEdit2;  // ratio, 1/10
+    QCheckBox* CheckBox1;
+};
+
+class TBcOpt01Dialog : public TBcOptDialog {
+    Q_OBJECT
+  public:
+    explicit TBcOpt01Dialog(QWidget* parent = nullptr);
+};
+
+class TBcOpt02Dialog : public TBcOptDialog {
+    Q_OBJECT
+  public:
+    explicit TBcOpt02Dialog(QWidget* parent = nullptr);
+};
+
+}  // namespace plenvo

@@ -1,0 +1,57 @@
+// The page setup dialog `TPageDialog` (caption "Vorlage einrichten").
+//
+// Edits the geometry of the template in the context's `tPageDat`: the label size, the labels'
+// arrangement on the sheet (margins, counts across and down, gaps), the print order and the cut
+// marks, all lengths in millimetres. "Seitenformat" lets the user pick the paper through the
+// platform's page setup dialog (the `PageSetupPort`, borrowed), takes the margins chosen there
+// and warns when the labels do not fit on that paper. OK refuses a label size outside 5 to 250 mm
+// with a message, otherwise writes `tPageDat` and sets the store's `Modified`; Cancel leaves both
+// untouched. Messages go through the context's message port. Created once and reused.
+// GUI thread only.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QSpinBox;
+
+namespace plenvo {
+
+class DesignerContext;
+class PageSetupPort;
+class TFloatEdit;
+class TRadioGroup;
+
+class TPageDialog : public QDialog {
+    Q_OBJECT
+  public:
+    TPageDialog(DesignerContext& context, PageSetupPort& pageSetup, QWidget* parent = nullptr);
+
+    bool ExecPageDialog(bool isNew);
+    void confirm();
+    // "Seitenformat".
+    void choosePaper();
+
+  private:
+    void fill(bool isNew);
+    QWidget* labelSizeGroup();
+    QWidget* arrangementGroup();
+
+    DesignerContext& context_;
+    PageSetupPort& pageSetup_;
+    TFloatEdit* LabSizeX;
+    TFloatEdit* LabSizeY;
+    TFloatEdit* PageOfsX;
+    TFloatEdit* PageOfsY;
+    TFloatEdit* GapX;
+    TFloatEdit* GapY;
+    QSpinBox* LabCntX;
+    QSpinBox* LabCntY;
+    TRadioGroup* RadioGroup1;
+    TRadioGroup* RadioGroup2;
+    QPushButton* Button1;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+};
+
+}  // namespace plenvo

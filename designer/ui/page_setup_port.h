@@ -1,0 +1,40 @@
+// The platform's page setup dialog, behind a small interface.
+//
+// The page setup dialog of the designer hands the platform dialog the margins it wants, in
+// thousandths of an inch, and gets back the margins the user accepted (limited by the printer's
+// own minimum margins) and the size of the paper chosen, in the same unit. The chosen paper and
+// printer become the platform printer's current settings. The program uses `QtPageSetup`
+// (QPageSetupDialog on the designer's printer); tests use their own implementation.
+// GUI thread only.
+#pragma once
+
+class QPrinter;
+class QWidget;
+
+namespace plenvo {
+
+// Thousandths of an inch.
+struct PaperSetup {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int paperWidth = 0, paperHeight = 0;
+};
+
+class PageSetupPort {
+  public:
+    virtual ~PageSetupPort() = default;
+    // Shows the dialog with `setup`'s margins; false when cancelled. On true, `setup` holds the
+    // accepted margins and the paper size.
+    virtual bool exec(PaperSetup& setup, QWidget* parent) = 0;
+};
+
+// QPageSetupDialog on a borrowed printer (the printer service's current printer).
+class QtPageSetup : public PageSetupPort {
+  public:
+    explicit QtPageSetup(QPrinter& printer) : printer_(printer) {}
+    bool exec(PaperSetup& setup, QWidget* parent) override;
+
+  private:
+    QPrinter& printer_;
+};
+
+}  // namespace plenvo
