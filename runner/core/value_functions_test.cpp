@@ -6,6 +6,7 @@
 #include "runner/core/test_installation.h"
 #include "runner/util/recording_user_interface.h"
 #include "xbase/error.h"
+#include "xbase/expr_compiled.h"
 
 namespace portiva {
 namespace {
@@ -67,6 +68,19 @@ TEST_F(ValueFunctionsTest, CallableByNameInAnyCase) {
         call("ISO_Date",
              {Value::dateTime(xbase::julianDayFromCivil(2014, 3, 5) * xbase::kMsPerDay + 3661000)}),
         T("2014-03-05 01:01:01"));
+}
+
+TEST_F(ValueFunctionsTest, ExpressionsCallThem) {
+    auto eval = [&](const char* text) {
+        return xbase::Expression::parse(text).evaluate(ctx_->evalContext());
+    };
+    EXPECT_EQ(eval("Num2Str(-1.5, 6, 1)"), T("-001.5"));
+    EXPECT_EQ(eval("Get_IniVal(\"GENERAL\", \"STATION\", \"X\")"), T("Kasse 1"));
+    EXPECT_EQ(eval("DateString(DATE(), \"YYDDD\") == RIGHT(STR(YEAR(DATE())), 2) + "
+                   "PADL(nDoY(DATE()), 3, \"0\")"),
+              Value::logical(true));
+    EXPECT_EQ(eval("CharBase34(Base34Char(3, 999)) = 999 .AND. Valid_EmailName(\"a@b.de\")"),
+              Value::logical(true));
 }
 
 TEST_F(ValueFunctionsTest, SettingsWritesGoToTheSetupFile) {
