@@ -1,6 +1,6 @@
 // The evaluator: walks the nodes of a program, each result written into the node's slot.
 // AND and OR evaluate their right operand only when the left one leaves the result open;
-// IIF evaluates only the branch it chooses. Nulls follow the three-valued logic:
+// IIF and ICASE evaluate only the branch they choose. Nulls follow the three-valued logic:
 // .NULL. AND .F. is .F., .NULL. OR .T. is .T., every other operation on a null gives null.
 #include <string>
 
@@ -164,6 +164,20 @@ const Value& evalArithmetic(const ExprProgram& p, ExprScratch& s, EvalContext& c
     return out;
 }
 
+const Value& evalIcase(const ExprProgram& p, ExprScratch& s, EvalContext& ctx, const ExprNode& n,
+                       Value& out) {
+    const ExprCall& call = p.calls[static_cast<std::size_t>(n.index)];
+    const std::int32_t* args = p.argNodes.data() + call.firstArg;
+    std::int32_t k = 0;
+    for (; k + 1 < call.argCount; k += 2) {
+        if (truthOf(operand(p, s, ctx, args[k]), "ICASE") == 1)
+            return operand(p, s, ctx, args[k + 1]);
+    }
+    if (k < call.argCount) return operand(p, s, ctx, args[k]);
+    out.setNull();
+    return out;
+}
+
 }  // namespace
 
 const Value& evalNode(const ExprProgram& p, ExprScratch& s, EvalContext& ctx, std::int32_t node) {
@@ -181,6 +195,8 @@ const Value& evalNode(const ExprProgram& p, ExprScratch& s, EvalContext& ctx, st
             const int c = truthOf(evalNode(p, s, ctx, n.a), "IIF");
             return evalNode(p, s, ctx, c == 1 ? n.b : n.c);
         }
+        case ExprOp::Icase:
+            return evalIcase(p, s, ctx, n, out);
         case ExprOp::Negate:
             negateValue(evalNode(p, s, ctx, n.a), out);
             return out;

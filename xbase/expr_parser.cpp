@@ -1,7 +1,7 @@
 // The parser: recursive descent over the tokens of `ExprLexer`, lowest precedence first:
 //   OR, AND, NOT, comparisons (= == != <> # < > <= >= $), + -, %, * /, ^ **, unary - +.
 // Operators of one level group from the left. IIF(c, a, b) becomes a node of its own so that
-// only the branch chosen is evaluated.
+// only the branch chosen is evaluated; ICASE likewise.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -38,7 +38,7 @@ class Parser {
         for (std::int32_t child : {node.a, node.b, node.c}) {
             if (child >= 0) depth = std::max(depth, depths_[static_cast<std::size_t>(child)]);
         }
-        if (node.op == ExprOp::Call) {
+        if (node.op == ExprOp::Call || node.op == ExprOp::Icase) {
             const ExprCall& call = program_->calls[static_cast<std::size_t>(node.index)];
             for (std::int32_t i = 0; i < call.argCount; ++i) {
                 const auto arg = program_->argNodes[static_cast<std::size_t>(call.firstArg + i)];
@@ -285,8 +285,9 @@ class Parser {
         call.firstArg = static_cast<std::int32_t>(program_->argNodes.size());
         call.argCount = static_cast<std::int32_t>(args.size());
         program_->argNodes.insert(program_->argNodes.end(), args.begin(), args.end());
+        // ICASE(c1, r1, c2, r2, ... [, otherwise]) evaluates like a chain of IIFs.
+        n.op = call.name == "ICASE" && args.size() >= 2 ? ExprOp::Icase : ExprOp::Call;
         program_->calls.push_back(std::move(call));
-        n.op = ExprOp::Call;
         n.index = static_cast<std::int32_t>(program_->calls.size() - 1);
         return add(n);
     }

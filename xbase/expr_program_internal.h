@@ -21,6 +21,7 @@ enum class ExprOp : std::uint8_t {
     Name,
     Call,
     Iif,
+    Icase,  // arguments as a call's: condition, result, ..., [otherwise]
     Negate,
     Not,
     Add,
@@ -46,7 +47,7 @@ struct ExprNode {
     std::int32_t a = -1;  // operands; Iif: condition, then, else
     std::int32_t b = -1;
     std::int32_t c = -1;
-    std::int32_t index = -1;    // Constant: constants[]; Name: names[]; Call: calls[]
+    std::int32_t index = -1;    // Constant: constants[]; Name: names[]; Call, Icase: calls[]
     std::int32_t position = 1;  // 1-based position in the text, for messages
 };
 

@@ -276,6 +276,8 @@ TEST_F(ExprTest, RuntimeErrorsCarryTheirNumbers) {
         {"NOFUNC(1)", err::kFunctionNotFound},
         {"LEFT(\"a\")", err::kTooFewArguments},
         {"CHR(1, 2)", err::kTooManyArguments},
+        {"ICASE(.T.)", err::kTooFewArguments},
+        {"ICASE(1, 2)", err::kTypeMismatch},
         {"CHR(300)", err::kInvalidArgument},
         {"UPPER(1)", err::kInvalidArgument},
         {"1/0", err::kDivisionByZero},
@@ -295,6 +297,11 @@ TEST_F(ExprTest, OnlyTheChosenBranchIsEvaluated) {
         {"IIF(.F., nope, 'x')", C("x")},
         {".F. AND 1/0 = 1", L(false)},
         {".T. OR nope", L(true)},
+        {"ICASE(.F., 1, .T., 2)", N(2)},
+        {"ICASE(.F., 1, 3)", N(3)},
+        {"ICASE(.F., 1)", NUL},
+        {"ICASE(.T., 1, 1/0, 2)", N(1)},
+        {"ICASE(.F., 1/0, .T., 'x', nope)", C("x")},
     });
 }
 

@@ -45,6 +45,8 @@ void registerNullAware(FunctionRegistry& r) {
         if (!a[0].isNull() && !a[0].isLogical()) throwTypeMismatch("IIF");
         o = (a[0].isLogical() && a[0].logical()) ? a[1] : a[2];
     });
+    // Likewise ICASE with fewer than two arguments.
+    r.addSlot("ICASE", 2, -1, [](const Args&, EvalContext&, Value& o) { o.setNull(); });
     r.addSlot("VARTYPE", 1, 2, [](const Args& a, EvalContext&, Value& o) {
         o.resetCharacter().push_back(typeLetter(a[0].type()));
     });

@@ -74,6 +74,9 @@ TEST(Quote, OtherTypesReadBackExactly) {
     }
     const Value values[] = {
         Value::numeric(0.1 + 0.2),
+        Value::numeric(5e-324),
+        Value::numeric(-1.7976931348623157e308),
+        Value::numeric(-0.0),
         Value::numeric(-1234.5, 2),
         Value::currencyUnits(-123456789),
         Value::currencyUnits(5),
