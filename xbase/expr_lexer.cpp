@@ -108,86 +108,53 @@ void ExprLexer::next(Token& out) {
     out.literal.setNull();
     if (pos_ >= text_.size()) {
         out.kind = Tok::End;
-        previous_ = out.kind;
-        return;
-    }
-    const char c = text_[pos_];
-    const char n = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
-    auto simple = [&](Tok kind, std::size_t length) {
-        out.kind = kind;
-        pos_ += length;
-    };
-    if (isNameStart(c)) {
-        readName(out);
-    } else if (isDigit(c) || (c == '.' && isDigit(n))) {
-        readNumber(out, false);
-    } else if (c == '$' && operandExpected() && (isDigit(n) || n == '.')) {
-        ++pos_;
-        readNumber(out, true);
-    } else if (c == '"' || c == '\'') {
-        readText(out, c);
-    } else if (c == '[') {
-        readText(out, ']');
-    } else if (c == '{') {
-        readDate(out);
-    } else if (c == '.') {
-        if (!readDotWord(out)) fail(out.position, "unerwarteter Punkt");
     } else {
-        switch (c) {
-            case '(':
-                simple(Tok::LParen, 1);
-                break;
-            case ')':
-                simple(Tok::RParen, 1);
-                break;
-            case ',':
-                simple(Tok::Comma, 1);
-                break;
-            case '+':
-                simple(Tok::Plus, 1);
-                break;
-            case '-':
-                simple(Tok::Minus, 1);
-                break;
-            case '*':
-                n == '*' ? simple(Tok::Power, 2) : simple(Tok::Star, 1);
-                break;
-            case '/':
-                simple(Tok::Slash, 1);
-                break;
-            case '%':
-                simple(Tok::Percent, 1);
-                break;
-            case '^':
-                simple(Tok::Power, 1);
-                break;
-            case '=':
-                n == '=' ? simple(Tok::ExactEq, 2) : simple(Tok::Eq, 1);
-                break;
-            case '!':
-                n == '=' ? simple(Tok::Ne, 2) : simple(Tok::Not, 1);
-                break;
-            case '#':
-                simple(Tok::Ne, 1);
-                break;
-            case '<':
-                if (n == '>') {
-                    simple(Tok::Ne, 2);
-                } else {
-                    n == '=' ? simple(Tok::Le, 2) : simple(Tok::Lt, 1);
-                }
-                break;
-            case '>':
-                n == '=' ? simple(Tok::Ge, 2) : simple(Tok::Gt, 1);
-                break;
-            case '$':
-                simple(Tok::Dollar, 1);
-                break;
-            default:
-                fail(out.position, "unerwartetes Zeichen");
+        const char c = text_[pos_];
+        const char n = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+        if (isNameStart(c)) {
+            readName(out);
+        } else if (isDigit(c) || (c == '.' && isDigit(n))) {
+            readNumber(out, false);
+        } else if (c == '$' && operandExpected() && (isDigit(n) || n == '.')) {
+            ++pos_;
+            readNumber(out, true);
+        } else if (c == '"' || c == '\'') {
+            readText(out, c);
+        } else if (c == '[') {
+            readText(out, ']');
+        } else if (c == '{') {
+            readDate(out);
+        } else if (c == '.') {
+            if (!readDotWord(out)) fail(out.position, "unerwarteter Punkt");
+        } else if (!readOperator(out)) {
+            fail(out.position, "unerwartetes Zeichen");
         }
     }
     previous_ = out.kind;
+}
+
+bool ExprLexer::readOperator(Token& out) {
+    // Two-character spellings first, so that "<=" is not read as "<".
+    static constexpr struct {
+        std::string_view spelling;
+        Tok kind;
+    } kOperators[] = {
+        {"**", Tok::Power}, {"==", Tok::ExactEq}, {"!=", Tok::Ne},    {"<>", Tok::Ne},
+        {"<=", Tok::Le},    {">=", Tok::Ge},      {"(", Tok::LParen}, {")", Tok::RParen},
+        {",", Tok::Comma},  {"+", Tok::Plus},     {"-", Tok::Minus},  {"*", Tok::Star},
+        {"/", Tok::Slash},  {"%", Tok::Percent},  {"^", Tok::Power},  {"=", Tok::Eq},
+        {"!", Tok::Not},    {"#", Tok::Ne},       {"<", Tok::Lt},     {">", Tok::Gt},
+        {"$", Tok::Dollar},
+    };
+    const std::string_view rest = text_.substr(pos_);
+    for (const auto& op : kOperators) {
+        if (rest.substr(0, op.spelling.size()) == op.spelling) {
+            out.kind = op.kind;
+            pos_ += op.spelling.size();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ExprLexer::dotWordAt(std::size_t at, std::size_t& length, std::string& word) const {
@@ -350,34 +317,38 @@ void ExprLexer::readDate(Token& out) {
     }
     if (onlySeparators) {
         colon ? out.literal.setDateTime(0) : out.literal.setDate(0);
-        return;
+    } else if (!readIsoDate(body, out.literal)) {
+        fail(static_cast<int>(start) + 1, "ungültiges Datum");
     }
+}
+
+bool ExprLexer::readIsoDate(std::string_view body, Value& out) {
     std::size_t i = 0;
     skipBlanks(body, i);
-    auto bad = [&] { fail(static_cast<int>(start) + 1, "ungültiges Datum"); };
-    if (i >= body.size() || body[i] != '^') bad();
+    if (i >= body.size() || body[i] != '^') return false;
     ++i;
     const int year = digitsAt(body, i, 1, 4);
-    if (year < 0 || i >= body.size()) bad();
+    if (year < 0 || i >= body.size()) return false;
     const char sep = body[i];
-    if (sep != '-' && sep != '/' && sep != '.') bad();
+    if (sep != '-' && sep != '/' && sep != '.') return false;
     ++i;
     const int month = digitsAt(body, i, 1, 2);
-    if (month < 0 || i >= body.size() || body[i] != sep) bad();
+    if (month < 0 || i >= body.size() || body[i] != sep) return false;
     ++i;
     const int day = digitsAt(body, i, 1, 2);
-    if (day < 0 || !isValidCivil(year, month, day)) bad();
+    if (day < 0 || !isValidCivil(year, month, day)) return false;
     const std::int64_t jdn = julianDayFromCivil(year, month, day);
     skipBlanks(body, i);
     if (i < body.size() && (body[i] == ',' || body[i] == 'T' || body[i] == 't')) ++i;
     skipBlanks(body, i);
     if (i >= body.size()) {
-        out.literal.setDate(static_cast<std::int32_t>(jdn));
-        return;
+        out.setDate(static_cast<std::int32_t>(jdn));
+        return true;
     }
     const std::int64_t ms = parseTimePart(body, i);
-    if (ms < 0) bad();
-    out.literal.setDateTime(jdn * kMsPerDay + ms);
+    if (ms < 0) return false;
+    out.setDateTime(jdn * kMsPerDay + ms);
+    return true;
 }
 
 }  // namespace xbase

@@ -67,6 +67,8 @@ class ExprLexer {
     void readNumber(Token& out, bool currency);
     void readText(Token& out, char close);
     void readDate(Token& out);
+    static bool readIsoDate(std::string_view body, Value& out);
+    bool readOperator(Token& out);
     bool readDotWord(Token& out);
     bool dotWordAt(std::size_t at, std::size_t& length, std::string& word) const;
 

@@ -64,6 +64,28 @@ bool isDigitPlace(char c) {
     return c == '9' || c == '#';
 }
 
+// Writes the whole digits into the digit places left of the point, right to left, with the
+// sign before them and separators only between digits.
+void fillWholePlaces(std::string& out, std::string_view t, std::size_t end, std::string_view digits,
+                     bool negative, const Picture& pic, char separator) {
+    std::size_t next = digits.size();
+    bool signDone = !negative;
+    for (std::size_t k = end; k-- > 0;) {
+        if (isDigitPlace(t[k])) {
+            if (next > 0) {
+                out[k] = digits[--next];
+            } else if (!signDone) {
+                out[k] = '-';
+                signDone = true;
+            } else {
+                out[k] = pic.leadingZeros ? '0' : ' ';
+            }
+        } else if (t[k] == ',') {
+            out[k] = next > 0 || pic.leadingZeros ? separator : ' ';
+        }
+    }
+}
+
 std::string numberByTemplate(double x, const Picture& pic, const EvalSettings& s) {
     const std::string_view t = pic.templ;
     const std::size_t pointAt = t.find('.');
@@ -74,41 +96,23 @@ std::string numberByTemplate(double x, const Picture& pic, const EvalSettings& s
     }
     const std::string digits = fixedText(std::fabs(x), decimals);
     const std::size_t dot = digits.find('.');
-    std::string intDigits = digits.substr(0, dot);
-    const std::string fracDigits = dot == std::string::npos ? "" : digits.substr(dot + 1);
-    if (intDigits == "0" && decimals > 0) intDigits.clear();  // "   .50" as the platform shows
+    std::string whole = digits.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
     const bool negative = x < 0 && digits.find_first_not_of("0.") != std::string::npos;
-    const std::size_t intEnd = pointAt == std::string_view::npos ? t.size() : pointAt;
-    std::size_t intPlaces = 0;
-    for (std::size_t i = 0; i < intEnd; ++i)
-        intPlaces += isDigitPlace(t[i]) ? 1 : 0;
-    if (intDigits.size() + (negative ? 1 : 0) > intPlaces) return std::string(t.size(), '*');
+    const std::size_t wholeEnd = pointAt == std::string_view::npos ? t.size() : pointAt;
+    std::size_t wholePlaces = 0;
+    for (std::size_t i = 0; i < wholeEnd; ++i)
+        wholePlaces += isDigitPlace(t[i]) ? 1 : 0;
+    if (whole == "0" && wholePlaces == 0) whole.clear();  // ".99" takes 0.5 as ".50"
+    if (whole.size() + (negative ? 1 : 0) > wholePlaces) return std::string(t.size(), '*');
 
     std::string out(t);
-    // Integer places from the right.
-    std::size_t next = intDigits.size();
-    bool signDone = !negative;
-    for (std::size_t k = intEnd; k-- > 0;) {
-        const char c = t[k];
-        if (isDigitPlace(c)) {
-            if (next > 0) {
-                out[k] = intDigits[--next];
-            } else if (!signDone) {
-                out[k] = '-';
-                signDone = true;
-            } else {
-                out[k] = pic.leadingZeros ? '0' : ' ';
-            }
-        } else if (c == ',') {
-            const bool digitLeft = next > 0 || pic.leadingZeros;
-            out[k] = digitLeft ? s.separator : ' ';
-        }
-    }
+    fillWholePlaces(out, t, wholeEnd, whole, negative, pic, s.separator);
     if (pointAt != std::string_view::npos) {
         out[pointAt] = s.point;
         std::size_t f = 0;
         for (std::size_t k = pointAt + 1; k < t.size(); ++k) {
-            if (isDigitPlace(t[k])) out[k] = f < fracDigits.size() ? fracDigits[f++] : '0';
+            if (isDigitPlace(t[k])) out[k] = f < fraction.size() ? fraction[f++] : '0';
         }
     }
     return out;
