@@ -226,15 +226,21 @@ void encodeField(const TableStructure& s, const Field& f, const Value& v, char* 
             break;
         case 'I': {
             const double d = std::round(numberOf(f, v));
-            if (d < -2147483648.0 || d > 2147483647.0)
+            if (!(d >= -2147483648.0 && d <= 2147483647.0))
                 throw Error(err::kNumericOverflow, "Zahl passt nicht in Feld " + f.name);
             bytes::putLe32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(d)));
             break;
         }
         case 'Y': {
-            const std::int64_t units = v.type() == ValueType::Currency
-                                           ? v.currencyUnits()
-                                           : std::llround(numberOf(f, v) * kCurrencyScale);
+            std::int64_t units = 0;
+            if (v.type() == ValueType::Currency) {
+                units = v.currencyUnits();
+            } else {
+                const double scaled = numberOf(f, v) * kCurrencyScale;
+                if (!(std::fabs(scaled) < 9.2e18))
+                    throw Error(err::kNumericOverflow, "Zahl passt nicht in Feld " + f.name);
+                units = std::llround(scaled);
+            }
             bytes::putLe64(p, static_cast<std::uint64_t>(units));
             break;
         }

@@ -14,6 +14,8 @@ namespace xbase {
 namespace {
 
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// In shared use a window serves a forward scan only this long; a slow walk reads afresh.
+constexpr auto kReadAheadAge = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -79,7 +81,10 @@ bool Table::readRecord(std::uint32_t recno, std::string& buffer, bool sequential
     if (recno == 0 || recno > s_.recordCount) return false;
     buffer.resize(s_.recordLength);
     if (sequential) {
-        if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_ ||
+            (shared() && now - aheadTime_ > kReadAheadAge)) {
+            aheadTime_ = now;
             const std::uint32_t want = std::max<std::uint32_t>(
                 1, static_cast<std::uint32_t>(kReadAheadBytes / s_.recordLength));
             const std::uint32_t n = std::min(want, s_.recordCount - recno + 1);
@@ -170,12 +175,12 @@ void Table::assignAutoincrement(std::string& record) {
         unsigned char d[5];
         if (!readFully(*file_, at, d, sizeof d))
             throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path());
-        const auto next = static_cast<std::int32_t>(bytes::le32(d));
-        bytes::putLe32(d, static_cast<std::uint32_t>(next + d[4]));
+        const std::uint32_t next = bytes::le32(d);
+        bytes::putLe32(d, next + d[4]);
         file_->writeAt(at, d, 4);
-        f.autoincNext = next + d[4];
+        f.autoincNext = static_cast<std::int32_t>(next + d[4]);
         f.autoincStep = d[4];
-        bytes::putLe32(record.data() + f.offset, static_cast<std::uint32_t>(next));
+        bytes::putLe32(record.data() + f.offset, next);
         setFieldNull(s_, f, record.data(), false);
     }
 }

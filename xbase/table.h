@@ -84,7 +84,8 @@ class Table {
     std::uint32_t recordCount(bool refresh = false);
 
     // Reads record recno into buffer; false when it is past the end. sequential allows the
-    // read-ahead window (a forward scan); every other read goes to the file.
+    // read-ahead window of a forward scan (in shared use at most 20 ms old); every other read
+    // goes to the file.
     bool readRecord(std::uint32_t recno, std::string& buffer, bool sequential = false);
     // Writes a changed record and tells the observers (before = the record's bytes on disk).
     void writeRecord(std::uint32_t recno, const std::string& record);
@@ -149,6 +150,7 @@ class Table {
     std::string ahead_;
     std::uint32_t aheadFirst_ = 0;
     std::uint32_t aheadCount_ = 0;
+    std::chrono::steady_clock::time_point aheadTime_;
 };
 
 }  // namespace xbase

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 
 #include "xbase/byte_order.h"
 #include "xbase/error.h"
@@ -401,6 +402,51 @@ TEST_F(TableTest, ObserversHearOfEveryAppendChangeAndDeletion) {
     add(*t, {});
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"append 1 abc", "change 1 abc>xyz",
                                                          "delete 1", "recall 1"}));
+}
+
+// Random damage to the header, the records and the memo file: opening and reading every
+// field either works or throws `xbase::Error`; nothing else happens (run under the sanitizers).
+TEST_F(TableTest, RandomlyDamagedFilesNeverCrashTheReader) {
+    const std::string p =
+        make("z.dbf", "a C(5), n N(6,2), d D, m M, v V(6) null, i I, t T", Layout::Vfp);
+    {
+        auto t = open(p);
+        for (int i = 0; i < 4; ++i)
+            add(*t, {{"a", Value::character(std::string_view("abc"))},
+                     {"n", Value::numeric(i)},
+                     {"m", Value::character(std::string(70 * i, 'm'))},
+                     {"v", Value::character(std::string_view("vv"))}});
+    }
+    const std::string bytes = slurp(p), memo = slurp(path("z.fpt"));
+    std::mt19937 random(4711);
+    for (int round = 0; round < 400; ++round) {
+        std::string dbf = bytes, fpt = memo;
+        std::string& target = round % 3 == 2 ? fpt : dbf;
+        const int hits = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < hits; ++k) {
+            const std::size_t at = round % 2 ? random() % std::min<std::size_t>(target.size(), 400)
+                                             : random() % target.size();
+            target[at] = static_cast<char>(random() % 256);
+        }
+        if (round % 17 == 0) target.resize(random() % target.size());
+        spit(path("zz.dbf"), dbf);
+        spit(path("zz.fpt"), fpt);
+        try {
+            auto t = open(path("zz.dbf"), Access::ReadOnly);
+            std::string rec;
+            Value v;
+            for (std::uint32_t r = 1; r <= t->recordCount(true); ++r) {
+                if (!t->readRecord(r, rec)) continue;
+                for (const Field* f : t->structure().userFields()) {
+                    try {
+                        t->getValue(rec, *f, v);
+                    } catch (const Error&) {
+                    }
+                }
+            }
+        } catch (const Error&) {
+        }
+    }
 }
 
 // A file system whose writes fail after a budget of bytes: the error reaches the caller, and

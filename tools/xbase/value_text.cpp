@@ -162,10 +162,13 @@ Value parseFieldValue(const Field& f, std::string_view text) {
         case 'Y':
             if (!parseDouble(text, d)) bad(f, text);
             if (f.type == 'I') {
-                if (d != std::floor(d)) bad(f, text);
+                if (d != std::floor(d) || std::fabs(d) > 2147483648.0) bad(f, text);
                 return Value::integer(static_cast<std::int64_t>(d));
             }
-            if (f.type == 'Y') return Value::currencyUnits(std::llround(d * kCurrencyScale));
+            if (f.type == 'Y') {
+                if (std::fabs(d) >= 9.2e14) bad(f, text);
+                return Value::currencyUnits(std::llround(d * kCurrencyScale));
+            }
             return Value::numeric(d, f.decimals);
         case 'L': {
             const std::string u = upperAscii(text);
