@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "runner/util/atomic_file.h"
 #include "runner/util/byte_text.h"
 #include "runner/util/ini_document.h"
@@ -86,8 +88,10 @@ std::string IniAccess::Get_Ini_Text(std::string_view section, std::string_view k
 
 double IniAccess::Get_Ini_Number(std::string_view section, std::string_view key,
                                  double defaultNumber, int decimals) const {
-    std::string text = profileRead(section, key, kNumberLimit)
-                           .value_or(cut(xbase::fixedText(defaultNumber, decimals), kNumberLimit));
+    std::string text =
+        profileRead(section, key, kNumberLimit)
+            .value_or(
+                cut(xbase::fixedText(defaultNumber, std::clamp(decimals, 0, 18)), kNumberLimit));
     if (text.empty()) return defaultNumber;
     for (char& c : text) {
         if (c == '.') c = decimalPoint_;
@@ -143,7 +147,7 @@ bool IniAccess::Set_IniVal(std::string_view section, std::string_view key,
 
 bool IniAccess::Set_Ini_Number(std::string_view section, std::string_view key, double number,
                                int decimals) const {
-    return Set_IniVal(section, key, xbase::fixedText(number, decimals));
+    return Set_IniVal(section, key, xbase::fixedText(number, std::clamp(decimals, 0, 18)));
 }
 
 std::string joinMultiIni(std::span<const IniField> values) {

@@ -179,7 +179,8 @@ TEST_F(IniTest, CreatesAMissingFile) {
     ASSERT_TRUE(ini.Set_Ini_Number("Prices", "Round", 3.14159, 2));
     ASSERT_TRUE(ini.Set_Ini_Number("Prices", "Whole", 3.14159));
     ASSERT_TRUE(ini.Set_Ini_Number("Prices", "Neg", -2.5));
-    EXPECT_EQ(read(), "[Prices]\r\nRound=3.14\r\nWhole=3\r\nNeg=-3\r\n");
+    ASSERT_TRUE(ini.Set_Ini_Number("Prices", "Odd", 2.5, -1));  // no decimals below none
+    EXPECT_EQ(read(), "[Prices]\r\nRound=3.14\r\nWhole=3\r\nNeg=-3\r\nOdd=3\r\n");
 }
 
 TEST_F(IniTest, RefusesWritesThatWouldBreakOtherLines) {
