@@ -68,6 +68,30 @@ int assignNullBits(std::vector<Field>& fields) {
     return bit;
 }
 
+// The descriptors up to the terminator; returns the terminator's position in rest.
+std::size_t readFields(const File& file, const std::string& rest, TableStructure& s) {
+    const auto* d = reinterpret_cast<const unsigned char*>(rest.data());
+    std::size_t pos = 0;
+    std::uint32_t offset = 1;
+    while (pos < rest.size() && d[pos] != kDescriptorEnd) {
+        if (pos + kDescriptorSize > rest.size()) corrupt(file, "Feldbeschreibung abgeschnitten");
+        Field f = parseDescriptor(d + pos);
+        if (!knownType(f.type) || f.length == 0 || f.name.empty())
+            corrupt(file, "Feld " + std::to_string(s.fields.size() + 1));
+        f.offset = offset;  // displacements of non-VFP writers are unreliable
+        offset += f.length;
+        if (f.type == '0' || equalsNoCase(f.name, kNullFlagsName)) {
+            f.flags |= 0x01;
+            s.nullFlagsField = static_cast<int>(s.fields.size());
+        }
+        s.fields.push_back(std::move(f));
+        pos += kDescriptorSize;
+    }
+    if (pos >= rest.size()) corrupt(file, "Feldliste ohne Abschluss");
+    if (offset != s.recordLength) corrupt(file, "Satzlänge passt nicht zu den Feldern");
+    return pos;
+}
+
 }  // namespace
 
 Date todayDate() {
@@ -118,26 +142,8 @@ TableStructure readStructure(File& file) {
         corrupt(file, "Kopflänge");
     std::string rest(s.headerLength - kHeaderRecordSize, '\0');
     if (!readFully(file, kHeaderRecordSize, rest.data(), rest.size())) corrupt(file, "Kopf");
-    const auto* d = reinterpret_cast<const unsigned char*>(rest.data());
-    std::size_t pos = 0;
-    std::uint32_t offset = 1;
-    while (pos < rest.size() && d[pos] != kDescriptorEnd) {
-        if (pos + kDescriptorSize > rest.size()) corrupt(file, "Feldbeschreibung abgeschnitten");
-        Field f = parseDescriptor(d + pos);
-        if (!knownType(f.type) || f.length == 0 || f.name.empty())
-            corrupt(file, "Feld " + std::to_string(s.fields.size() + 1));
-        f.offset = offset;  // displacements of non-VFP writers are unreliable
-        offset += f.length;
-        if (f.type == '0' || equalsNoCase(f.name, kNullFlagsName)) {
-            f.flags |= 0x01;
-            s.nullFlagsField = static_cast<int>(s.fields.size());
-        }
-        s.fields.push_back(std::move(f));
-        pos += kDescriptorSize;
-    }
-    if (pos >= rest.size()) corrupt(file, "Feldliste ohne Abschluss");
+    const std::size_t pos = readFields(file, rest, s);
     if (s.fields.empty()) corrupt(file, "keine Felder");
-    if (offset != s.recordLength) corrupt(file, "Satzlänge passt nicht zu den Feldern");
     if (s.isVfp() && pos + 1 + kBacklinkSize <= rest.size()) {
         const char* link = rest.data() + pos + 1;
         s.backlink.assign(link, strnlen(link, kBacklinkSize));
