@@ -114,11 +114,33 @@ FormatShape shapeOf(DateFormat f) {
     return {Order::Dmy, '.'};
 }
 
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// The common case without the decimal form: |x| rounded to `decimals` places as a count of
+// 10^-decimals, when the count is below 10^9 and |x| is not within reach of a half, where the
+// decimal form's rounding could differ. False when the slow path must decide.
+bool quickUnits(double x, int decimals, std::uint64_t& units) {
+    if (decimals < 0 || decimals > 18) return false;
+    const double y = std::fabs(x) * kPow10[decimals];
+    if (!(y < 1e9)) return false;
+    const double whole = std::floor(y);
+    const double fraction = y - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) return false;
+    units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
 }  // namespace
 
 double roundHalfAway(double x, int decimals) {
     if (!std::isfinite(x)) return x;
     if (decimals > 18) decimals = 18;
+    std::uint64_t units = 0;
+    if (quickUnits(x, decimals, units)) {
+        const double magnitude = static_cast<double>(units) / kPow10[decimals];
+        return units == 0 ? 0.0 : (x < 0 ? -magnitude : magnitude);
+    }
     const RoundedDigits r = roundDigits(x, decimals);
     if (r.count == 0) return 0.0;
     char buf[48];
@@ -139,6 +161,26 @@ void appendFixed(std::string& out, double x, int decimals, char point) {
     if (decimals > 18) decimals = 18;
     if (!std::isfinite(x)) {
         out.push_back('*');
+        return;
+    }
+    std::uint64_t units = 0;
+    if (quickUnits(x, decimals, units)) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+        const auto count = static_cast<int>(end - digits);
+        if (x < 0 && units != 0) out.push_back('-');
+        const int whole = count - decimals;
+        if (whole <= 0) {
+            out.push_back('0');
+        } else {
+            out.append(digits, static_cast<std::size_t>(whole));
+        }
+        if (decimals > 0) {
+            out.push_back(point);
+            if (whole < 0) out.append(static_cast<std::size_t>(-whole), '0');
+            const int from = whole < 0 ? 0 : whole;
+            out.append(digits + from, static_cast<std::size_t>(count - from));
+        }
         return;
     }
     const RoundedDigits r = roundDigits(x, decimals);

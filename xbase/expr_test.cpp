@@ -2,6 +2,7 @@
 // text comparison under both exact settings, dates, nulls, names and the errors.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,41 @@ TEST(ExprFormat, RoundsHalfAwayFromZeroOnTheDecimalForm) {
     EXPECT_EQ(roundHalfAway(-2.5, 0), -3.0);
     EXPECT_EQ(roundHalfAway(0.049, 1), 0.0);
     EXPECT_EQ(roundHalfAway(0.05, 1), 0.1);
+}
+
+// The decimal text of count / 10^places, built by appending only.
+std::string decimalText(std::int64_t count, int places, bool negative) {
+    std::string digits = std::to_string(count);
+    std::string out = negative && count != 0 ? "-" : "";
+    const int whole = static_cast<int>(digits.size()) - places;
+    out.append(whole > 0 ? digits.substr(0, static_cast<std::size_t>(whole)) : std::string("0"));
+    if (places > 0) {
+        out.push_back('.');
+        if (whole < 0) out.append(static_cast<std::size_t>(-whole), '0');
+        out.append(digits.substr(static_cast<std::size_t>(whole > 0 ? whole : 0)));
+    }
+    return out;
+}
+
+TEST(ExprFormat, RoundingMatchesTheDecimalReading) {
+    // x = n / 10^scale read from its decimal text; rounding to fewer places must give what
+    // rounding that decimal text gives, halves away from zero.
+    std::mt19937_64 rng(42);
+    for (int i = 0; i < 20000; ++i) {
+        const std::int64_t n = static_cast<std::int64_t>(rng() % 1000000000);
+        const int scale = static_cast<int>(rng() % 7);
+        const int decimals = static_cast<int>(rng() % (scale + 1));
+        const bool negative = rng() % 2;
+        const std::string text = decimalText(n, scale, negative);
+        const double x = std::stod(text);
+        std::int64_t divisor = 1;
+        for (int k = decimals; k < scale; ++k)
+            divisor *= 10;
+        const std::int64_t q = n / divisor + ((n % divisor) * 2 >= divisor ? 1 : 0);
+        const std::string expected = decimalText(q, decimals, negative);
+        ASSERT_EQ(fixedText(x, decimals), expected) << text << " to " << decimals;
+        ASSERT_EQ(roundHalfAway(x, decimals), std::stod(expected)) << text << " to " << decimals;
+    }
 }
 
 TEST(ExprCacheTest, ParsesEachTextOnceAndDropsTheLeastRecentlyUsed) {
