@@ -16,6 +16,12 @@ const Command kCommands[] = {
      "zeichnet ein Etikett oder mit --sheet den ersten Bogen als PNG/PDF; --data: je Etikett ein "
      "Datensatz der CSV-Datei (Kopfzeile = Ausdrücke, UTF-8 oder Windows-1252)",
      runRender},
+    {"print",
+     "FILE [--data DATEN.csv] [--out DATEI.pdf | --printer NAME] [--pages VON-BIS] [--doc-name "
+     "NAME]",
+     "druckt die Bögen einer Label-Datei ohne Dialog auf einen Drucker oder in eine PDF-Datei; "
+     "--data: je Etikett ein Datensatz der CSV-Datei, ohne --data ein Bogen mit den Ausdrücken",
+     runPrint},
 };
 
 void printHelp() {

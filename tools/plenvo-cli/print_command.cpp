@@ -1,0 +1,184 @@
+// plenvo-cli print: a template printed in one process by the designer's print run, without a
+// dialog, on an installed printer or into a PDF file.
+//
+// Records come from a data file (a CSV file: header line = expression texts, UTF-8 or
+// Windows-1252) through the automation provider interface, so the print run asks for first, next
+// and end of records as it does for an automation client; without a data file the record source
+// stays in its own mode and one sheet of expression texts is printed. The template's printer
+// settings are applied on loading, as in the designer (a stored printer that is missing is
+// reported and the current printer used); --printer selects an installed printer by name and
+// --out prints into a PDF file on the current printer's paper. A progress line goes to stderr
+// when it is a terminal.
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "commands.h"
+#include "designer/automation/csv_records.h"
+#include "designer/model/designer_context.h"
+#include "designer/model/message_port.h"
+#include "designer/output/lab_printer.h"
+#include "designer/output/print_dialog.h"
+#include "designer/output/print_target.h"
+#include "designer/output/qt_printer_service.h"
+
+namespace plenvo::cli {
+namespace {
+
+constexpr int kLastSheet = 9999;
+
+struct PrintOptions {
+    QString templatePath, data, out, printer, docName;
+    int first = 1, last = kLastSheet;
+};
+
+// Warnings and errors to stderr; questions (the pause before a sheet) are answered with OK.
+class StderrPort : public MessagePort {
+  public:
+    Button show(Icon icon, const QString& text, int buttons) override {
+        if (icon != Icon::Question) std::fprintf(stderr, "%s\n", qPrintable(text));
+        return (buttons & Ok) ? Ok : (buttons & Yes) ? Yes : Cancel;
+    }
+};
+
+// A print run without a dialog never asks it; should it, nothing is printed.
+class NoDialog : public PrintDialogPort {
+  public:
+    std::optional<PrintChoice> exec() override { return std::nullopt; }
+};
+
+// "A-B" or "A", 1 <= A <= B <= 9999.
+bool parsePages(const QString& text, int& first, int& last) {
+    const QStringList parts = text.split('-');
+    if (parts.size() > 2) return false;
+    bool ok1 = false, ok2 = false;
+    first = parts[0].trimmed().toInt(&ok1);
+    last = parts.size() == 2 ? parts[1].trimmed().toInt(&ok2) : first;
+    if (parts.size() == 1) ok2 = ok1;
+    return ok1 && ok2 && first >= 1 && first <= last && last <= kLastSheet;
+}
+
+std::optional<QString> parseArgs(const QStringList& args, PrintOptions& o) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--data" || a == "--out" || a == "--printer" || a == "--pages" ||
+            a == "--doc-name") {
+            if (i + 1 >= args.size()) return QStringLiteral("%1 erwartet einen Wert").arg(a);
+            const QString v = args[++i];
+            if (a == "--data") o.data = v;
+            if (a == "--out") o.out = v;
+            if (a == "--printer") o.printer = v;
+            if (a == "--doc-name") o.docName = v;
+            if (a == "--pages" && !parsePages(v, o.first, o.last)) {
+                return QStringLiteral("ungültiger Bereich \"%1\" für --pages (VON-BIS, 1 bis %2)")
+                    .arg(v)
+                    .arg(kLastSheet);
+            }
+        } else if (a.startsWith('-')) {
+            return QStringLiteral("unbekannte Option \"%1\"").arg(a);
+        } else if (o.templatePath.isEmpty()) {
+            o.templatePath = a;
+        } else {
+            return QStringLiteral("print erwartet genau eine Label-Datei");
+        }
+    }
+    if (o.templatePath.isEmpty()) return QStringLiteral("print erwartet eine Label-Datei");
+    if (!o.out.isEmpty() && !o.printer.isEmpty())
+        return QStringLiteral("--out und --printer schließen einander aus");
+    if (!o.out.isEmpty() && QFileInfo(o.out).suffix().toLower() != "pdf")
+        return QStringLiteral("Ausgabe \"%1\" ist keine .pdf-Datei").arg(o.out);
+    return std::nullopt;
+}
+
+// The records of a data file, chosen by the file's kind; a reason when it cannot be used.
+std::unique_ptr<AutomationProvider> openRecords(const QString& path, QString* error) {
+    auto csv = std::make_unique<CsvRecords>();
+    if (!csv->load(path, error)) return nullptr;
+    if (csv->recordCount() == 0) {
+        *error = QStringLiteral("Datei %1 enthält keine Datensätze.").arg(path);
+        return nullptr;
+    }
+    return csv;
+}
+
+// Selects the printer or the PDF file; false with the reason printed.
+bool chooseOutput(DesignerContext& ctx, QtPrinterService& printers, const PrintOptions& o) {
+    if (!o.printer.isEmpty()) {
+        if (!printers.printers().contains(o.printer)) {
+            std::fprintf(stderr, "Drucker \"%s\" ist nicht installiert.\n", qPrintable(o.printer));
+            return false;
+        }
+        // The template's orientation holds on the printer chosen here as well.
+        const int orientation = ctx.prnDat().orientation;
+        ctx.prnDat().selectPrinterByName(o.printer);
+        printers.setOrientation(orientation);
+        ctx.prnDat().orientation = static_cast<std::uint8_t>(orientation);
+    } else if (!o.out.isEmpty()) {
+        printers.printer().setOutputFormat(QPrinter::PdfFormat);
+        printers.printer().setOutputFileName(QFileInfo(o.out).absoluteFilePath());
+        // A file has no unprintable edge: the labels sit where the template's margins put them.
+        printers.printer().setFullPage(true);
+    }
+    return true;
+}
+
+}  // namespace
+
+int runPrint(const QStringList& args) {
+    PrintOptions o;
+    if (const auto reason = parseArgs(args, o)) return usageError(*reason);
+
+    StderrPort messages;
+    QtPrinterService printers;
+    DesignerContext ctx(messages, printers);
+    TDataServer& store = ctx.dataServer();
+    if (!store.LoadTemplate(o.templatePath)) {
+        if (!store.ErrorDetail.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(store.ErrorDetail));
+        return 1;
+    }
+    std::unique_ptr<AutomationProvider> records;
+    if (!o.data.isEmpty()) {
+        QString error;
+        records = openRecords(o.data, &error);
+        if (!records) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        ctx.dataConnect().SourceMode = smAutomation;
+        ctx.dataConnect().ActiveItf = records.get();
+    }
+    if (!o.docName.isEmpty()) ctx.printDocName() = o.docName;
+    if (!chooseOutput(ctx, printers, o)) return 1;
+
+    PrinterTarget target(printers.printer());
+    NoDialog dialog;
+    TLabPrinter printer(ctx, target, dialog);
+    const bool progress = isatty(fileno(stderr));
+    if (progress) {
+        printer.printPaint().onSheet = [](int sheet) {
+            std::fprintf(stderr, "\rBogen %d wird gedruckt ...", sheet);
+            std::fflush(stderr);
+        };
+    }
+    const int sheets = printer.PrintPages(o.first, o.last);
+    if (progress && printer.printPaint().sheets() > 0) std::fprintf(stderr, "\n");
+    if (printer.failed()) return 1;
+    if (sheets == 0) {
+        std::fprintf(stderr,
+                     "Nichts gedruckt: die Vorlage hat keine Elemente, oder es gibt keine "
+                     "Datensätze für die gewählten Bögen.\n");
+        return 1;
+    }
+    const QString where =
+        o.out.isEmpty() ? QStringLiteral("auf Drucker %1").arg(printers.printer().printerName())
+                        : QFileInfo(o.out).absoluteFilePath();
+    std::printf("%d %s gedruckt: %s\n", sheets, sheets == 1 ? "Bogen" : "Bögen", qPrintable(where));
+    return 0;
+}
+
+}  // namespace plenvo::cli
