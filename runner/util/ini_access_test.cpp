@@ -193,6 +193,31 @@ TEST_F(IniTest, RefusesWritesThatWouldBreakOtherLines) {
     EXPECT_EQ(read(), "[A]\r\nx=1\r\n");
 }
 
+TEST_F(IniTest, ReplacesTheFileKeepingItsModeAndLinks) {
+    const std::string real = dir_ + "/real.ini";
+    std::ofstream(real, std::ios::binary) << "[A]\r\nx=1\r\n";
+    chmod(real.c_str(), 0640);
+    fs::create_symlink(real, path_);
+    ASSERT_TRUE(IniAccess(path_).Set_IniVal("A", "x", "2"));
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(readWholeFile(real).value(), "[A]\r\nx=2\r\n");
+    struct stat st {};
+    stat(real.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // No temporary file stays behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(IniTest, CutsTheKeyListToItsBuffer) {
+    std::string file = "[Many]\r\n";
+    for (int i = 0; i < 2000; ++i)
+        file += "Key" + std::to_string(10000 + i) + "=1\r\n";
+    write(file);
+    const std::string keys = IniAccess(path_).Get_Ini_Keys("Many");
+    EXPECT_EQ(keys.size(), IniAccess::kKeyListLimit);
+    EXPECT_TRUE(keys.starts_with(std::string("Key10000\0Key10001\0", 18)));
+}
+
 TEST_F(IniTest, LeavesAReadOnlyFileAlone) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes every file";
     write("[A]\r\nx=1\r\n");
