@@ -153,6 +153,12 @@ void TEditFrame::noteSelection() {
     selectedRecord_ = table.rows().value(selectedRow_);
 }
 
+bool TEditFrame::SelectionIsCurrent() const {
+    const TemplateTable& table = context_.dataServer().ClientDataSet;
+    return selectedRow_ >= 0 && table.cursor() == selectedRow_ &&
+           selectedRow_ < table.recordCount() && table.rows()[selectedRow_] == selectedRecord_;
+}
+
 bool TEditFrame::SelectionIntact() {
     TDataServer& store = context_.dataServer();
     const QVector<Row>& rows = store.ClientDataSet.rows();

@@ -60,6 +60,8 @@ class TEditFrame : public QFrame {
     void NudgeSelected(Nudge direction);
     // Back to idle from any state: frame hidden, default cursor (undo, new template).
     void ResetState();
+    // True while the store's current record is the selected element as it was selected.
+    bool SelectionIsCurrent() const;
 
     TDesignPicture* picture() const { return Image1; }
     TFocusArea* focusArea() const { return focus_; }
