@@ -1,9 +1,10 @@
-// Built-in functions on values of any type (EMPTY ISNULL NVL EVL IIF BETWEEN INLIST VARTYPE)
+// Built-in functions on values of any type (EMPTY ISNULL NVL EVL IIF BETWEEN INLIST VARTYPE TYPE)
 // and the work-area functions, which ask the context (DELETED RECNO RECCOUNT EOF BOF FOUND
 // SEEK).
 #include <string>
 
 #include "xbase/error.h"
+#include "xbase/expr_compiled.h"
 #include "xbase/expr_operators.h"
 #include "xbase/functions_internal.h"
 
@@ -47,6 +48,17 @@ void registerNullAware(FunctionRegistry& r) {
     });
     // Likewise ICASE with fewer than two arguments.
     r.addSlot("ICASE", 2, -1, [](const Args&, EvalContext&, Value& o) { o.setNull(); });
+    // TYPE(text): the type letter of the expression in the text, "U" when it does not parse
+    // or cannot be evaluated (an unknown variable, say). Only the letter leaves the call.
+    r.addSlot("TYPE", 1, 1, [](const Args& a, EvalContext& ctx, Value& o) {
+        char letter = 'U';
+        try {
+            letter = typeLetter(Expression::parse(textArg(a, 0, "TYPE")).evaluate(ctx).type());
+        } catch (const Error&) {
+            letter = 'U';
+        }
+        o.resetCharacter().push_back(letter);
+    });
     r.addSlot("VARTYPE", 1, 2, [](const Args& a, EvalContext&, Value& o) {
         o.resetCharacter().push_back(typeLetter(a[0].type()));
     });

@@ -266,10 +266,17 @@ TEST(Builtins, LogicAndTypes) {
               {"INLIST('ABC', 'AB')", L(true)},
               {"VARTYPE('a') + VARTYPE(1) + VARTYPE({}) + VARTYPE(.T.) + VARTYPE($1)", C("CNDLY")},
               {"VARTYPE({:})", C("T")},
+              {"TYPE('1 + 1')", C("N")},
+              {"TYPE('m.fili1')", C("U")},
+              {"TYPE('1 +')", C("U")},
+              {"TYPE('1 + \"a\"')", C("U")},
+              {"TYPE('DATE()')", C("D")},
               {"DELETED()", L(false)},
               {"RECNO()", N(0)},
               {"EOF('x')", L(false)},
           });
+    ctx.setVariable("fili1", C("001"));
+    check(ctx, {{"TYPE('fili1')", C("C")}, {"TYPE('m.fili1 + 1')", C("U")}});
 }
 
 TEST(Builtins, Transform) {
