@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "xbase/database.h"
@@ -83,6 +84,44 @@ TEST_F(SessionTest, NavigationHonoursDeletedAndFilter) {
     EXPECT_TRUE(a.eof());
     EXPECT_TRUE(a.bof());
     EXPECT_EQ(a.recno(), 7u);
+}
+
+// The hook through which an index gives its order: navigation follows it, still hiding
+// deleted and filtered records.
+TEST_F(SessionTest, NavigationFollowsAPluggedOrder) {
+    struct ListOrder : RecordOrder {
+        std::vector<std::uint32_t> order{5, 3, 1, 4, 2};
+        std::uint32_t at(std::ptrdiff_t i) const {
+            return i < 0 || i >= std::ptrdiff_t(order.size()) ? 0 : order[std::size_t(i)];
+        }
+        std::ptrdiff_t find(std::uint32_t r) const {
+            return std::find(order.begin(), order.end(), r) - order.begin();
+        }
+        std::uint32_t first() override { return at(0); }
+        std::uint32_t last() override { return at(std::ptrdiff_t(order.size()) - 1); }
+        std::uint32_t next(std::uint32_t r) override { return at(find(r) + 1); }
+        std::uint32_t previous(std::uint32_t r) override { return at(find(r) - 1); }
+    } order;
+    const std::string p = numbers("ord.dbf", 5, {4});
+    Session s;
+    WorkArea& a = s.use(p);
+    a.setOrder(&order);
+    EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{5, 3, 1, 2}));
+    EXPECT_EQ(walkBack(a), (std::vector<std::uint32_t>{2, 1, 3, 5}));
+    a.setFilter(std::string("n < 5"));
+    EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{3, 1, 2}));
+    a.setOrder(nullptr);
+    EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{1, 2, 3}));
+}
+
+TEST_F(SessionTest, FiltersCompareTextsByTheSessionsExactSetting) {
+    const std::string p = numbers("exact.dbf", 12);
+    Session s;
+    WorkArea& a = s.use(p);
+    a.setFilter(std::string("name = 'r1'"));
+    EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{1, 10, 11, 12}));  // exact off: prefix
+    s.settings().eval.exact = true;
+    EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{1}));
 }
 
 TEST_F(SessionTest, EndsOfFileBehaveAsTheFamilyDoes) {
