@@ -37,6 +37,12 @@ inline constexpr int kReadError = 1104;             // error reading file
 inline constexpr int kWriteError = 1105;            // error writing to file
 inline constexpr int kTableCorrupted = 2091;        // table has become corrupted
 inline constexpr int kNullNotAllowed = 1581;        // field does not accept null values
+// Indexes
+inline constexpr int kNoOrder = 26;                 // table has no index order set
+inline constexpr int kIndexCorrupt = 114;           // index does not match the table
+inline constexpr int kTagNotFound = 1683;           // index tag is not found
+inline constexpr int kStructuralIndexMissing = 1707;  // structural index file is not found
+inline constexpr int kUniqueViolated = 1884;        // uniqueness of index is violated
 // Expressions
 inline constexpr int kInvalidArgument = 11;         // function argument value, type or count
 inline constexpr int kTooFewArguments = 1229;       // too few arguments

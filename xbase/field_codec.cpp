@@ -1,5 +1,6 @@
 #include "xbase/field_codec.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -111,24 +112,25 @@ void setFieldNull(const TableStructure& s, const Field& f, char* record, bool nu
     setBit(s, record, f.nullBit, null);
 }
 
+// The nearest double to the digits (as a literal of the same digits would give), so that
+// a field holding 6.69 equals the number 6.69 and finds its index key.
 double parseNumber(const char* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n && (p[i] == ' ' || p[i] == '\0'))
         ++i;
     bool neg = false;
     if (i < n && (p[i] == '-' || p[i] == '+')) neg = p[i++] == '-';
-    double v = 0;
-    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i)
-        v = v * 10 + (p[i] - '0');
+    char digits[300];
+    std::size_t k = 0;
+    for (; i < n && p[i] >= '0' && p[i] <= '9' && k < 280; ++i)
+        digits[k++] = p[i];
     if (i < n && (p[i] == '.' || p[i] == ',')) {
-        double scale = 1;
-        std::int64_t frac = 0;
-        for (++i; i < n && p[i] >= '0' && p[i] <= '9' && scale < 1e18; ++i) {
-            frac = frac * 10 + (p[i] - '0');
-            scale *= 10;
-        }
-        v += double(frac) / scale;
+        digits[k++] = '.';
+        for (++i; i < n && p[i] >= '0' && p[i] <= '9' && k < 299; ++i)
+            digits[k++] = p[i];
     }
+    double v = 0;
+    if (k > 0) std::from_chars(digits, digits + k, v);
     return neg ? -v : v;
 }
 

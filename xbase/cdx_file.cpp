@@ -1,0 +1,286 @@
+#include "xbase/cdx_file.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "xbase/byte_order.h"
+#include "xbase/error.h"
+#include "xbase/lock_offsets.h"
+#include "xbase/lock_retry.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr std::size_t kCacheLimit = 16384;
+
+[[noreturn]] void damaged(const std::string& path, const std::string& what) {
+    throw Error(err::kIndexCorrupt, "Indexdatei " + path + " ist beschädigt: " + what);
+}
+
+std::uint64_t roundUp(std::uint64_t v) {
+    return (v + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+}
+
+}  // namespace
+
+CdxFile::CdxFile(std::unique_ptr<File> file, bool shared, std::chrono::milliseconds retry)
+    : file_(std::move(file)), shared_(shared), retry_(retry) {}
+
+std::unique_ptr<CdxFile> CdxFile::open(FileSystem& fs, const std::string& path, bool writable,
+                                       bool shared, std::chrono::milliseconds retry) {
+    auto file = fs.open(path, writable ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    std::unique_ptr<CdxFile> f(new CdxFile(std::move(file), shared, retry));
+    if (f->file_->size() < kCdxHeaderSize) damaged(path, "Dateikopf fehlt");
+    ReadScope scope(*f);
+    f->readHeader(0, "Dateikopf");
+    return f;
+}
+
+std::unique_ptr<CdxFile> CdxFile::create(FileSystem& fs, const std::string& path, bool shared,
+                                         std::chrono::milliseconds retry) {
+    std::unique_ptr<CdxFile> f(new CdxFile(fs.create(path), shared, retry));
+    CdxTagHeader h;
+    h.keyLength = 10;
+    h.options = cdxopt::kCompact | cdxopt::kCompound | cdxopt::kStructure;
+    h.root = kCdxHeaderSize;
+    unsigned char block[kCdxHeaderSize];
+    encodeCdxTagHeader(h, block);
+    f->file_->writeAt(0, block, kCdxHeaderSize);
+    UpdateScope scope(*f);
+    CdxNode root;
+    root.offset = kCdxHeaderSize;
+    root.keyLength = 10;
+    root.attributes = cdxattr::kRoot | cdxattr::kLeaf;
+    f->size_ = kCdxHeaderSize;
+    f->writeNode(root, ' ');
+    scope.commit();
+    return f;
+}
+
+CdxFile::ReadScope::ReadScope(CdxFile& f) : f_(f) {
+    if (f_.readDepth_++ == 0 && f_.updateDepth_ == 0) {
+        try {
+            f_.begin(LockKind::Shared);
+        } catch (...) {
+            --f_.readDepth_;
+            throw;
+        }
+    }
+}
+
+CdxFile::ReadScope::~ReadScope() {
+    if (--f_.readDepth_ == 0 && f_.updateDepth_ == 0) f_.end(false);
+}
+
+CdxFile::UpdateScope::UpdateScope(CdxFile& f) : f_(f) {
+    if (!f_.writable()) throw Error(err::kReadOnly, "Index " + f_.path() + " ist schreibgeschützt");
+    if (f_.readDepth_ > 0 && f_.updateDepth_ == 0)
+        throw std::logic_error("index update inside a read scope");
+    if (f_.updateDepth_++ == 0) {
+        try {
+            f_.begin(LockKind::Exclusive);
+        } catch (...) {
+            --f_.updateDepth_;
+            throw;
+        }
+    }
+}
+
+CdxFile::UpdateScope::~UpdateScope() {
+    if (done_) return;
+    if (--f_.updateDepth_ == 0) {
+        try {
+            f_.end(true);
+        } catch (...) {
+            // Already leaving with the error that ended the update.
+        }
+    }
+}
+
+void CdxFile::UpdateScope::commit() {
+    if (done_) return;
+    done_ = true;
+    if (--f_.updateDepth_ == 0) f_.end(true);
+}
+
+void CdxFile::begin(LockKind kind) {
+    if (shared_ && !lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, retry_))
+        throw Error(err::kFileInUseByOther, "Index " + path() + " wird von einem anderen benutzt");
+    size_ = file_->size();
+    if (shared_ || !counterKnown_) refreshCounter();
+}
+
+void CdxFile::end(bool update) {
+    if (update && dirty_) {
+        dirty_ = false;
+        ++counter_;
+        unsigned char b[4];
+        bytes::putBe32(b, counter_);
+        try {
+            file_->writeAt(8, b, 4);
+        } catch (...) {
+            if (shared_) file_->unlock(lockpos::kIndexUpdate, 1);
+            throw;
+        }
+    }
+    if (shared_) file_->unlock(lockpos::kIndexUpdate, 1);
+}
+
+void CdxFile::refreshCounter() {
+    const std::uint32_t c = changeCounter();
+    counterKnown_ = true;
+    if (c != counter_) {
+        counter_ = c;
+        dropCache();
+    }
+}
+
+void CdxFile::dropCache() {
+    cache_.clear();
+    ++generation_;
+}
+
+std::uint32_t CdxFile::changeCounter() {
+    unsigned char b[4];
+    if (!readFully(*file_, 8, b, 4)) damaged(path(), "Dateikopf fehlt");
+    return bytes::be32(b);
+}
+
+std::uint64_t CdxFile::pageCount() {
+    return size_ / kCdxPageSize;
+}
+
+void CdxFile::checkPage(std::uint32_t offset) {
+    if (offset == kCdxNone || offset % kCdxPageSize != 0 || offset < kCdxHeaderSize)
+        damaged(path(), "ungültiger Knotenverweis " + std::to_string(offset));
+    if (std::uint64_t(offset) + kCdxPageSize > size_) {
+        size_ = file_->size();
+        if (std::uint64_t(offset) + kCdxPageSize > size_)
+            damaged(path(), "Knotenverweis " + std::to_string(offset) + " hinter dem Dateiende");
+    }
+}
+
+std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t keyLength,
+                                             char trail) {
+    ++stats_.nodeVisits;
+    if (auto it = cache_.find(offset); it != cache_.end() && it->second->keyLength == keyLength)
+        return it->second;
+    checkPage(offset);
+    unsigned char page[kCdxPageSize];
+    if (!readFully(*file_, offset, page, kCdxPageSize))
+        damaged(path(), "Knoten " + std::to_string(offset) + " unvollständig");
+    ++stats_.pageReads;
+    auto n = std::make_shared<const CdxNode>(decodeCdxNode(page, offset, keyLength, trail));
+    if (cache_.size() >= kCacheLimit) cache_.clear();
+    cache_[offset] = n;
+    return n;
+}
+
+void CdxFile::writeNode(const CdxNode& node, char trail) {
+    unsigned char page[kCdxPageSize];
+    if (!encodeCdxNode(node, trail, page))
+        throw std::logic_error("index node does not fit its page");
+    file_->writeAt(node.offset, page, kCdxPageSize);
+    size_ = std::max<std::uint64_t>(size_, std::uint64_t(node.offset) + kCdxPageSize);
+    dirty_ = true;
+    if (cache_.size() >= kCacheLimit) cache_.clear();
+    cache_[node.offset] = std::make_shared<const CdxNode>(node);
+}
+
+std::uint32_t CdxFile::allocatePage() {
+    unsigned char b[4];
+    if (!readFully(*file_, 4, b, 4)) damaged(path(), "Dateikopf fehlt");
+    const std::uint32_t head = bytes::le32(b);
+    dirty_ = true;
+    if (head != 0 && head != kCdxNone) {
+        checkPage(head);
+        unsigned char next[4];
+        if (!readFully(*file_, head, next, 4)) damaged(path(), "freie Seite unvollständig");
+        const std::uint32_t n = bytes::le32(next);
+        if (n != 0 && n != kCdxNone) checkPage(n);
+        file_->writeAt(4, next, 4);
+        cache_.erase(head);
+        return head;
+    }
+    const std::uint64_t end = roundUp(std::max<std::uint64_t>(file_->size(), size_));
+    if (end + kCdxPageSize > 0xFFFFFFFEull) throw Error(err::kWriteError, "Index ist voll");
+    unsigned char zero[kCdxPageSize] = {};
+    file_->writeAt(end, zero, kCdxPageSize);
+    size_ = end + kCdxPageSize;
+    return static_cast<std::uint32_t>(end);
+}
+
+std::uint32_t CdxFile::allocateHeader() {
+    const std::uint64_t end = roundUp(std::max<std::uint64_t>(file_->size(), size_));
+    unsigned char zero[kCdxHeaderSize] = {};
+    file_->writeAt(end, zero, kCdxHeaderSize);
+    size_ = end + kCdxHeaderSize;
+    dirty_ = true;
+    return static_cast<std::uint32_t>(end);
+}
+
+void CdxFile::freePage(std::uint32_t offset) {
+    checkPage(offset);
+    unsigned char head[4];
+    if (!readFully(*file_, 4, head, 4)) damaged(path(), "Dateikopf fehlt");
+    unsigned char page[kCdxPageSize] = {};
+    std::memcpy(page, head, 4);
+    file_->writeAt(offset, page, kCdxPageSize);
+    unsigned char b[4];
+    bytes::putLe32(b, offset);
+    file_->writeAt(4, b, 4);
+    cache_.erase(offset);
+    dirty_ = true;
+}
+
+std::vector<std::uint32_t> CdxFile::freeList() {
+    std::vector<std::uint32_t> out;
+    std::unordered_set<std::uint32_t> seen;
+    unsigned char b[4];
+    if (!readFully(*file_, 4, b, 4)) damaged(path(), "Dateikopf fehlt");
+    for (std::uint32_t p = bytes::le32(b); p != 0 && p != kCdxNone;) {
+        checkPage(p);
+        if (!seen.insert(p).second) damaged(path(), "Schleife in der Liste freier Seiten");
+        out.push_back(p);
+        if (!readFully(*file_, p, b, 4)) damaged(path(), "freie Seite unvollständig");
+        p = bytes::le32(b);
+    }
+    return out;
+}
+
+CdxTagHeader CdxFile::readHeader(std::uint32_t offset, const std::string& where) {
+    if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kCdxHeaderSize > file_->size())
+        damaged(path(), "Kopf von " + where + " liegt hinter dem Dateiende");
+    unsigned char block[kCdxHeaderSize];
+    if (!readFully(*file_, offset, block, kCdxHeaderSize)) damaged(path(), "Kopf unvollständig");
+    return decodeCdxTagHeader(block, where);
+}
+
+void CdxFile::writeHeader(std::uint32_t offset, const CdxTagHeader& h) {
+    unsigned char block[kCdxHeaderSize];
+    encodeCdxTagHeader(h, block);
+    if (offset == 0) {
+        // The file header's free list and counter belong to the file, not to the directory.
+        unsigned char keep[8];
+        if (readFully(*file_, 4, keep, 8)) std::memcpy(block + 4, keep, 8);
+    }
+    file_->writeAt(offset, block, kCdxHeaderSize);
+    dirty_ = true;
+}
+
+std::uint32_t CdxFile::readRoot(std::uint32_t headerOffset) {
+    unsigned char b[4];
+    if (!readFully(*file_, headerOffset, b, 4)) damaged(path(), "Kopf unvollständig");
+    return bytes::le32(b);
+}
+
+void CdxFile::writeRoot(std::uint32_t headerOffset, std::uint32_t root) {
+    unsigned char b[4];
+    bytes::putLe32(b, root);
+    file_->writeAt(headerOffset, b, 4);
+    dirty_ = true;
+}
+
+}  // namespace xbase

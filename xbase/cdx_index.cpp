@@ -1,0 +1,340 @@
+#include "xbase/cdx_index.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "xbase/error.h"
+#include "xbase/table_structure.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr std::size_t kTagNameLength = 10;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string directoryKey(std::string_view name) {
+    std::string k = upper(name);
+    k.resize(kTagNameLength, ' ');
+    return k;
+}
+
+std::string trimmed(std::string_view k) {
+    std::size_t n = k.size();
+    while (n > 0 && (k[n - 1] == ' ' || k[n - 1] == '\0'))
+        --n;
+    return std::string(k.substr(0, n));
+}
+
+void checkTagName(const std::string& name) {
+    bool ok = !name.empty() && name.size() <= kTagNameLength &&
+              (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
+    for (char c : name)
+        ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (!ok) throw Error(err::kInvalidArgument, "Ungültiger Tag-Name: " + name);
+}
+
+bool entryLess(const CdxEntry& a, const CdxEntry& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+}
+
+}  // namespace
+
+std::string CdxIndex::structuralPath(FileSystem& fs, const std::string& tablePath) {
+    const std::size_t slash = tablePath.find_last_of('/');
+    const std::size_t dot = tablePath.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string base = hasExt ? tablePath.substr(0, dot) : tablePath;
+    bool lowerExt = hasExt;
+    for (std::size_t i = dot + 1; hasExt && i < tablePath.size(); ++i)
+        lowerExt = lowerExt && std::islower(static_cast<unsigned char>(tablePath[i]));
+    const std::string wanted = base + (lowerExt ? ".cdx" : ".CDX");
+    if (auto found = fs.findNoCase(wanted)) return *found;
+    return wanted;
+}
+
+CdxIndex::CdxIndex(Table& table, std::unique_ptr<CdxFile> file, const FunctionRegistry& functions,
+                   FileSystem& fs)
+    : table_(table), file_(std::move(file)), fs_(fs), ctx_(table, functions) {
+    loadTags();
+    table_.addObserver(this);
+}
+
+CdxIndex::~CdxIndex() {
+    table_.removeObserver(this);
+}
+
+std::unique_ptr<CdxIndex> CdxIndex::openStructural(FileSystem& fs, Table& table,
+                                                   const FunctionRegistry& functions) {
+    if ((table.structure().flags & tableflag::kStructuralIndex) == 0) return nullptr;
+    const std::string path = structuralPath(fs, table.path());
+    if (!fs.exists(path))
+        throw Error(err::kStructuralIndexMissing,
+                    "Strukturelle Indexdatei nicht gefunden: " + path);
+    auto file =
+        CdxFile::open(fs, path, table.access() != Access::ReadOnly, table.shared(), table.retry());
+    return std::unique_ptr<CdxIndex>(new CdxIndex(table, std::move(file), functions, fs));
+}
+
+std::unique_ptr<CdxIndex> CdxIndex::openOrCreate(FileSystem& fs, Table& table,
+                                                 const FunctionRegistry& functions) {
+    const std::string path = structuralPath(fs, table.path());
+    std::unique_ptr<CdxFile> file;
+    if (fs.exists(path)) {
+        file = CdxFile::open(fs, path, table.access() != Access::ReadOnly, table.shared(),
+                             table.retry());
+    } else {
+        if (table.shared())
+            throw Error(err::kExclusiveRequired,
+                        "INDEX: Tabelle muss exklusiv geöffnet sein: " + table.path());
+        file = CdxFile::create(fs, path, false, table.retry());
+    }
+    if ((table.structure().flags & tableflag::kStructuralIndex) == 0) {
+        unsigned char flags = 0;
+        readFully(table.file(), 28, &flags, 1);
+        flags |= tableflag::kStructuralIndex;
+        table.file().writeAt(28, &flags, 1);
+    }
+    return std::unique_ptr<CdxIndex>(new CdxIndex(table, std::move(file), functions, fs));
+}
+
+CdxTree CdxIndex::directory() {
+    return CdxTree(*file_, 0, kTagNameLength, ' ', "(Verzeichnis)");
+}
+
+void CdxIndex::loadTags() {
+    tags_.clear();
+    CdxFile::ReadScope scope(*file_);
+    CdxTree dir = directory();
+    std::vector<std::pair<std::string, std::uint32_t>> found;
+    CdxTree::Position p;
+    for (bool ok = dir.first(p); ok; ok = dir.next(p))
+        found.emplace_back(trimmed(dir.key(p)), dir.recno(p));
+    for (auto& [name, offset] : found)
+        tags_.push_back(makeTag(name, offset));
+}
+
+std::unique_ptr<CdxTag> CdxIndex::makeTag(std::string name, std::uint32_t headerOffset) {
+    CdxTagHeader h = file_->readHeader(headerOffset, name);
+    const Expression key = Expression::parse(h.keyExpression);
+    CdxKeyFormat format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
+    if (format.type == CdxKeyType::Character)
+        format.length = h.keyLength;
+    else if (format.length != h.keyLength)
+        throw Error(err::kIndexCorrupt, "Tag " + name + ": Schlüssellänge " +
+                                            std::to_string(h.keyLength) +
+                                            " passt nicht zum Ausdruck " + h.keyExpression);
+    return std::make_unique<CdxTag>(*file_, std::move(name), headerOffset, std::move(h), format);
+}
+
+CdxTag* CdxIndex::tag(std::string_view name) {
+    const std::string u = upper(name);
+    for (auto& t : tags_)
+        if (t->name() == u) return t.get();
+    return nullptr;
+}
+
+CdxTag& CdxIndex::requireTag(std::string_view name) {
+    if (CdxTag* t = tag(name)) return *t;
+    throw Error(err::kTagNotFound, "Tag nicht gefunden: " + std::string(name));
+}
+
+void CdxIndex::requireExclusive(const char* what) {
+    if (table_.shared() || table_.access() == Access::ReadOnly)
+        throw Error(err::kExclusiveRequired,
+                    std::string(what) + ": Tabelle muss exklusiv geöffnet sein: " + table_.path());
+}
+
+std::vector<CdxEntry> CdxIndex::collect(CdxTag& tag) {
+    std::vector<CdxEntry> entries;
+    const std::uint32_t count = table_.recordCount(true);
+    entries.reserve(count);
+    std::string key;
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        if (!table_.readRecord(r, record_, true)) break;
+        if (tag.keyOf(ctx_, record_, r, key)) entries.push_back({key, r});
+    }
+    std::sort(entries.begin(), entries.end(), entryLess);
+    if (tag.unique() || tag.candidate()) {
+        auto sameKey = [](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key; };
+        const auto end = std::unique(entries.begin(), entries.end(), sameKey);
+        if (tag.candidate() && end != entries.end())
+            throw Error(err::kUniqueViolated, "Eindeutigkeit von Tag " + tag.name() + " verletzt");
+        entries.erase(end, entries.end());
+    }
+    return entries;
+}
+
+CdxTag& CdxIndex::createTag(const CdxTagSpec& spec) {
+    requireExclusive("INDEX");
+    const std::string name = upper(spec.name);
+    checkTagName(name);
+    CdxTagHeader h;
+    h.keyExpression = spec.key;
+    h.forExpression = spec.forExpression;
+    h.descending = spec.descending;
+    h.options = cdxopt::kCompact | cdxopt::kCompound;
+    if (spec.unique || spec.candidate) h.options |= cdxopt::kUnique;
+    if (spec.candidate) h.options |= cdxopt::kCandidate;
+    const Expression key = Expression::parse(spec.key);
+    if (!spec.forExpression.empty()) Expression::parse(spec.forExpression);
+    const CdxKeyFormat format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
+    h.keyLength = static_cast<std::uint16_t>(format.length);
+    CdxTag probe(*file_, name, 0, h, format);
+    const std::vector<CdxEntry> entries = collect(probe);
+
+    CdxFile::UpdateScope scope(*file_);
+    if (tag(name)) deleteTag(name);
+    const std::uint32_t offset = file_->allocateHeader();
+    file_->writeHeader(offset, h);
+    auto t = std::make_unique<CdxTag>(*file_, name, offset, h, format);
+    t->tree().build(entries);
+    directory().insert(directoryKey(name), offset);
+    scope.commit();
+    tags_.push_back(std::move(t));
+    std::sort(tags_.begin(), tags_.end(),
+              [](const auto& a, const auto& b) { return a->name() < b->name(); });
+    return *tag(name);
+}
+
+void CdxIndex::deleteTag(std::string_view name) {
+    requireExclusive("DELETE TAG");
+    CdxTag& t = requireTag(name);
+    CdxFile::UpdateScope scope(*file_);
+    t.tree().freeAll();
+    const std::uint32_t offset = t.tree().headerOffset();
+    if (!directory().remove(directoryKey(t.name()), offset))
+        throw Error(err::kIndexCorrupt, "Tag " + t.name() + " fehlt im Tag-Verzeichnis");
+    file_->freePage(offset);
+    file_->freePage(offset + kCdxPageSize);
+    scope.commit();
+    tags_.erase(std::find_if(tags_.begin(), tags_.end(), [&](auto& p) { return p.get() == &t; }));
+}
+
+void CdxIndex::reindex() {
+    requireExclusive("REINDEX");
+    std::vector<CdxTagSpec> specs;
+    for (auto& t : tags_) {
+        const CdxTagHeader& h = t->header();
+        specs.push_back({t->name(), h.keyExpression, h.forExpression, h.unique() && !h.candidate(),
+                         h.candidate(), h.descending});
+    }
+    const std::string path = file_->path();
+    tags_.clear();
+    file_.reset();
+    file_ = CdxFile::create(fs_, path, false, table_.retry());
+    for (const CdxTagSpec& s : specs)
+        createTag(s);
+}
+
+std::vector<std::string> CdxIndex::check() {
+    std::vector<std::string> problems;
+    CdxFile::ReadScope scope(*file_);
+    try {
+        directory().verify();
+        file_->freeList();
+    } catch (const Error& e) {
+        problems.push_back(e.what());
+    }
+    for (auto& t : tags_) {
+        try {
+            const std::vector<CdxEntry> have = t->tree().verify();
+            if (t->unique()) {
+                checkUnique(*t, have, problems);
+                continue;
+            }
+            const std::vector<CdxEntry> want = collect(*t);
+            std::size_t i = 0;
+            while (i < have.size() && i < want.size() && have[i].key == want[i].key &&
+                   have[i].recno == want[i].recno)
+                ++i;
+            if (i < have.size() || i < want.size()) {
+                const std::uint32_t r = i < want.size() ? want[i].recno : have[i].recno;
+                problems.push_back("Tag " + t->name() + ": " + std::to_string(have.size()) +
+                                   " Schlüssel im Index, " + std::to_string(want.size()) +
+                                   " erwartet; erste Abweichung bei Satz " + std::to_string(r));
+            }
+        } catch (const Error& e) {
+            const std::string what = e.what();
+            problems.push_back(what.find("Tag " + t->name()) != std::string::npos
+                                   ? what
+                                   : "Tag " + t->name() + ": " + what);
+        }
+    }
+    return problems;
+}
+
+// A unique tag keeps the first record of a key only as long as that record has it, so
+// entries must be right and keys distinct, but a key may be missing.
+void CdxIndex::checkUnique(CdxTag& tag, const std::vector<CdxEntry>& have,
+                           std::vector<std::string>& problems) {
+    std::string key;
+    for (std::size_t i = 0; i < have.size(); ++i) {
+        const std::uint32_t r = have[i].recno;
+        const bool dup = i > 0 && have[i - 1].key == have[i].key;
+        if (dup || !table_.readRecord(r, record_) || !tag.keyOf(ctx_, record_, r, key) ||
+            key != have[i].key) {
+            problems.push_back("Tag " + tag.name() + ": falscher Schlüssel für Satz " +
+                               std::to_string(r));
+            return;
+        }
+    }
+}
+
+void CdxIndex::addKey(CdxTag& tag, const std::string& key, std::uint32_t recno) {
+    if (tag.unique() || tag.candidate()) {
+        CdxTree::Position p;
+        if (tag.tree().seek(key, 0, false, p) && tag.tree().key(p) == key) {
+            if (tag.candidate())
+                throw Error(err::kUniqueViolated,
+                            "Eindeutigkeit von Tag " + tag.name() + " verletzt");
+            return;
+        }
+    }
+    tag.tree().insert(key, recno);
+}
+
+void CdxIndex::recordAppended(std::uint32_t recno, std::string_view record) {
+    if (tags_.empty()) return;
+    record_.assign(record);
+    CdxFile::UpdateScope scope(*file_);
+    for (auto& t : tags_)
+        if (t->keyOf(ctx_, record_, recno, keyA_)) addKey(*t, keyA_, recno);
+    scope.commit();
+}
+
+void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::string_view after) {
+    if (tags_.empty()) return;
+    before_.assign(before);
+    record_.assign(after);
+    std::unique_ptr<CdxFile::UpdateScope> scope;
+    for (auto& t : tags_) {
+        const bool had = t->keyOf(ctx_, before_, recno, keyA_);
+        const bool has = t->keyOf(ctx_, record_, recno, keyB_);
+        if (had == has && (!had || keyA_ == keyB_)) continue;
+        if (!scope) scope = std::make_unique<CdxFile::UpdateScope>(*file_);
+        if (had && !t->tree().remove(keyA_, recno) && !t->unique())
+            throw Error(err::kIndexCorrupt, "Index " + file_->path() + ", Tag " + t->name() +
+                                                ": Schlüssel von Satz " + std::to_string(recno) +
+                                                " fehlt, bitte neu indizieren");
+        if (has) addKey(*t, keyB_, recno);
+    }
+    if (scope) scope->commit();
+}
+
+void CdxIndex::deletionChanged(std::uint32_t, bool, std::string_view) {
+    // Keys stay with deleted records; navigation hides them when the session says so.
+}
+
+void CdxIndex::tableRewritten() {
+    reindex();
+}
+
+}  // namespace xbase

@@ -1,0 +1,109 @@
+// One tree node of a compound index, decoded, and its 512-byte page form.
+//
+// A node is a page of a tag's B+-tree. Interior nodes hold, for each child, the greatest key
+// and record number of that child's subtree; leaves hold keys and record numbers in
+// compressed form. `decodeCdxNode` never trusts the page: a key count that cannot fit, bit
+// widths that do not add up or compressed keys that run past the pool give Error 114 with the
+// page offset. `encodeCdxNode` packs a node and reports whether it fits in one page.
+// Plain values, no shared state.
+//
+// Node header (every node):
+// | off | size | meaning                                                          |
+// |-----|------|------------------------------------------------------------------|
+// | 0   | 2    | attributes LE: 1 root, 2 leaf (3 = root leaf), 0 interior         |
+// | 2   | 2    | number of keys LE                                                |
+// | 4   | 4    | left sibling offset LE, 0xFFFFFFFF none                          |
+// | 8   | 4    | right sibling offset LE, 0xFFFFFFFF none                         |
+//
+// Interior node, from 12: entries of keylen + 8 bytes: key (padded with the trail byte),
+// record number BE, child offset BE; at most 500 / (keylen + 8) entries.
+//
+// Leaf node:
+// | off | size | meaning                                                          |
+// |-----|------|------------------------------------------------------------------|
+// | 12  | 2    | free bytes in the pool LE                                        |
+// | 14  | 4    | record-number mask LE                                            |
+// | 18  | 1    | duplicate-count mask                                             |
+// | 19  | 1    | trailing-count mask                                              |
+// | 20  | 1    | bits for the record number R                                     |
+// | 21  | 1    | bits for the duplicate count D                                   |
+// | 22  | 1    | bits for the trailing count T                                    |
+// | 23  | 1    | bytes per entry N                                                |
+// | 24  | 488  | entries grow up from 24 (N bytes LE each: recno in the low R bits, |
+// |     |      | then dup, then trail); key bytes grow down from 512              |
+// Key i = first dup bytes of key i−1, then keylen − dup − trail new bytes, then trail bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase {
+
+inline constexpr std::size_t kCdxPageSize = 512;
+inline constexpr std::uint32_t kCdxNone = 0xFFFFFFFF;
+
+namespace cdxattr {
+inline constexpr std::uint16_t kRoot = 1;
+inline constexpr std::uint16_t kLeaf = 2;
+}  // namespace cdxattr
+
+struct CdxNode {
+    std::uint32_t offset = kCdxNone;  // where the page lives
+    std::uint16_t attributes = cdxattr::kLeaf;
+    std::uint32_t left = kCdxNone;
+    std::uint32_t right = kCdxNone;
+    std::size_t keyLength = 0;
+    std::string keys;  // size() · keyLength bytes
+    std::vector<std::uint32_t> recnos;
+    std::vector<std::uint32_t> children;  // interior nodes only
+
+    bool leaf() const { return (attributes & cdxattr::kLeaf) != 0; }
+    bool root() const { return (attributes & cdxattr::kRoot) != 0; }
+    std::size_t size() const { return recnos.size(); }
+    std::string_view key(std::size_t i) const {
+        return std::string_view(keys).substr(i * keyLength, keyLength);
+    }
+    void insert(std::size_t i, std::string_view key, std::uint32_t recno,
+                std::uint32_t child = kCdxNone);
+    void erase(std::size_t i);
+    void setKey(std::size_t i, std::string_view key, std::uint32_t recno);
+    // Moves entries [from, size()) to the end of other.
+    void moveTail(std::size_t from, CdxNode& other);
+};
+
+// Decodes the page at `offset` (page holds kCdxPageSize bytes).
+CdxNode decodeCdxNode(const unsigned char* page, std::uint32_t offset, std::size_t keyLength,
+                      char trail);
+
+// Encodes node into page (kCdxPageSize bytes); false when it does not fit.
+bool encodeCdxNode(const CdxNode& node, char trail, unsigned char* page);
+
+// Whether node fits in one page.
+bool cdxNodeFits(const CdxNode& node, char trail);
+
+// The running size of a leaf filled in key order (for building trees bottom up): `add`
+// takes the entry when the leaf still fits with it, else leaves the leaf as it was.
+class CdxLeafSizer {
+  public:
+    CdxLeafSizer(std::size_t keyLength, char trail) : keyLength_(keyLength), trail_(trail) {}
+    bool add(std::string_view key, std::uint32_t recno);
+    void reset();
+
+  private:
+    std::size_t keyLength_;
+    char trail_;
+    std::string prev_;
+    std::size_t prevTrail_ = 0;
+    std::size_t count_ = 0;
+    std::size_t keyBytes_ = 0;
+    std::uint32_t maxRecno_ = 0;
+};
+
+// Bytes the node's entries use, of the room a page has (488 for a leaf, 500 for interior).
+std::size_t cdxNodeUsedBytes(const CdxNode& node, char trail);
+std::size_t cdxNodeRoom(const CdxNode& node);
+
+}  // namespace xbase
