@@ -5,8 +5,8 @@
 // `Error(err::kTypeMismatch)`; a zero divisor `Error(err::kDivisionByZero)`; a result outside
 // the numbers `Error(err::kNumericOverflow)`.
 //
-// Numbers: numeric, integer and currency mix; a currency operand makes + - * / currency,
-// otherwise the result is numeric. Numeric results carry a decimals hint for display: the
+// Numbers: numeric, integer and currency mix; a currency operand makes + - * currency, and /
+// when the dividend is currency; otherwise the result is numeric. Numeric results carry a decimals hint for display: the
 // larger of the operands' for + - %, their sum for *, none for / and ^.
 // Dates: date + n, n + date, date - n (days), date - date (days); date-times likewise in
 // seconds. Texts: a + b joins, a - b joins with a's trailing blanks moved to the end.
