@@ -161,7 +161,8 @@ std::string quoteValue(const Value& v) {
         case ValueType::Numeric:
             return quoteNumber(v.numericRaw(), v.decimalsHint());
         case ValueType::Integer:
-            return quoteNumber(static_cast<double>(v.integer()), 0);
+            return v.integer() < 0 ? cat({"(", std::to_string(v.integer()), ")"})
+                                   : std::to_string(v.integer());
         case ValueType::Currency:
             return quoteCurrency(v.currencyUnits());
         case ValueType::Date:
