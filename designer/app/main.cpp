@@ -1,0 +1,92 @@
+// plenvo: the label designer.
+//
+// Start-up: the process-wide records (in the designer's context, with the skip marks clear and
+// the print document name "Plenvo"), the program settings from the INI file beside the program,
+// the start mode from the command line (a registration start ends here), the application title,
+// then the main window and every dialog once, in a fixed order. A user start shows the main
+// window (and opens a template named on the command line when it is first shown); an automation
+// start keeps it hidden until the automation client brings it up. The message loop runs until
+// the main window closes; then the settings file is written when it was missing at the start.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "designer/model/designer_context.h"
+#include "designer/model/prog_globals.h"
+#include "designer/model/start_mode.h"
+#include "designer/output/qt_printer_service.h"
+#include "designer/ui/main_form.h"
+#include "designer/ui/qt_message_port.h"
+#include "standard_dialogs.h"
+
+namespace {
+
+const char kUsage[] =
+    "Aufruf: plenvo [DATEI.PLV | -AUTOMATION | -EMBEDDING | -REGSERVER | -UNREGSERVER]\n"
+    "\n"
+    "Der Label-Designer Plenvo. Mit einer Label-Vorlage als Argument wird sie beim Start\n"
+    "geöffnet. Die Schalter (mit \"/\" oder \"-\", in beliebiger Schreibweise) stehen für den\n"
+    "Start durch das Automatisierungssystem (Hauptfenster verborgen) und für die Anmeldung\n"
+    "bzw. Abmeldung der Automatisierungsklasse.\n"
+    "\n"
+    "  --help      diese Hilfe\n"
+    "  --version   die Programmversion\n";
+
+// The user's configuration folder, for the settings file when the program folder is read-only.
+QString configFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("plenvo"));
+}
+
+int endProgram(plenvo::tProgGlobals& settings, int code) {
+    if (!settings.writeIfNeeded()) {
+        std::fprintf(stderr, "plenvo: Einstellungsdatei %s kann nicht geschrieben werden\n",
+                     qPrintable(QDir::toNativeSeparators(settings.iniPath())));
+        return code ? code : 1;
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("plenvo %s\n", PLENVO_VERSION);
+            return 0;
+        }
+    }
+    QApplication app(argc, argv);
+    using namespace plenvo;
+    const StartOptions start = parseStartOptions(QCoreApplication::arguments().mid(1));
+
+    // 1. The process-wide records.
+    QtMessagePort messages;
+    QtPrinterService printers;
+    DesignerContext context(messages, printers);
+    // 2. The program settings.
+    tProgGlobals settings(QCoreApplication::applicationFilePath(), configFolder());
+    settings.read();
+    // 3. Registration of the automation class ends the program here.
+    if (start.mode == StartMode::Register || start.mode == StartMode::Unregister)
+        return endProgram(settings, 0);
+    // 4. The application title (window captions stay as the windows set them).
+    QCoreApplication::setApplicationName(QStringLiteral("Zedor-Evevazar"));
+    // 5. The main window first, then the dialogs.
+    StandardDialogs dialogs(context, printers);
+    QtFileDialogs files;
+    TMainForm mainForm(context, settings, dialogs, files, start);
+    messages.setParent(&mainForm);
+    dialogs.create(&mainForm);
+    // 6. An automation start leaves the window hidden.
+    if (start.mode == StartMode::User) mainForm.show();
+    // 7. The message loop.
+    const int code = app.exec();
+    return endProgram(settings, code);
+}

@@ -1,0 +1,102 @@
+#include "standard_dialogs.h"
+
+#include "designer/model/designer_context.h"
+#include "designer/model/message_port.h"
+#include "designer/output/lab_printer.h"
+#include "designer/output/print_dialog.h"
+#include "designer/output/print_target.h"
+#include "designer/output/qt_printer_service.h"
+#include "designer/ui/about_box.h"
+#include "designer/ui/barcode_form.h"
+#include "designer/ui/edit_expr.h"
+#include "designer/ui/edit_graph.h"
+#include "designer/ui/edit_pict.h"
+#include "designer/ui/edit_text.h"
+#include "designer/ui/page_dialog.h"
+#include "designer/ui/page_setup_port.h"
+
+namespace plenvo {
+
+// The dialogs are children of the main window (Qt parent ownership); the ports and the print run
+// are owned here.
+struct StandardDialogs::Windows {
+    TEdit_Text* text = nullptr;
+    std::unique_ptr<QtPageSetup> pageSetup;
+    TPageDialog* page = nullptr;
+    TBarcodeForm* barcode = nullptr;
+    TEditPict* picture = nullptr;
+    TEdit_Graph* graphic = nullptr;
+    TEdit_Expr* expr = nullptr;
+    std::unique_ptr<PrinterTarget> target;
+    std::unique_ptr<QtPrintDialog> printDialog;
+    std::unique_ptr<TLabPrinter> printer;
+};
+
+StandardDialogs::StandardDialogs(DesignerContext& context, QtPrinterService& printers)
+    : context_(context), printers_(printers) {}
+
+StandardDialogs::~StandardDialogs() = default;
+
+void StandardDialogs::create(QWidget* mainWindow) {
+    mainWindow_ = mainWindow;
+    auto w = std::make_unique<Windows>();
+    w->text = new TEdit_Text(context_, mainWindow);
+    w->pageSetup = std::make_unique<QtPageSetup>(printers_.printer());
+    w->page = new TPageDialog(context_, *w->pageSetup, mainWindow);
+    w->barcode = new TBarcodeForm(context_, mainWindow);
+    w->picture = new TEditPict(context_.messages(), mainWindow);
+    w->graphic = new TEdit_Graph(mainWindow);
+    w->expr = new TEdit_Expr(context_, mainWindow);
+    w->target = std::make_unique<PrinterTarget>(printers_.printer());
+    w->printDialog = std::make_unique<QtPrintDialog>(printers_.printer(), mainWindow);
+    w->printer = std::make_unique<TLabPrinter>(context_, *w->target, *w->printDialog);
+    w_ = std::move(w);
+}
+
+void StandardDialogs::notAvailable(const QString& what) {
+    context_.messages().show(MessagePort::Icon::Information,
+                             what + QStringLiteral(" ist in dieser Version nicht verfügbar."),
+                             MessagePort::Ok);
+}
+
+bool StandardDialogs::ExecTextDialog(bool isNew) {
+    return w_->text->ExecTextDialog(isNew);
+}
+
+bool StandardDialogs::ExecExprDialog(bool isNew) {
+    return w_->expr->ExecExprDialog(isNew);
+}
+
+bool StandardDialogs::ExecBarcodeDialog(bool isNew) {
+    return w_->barcode->ExecBarcodeDialog(isNew);
+}
+
+bool StandardDialogs::ExecGraphicDialog(bool isNew) {
+    return w_->graphic->ExecGraphicDialog(isNew);
+}
+
+bool StandardDialogs::ExecPictureDialog(bool isNew) {
+    return w_->picture->ExecPictureDialog(isNew);
+}
+
+bool StandardDialogs::ExecPageDialog(bool isNew) {
+    return w_->page->ExecPageDialog(isNew);
+}
+
+void StandardDialogs::ShowPreview() {
+    notAvailable(QStringLiteral("Die Vorschau"));
+}
+
+void StandardDialogs::PrintLabels() {
+    w_->printer->PrintLabels();
+}
+
+void StandardDialogs::ShowPrinterSetup() {
+    notAvailable(QStringLiteral("Die Drucker-Einstellung"));
+}
+
+void StandardDialogs::ShowAbout() {
+    ShowAboutBox(mainWindow_);
+}
+
+}  // namespace plenvo
