@@ -11,6 +11,7 @@
 
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
+#include "designer/render/barcode_encoder.h"
 #include "designer/ui/barcode_options_dialog.h"
 #include "designer/ui/dialog_fixture.h"
 #include "designer/ui/float_edit.h"
@@ -95,6 +96,36 @@ TEST_F(BarcodeDialog, TypeAndDigitsGiveTheSymbolLength) {
         EXPECT_EQ(ctx.item().fsize, c.fsize);
         EXPECT_EQ(ctx.item().sizex, inchToUnits(c.length));
     }
+}
+
+// The length of a width pattern as drawn: "1" narrow and "2" wide (r narrow) for 2 of 5 and
+// Code 39, the digit in modules for EAN; in narrow widths.
+double patternLength(const std::string& pattern, bool modules, double r) {
+    double sum = 0;
+    for (char c : pattern)
+        sum += modules ? c - '0' : (c == '1' ? 1 : r);
+    return sum;
+}
+
+TEST(SymbolLength, MatchesTheEncodersPatterns) {
+    for (double r : {2.0, 2.5, 3.0}) {
+        for (int n = 2; n <= 24; ++n) {
+            const std::string value(static_cast<size_t>(n), '7');
+            if (n % 2 == 0) {
+                EXPECT_DOUBLE_EQ(SymbolLength(bcInterleaved25, n, 1, r),
+                                 patternLength(EncodeInterleaved25(n, false, value), false, r));
+            }
+            // Code 39 ends with the stop character's last bar: its inter-character gap is no
+            // part of the symbol.
+            EXPECT_DOUBLE_EQ(SymbolLength(bcCode39, n, 1, r),
+                             patternLength(EncodeCode39(n, false, value), false, r) - 1);
+        }
+    }
+    EXPECT_DOUBLE_EQ(SymbolLength(bcEan8, 8, 1, 2.5),
+                     patternLength(EncodeEan8(8, false, ""), true, 0));
+    EXPECT_DOUBLE_EQ(SymbolLength(bcEan13, 13, 1, 2.5),
+                     patternLength(EncodeEan13(13, false, ""), true, 0));
+    EXPECT_EQ(SymbolLength(0, 8, 1, 2.5), 0);
 }
 
 TEST_F(BarcodeDialog, ChoosingTwoOfFiveMakesTheDigitCountEven) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -201,6 +202,30 @@ TEST_F(PageDialog, CancelledPaperDialogChangesNothing) {
     EXPECT_EQ(paper.shown, 1);
     EXPECT_EQ(page().lmargin, inchToUnits(10 / 25.4));
     EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST(QtPageSetup, HandsTheMarginsToThePrinterAndReadsThePaperInThousandthsOfAnInch) {
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QtPageSetup::handMargins(printer, {394, 197, 0, 20, 0, 0});
+    PaperSetup read = QtPageSetup::readSetup(printer);
+    EXPECT_EQ(read.paperWidth, 8268);
+    EXPECT_EQ(read.paperHeight, 11693);
+    EXPECT_EQ(read.left, 394);
+    EXPECT_EQ(read.top, 197);
+    EXPECT_EQ(read.right, 0);
+    EXPECT_EQ(read.bottom, 20);
+
+    printer.setPageOrientation(QPageLayout::Landscape);
+    read = QtPageSetup::readSetup(printer);
+    EXPECT_EQ(read.paperWidth, 11693);
+    EXPECT_EQ(read.paperHeight, 8268);
+
+    // The platform dialog serves native printers only; a PDF printer counts as cancelled.
+    QtPageSetup port(printer);
+    PaperSetup setup;
+    EXPECT_FALSE(port.exec(setup, nullptr));
 }
 
 }  // namespace

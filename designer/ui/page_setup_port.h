@@ -27,11 +27,17 @@ class PageSetupPort {
     virtual bool exec(PaperSetup& setup, QWidget* parent) = 0;
 };
 
-// QPageSetupDialog on a borrowed printer (the printer service's current printer).
+// QPageSetupDialog on a borrowed printer (the printer service's current printer). The platform
+// dialog works on native (CUPS) printers only; on any other the dialog counts as cancelled.
 class QtPageSetup : public PageSetupPort {
   public:
     explicit QtPageSetup(QPrinter& printer) : printer_(printer) {}
     bool exec(PaperSetup& setup, QWidget* parent) override;
+
+    // The two halves around the dialog: the wanted margins onto the printer (which keeps them no
+    // smaller than its own minimum ones), and the printer's margins and paper as it is oriented.
+    static void handMargins(QPrinter& printer, const PaperSetup& setup);
+    static PaperSetup readSetup(const QPrinter& printer);
 
   private:
     QPrinter& printer_;
