@@ -181,8 +181,8 @@ TEST_F(SessionTest, TwoAliasesOfOneTableAndQualifiedNames) {
 TEST_F(SessionTest, ReplaceInSharedUseLocksTheRecordForTheChange) {
     const std::string p = numbers("lock.dbf", 2);
     Session mine, other;
-    mine.settings().retry = 200ms;
     WorkArea& a = mine.use(p);
+    mine.settings().retry = 200ms;  // a change after opening counts too
     WorkArea& b = other.use(p);
     b.goTo(1);
     ASSERT_TRUE(b.lockRecord());
@@ -192,6 +192,8 @@ TEST_F(SessionTest, ReplaceInSharedUseLocksTheRecordForTheChange) {
     a.replace("n", Value::numeric(6));          // other records are free
     EXPECT_FALSE(a.table().isRecordLocked(2));  // the automatic lock is gone again
     b.replace("name", Value::character(std::string_view("frei")));
+    EXPECT_EQ(errorOf([&] { a.requireFileLock(); }), err::kFileInUseByOther);
+    EXPECT_EQ(errorOf([&] { a.requireRecordLock(1); }), err::kRecordInUse);
     b.unlockAll();
     a.goTo(1);
     a.replace("n", Value::numeric(5));

@@ -18,6 +18,10 @@ WorkArea::WorkArea(Session& session, int number, std::string alias, std::unique_
 
 WorkArea::~WorkArea() = default;
 
+void WorkArea::syncRetry() {
+    table_->setRetry(session_.settings().retry);
+}
+
 bool WorkArea::load(std::uint32_t recno, bool sequential) {
     if (!table_->readRecord(recno, record_, sequential)) return false;
     recno_ = recno;
@@ -153,6 +157,7 @@ void WorkArea::requireRecord() const {
 template <typename Change>
 void WorkArea::change(Change&& apply) {
     requireRecord();
+    syncRetry();
     if (table_->access() == Access::ReadOnly)
         throw Error(err::kReadOnly, "Tabelle ist schreibgeschützt geöffnet: " + table_->path());
     const bool autoLock = table_->shared() && !table_->isRecordLocked(recno_);
@@ -191,6 +196,7 @@ std::uint32_t WorkArea::appendBlank() {
 }
 
 std::uint32_t WorkArea::append(const std::vector<std::pair<std::string, Value>>& values) {
+    syncRetry();
     std::string rec = table_->blankRecord();
     applyValues(rec, values);
     const std::uint32_t n = table_->append(rec);
@@ -238,6 +244,7 @@ void WorkArea::setFilter(std::optional<std::string> text) {
 }
 
 bool WorkArea::lockRecord(std::uint32_t recno) {
+    syncRetry();
     const std::uint32_t r = recno ? recno : recno_;
     if (r > table_->recordCount()) table_->recordCount(true);
     if (r < 1 || r > table_->recordCount())
@@ -253,9 +260,21 @@ bool WorkArea::lockHeader() {
 }
 
 bool WorkArea::lockFile() {
+    syncRetry();
     if (!table_->lockFile()) return false;
     refresh();
     return true;
+}
+
+void WorkArea::requireRecordLock(std::uint32_t recno) {
+    if (!lockRecord(recno))
+        throw Error(err::kRecordInUse,
+                    "Satz wird von anderem benutzt: " + std::to_string(recno ? recno : recno_));
+}
+
+void WorkArea::requireFileLock() {
+    if (!lockFile())
+        throw Error(err::kFileInUseByOther, "Datei wird von anderem benutzt: " + table_->path());
 }
 
 void WorkArea::unlockRecord(std::uint32_t recno) {

@@ -88,6 +88,9 @@ class WorkArea {
     bool lockRecord(std::uint32_t recno = 0);  // 0 = current record
     bool lockHeader();
     bool lockFile();
+    // The same for commands that lock on their own: failing with 109 (record) or 108 (file).
+    void requireRecordLock(std::uint32_t recno = 0);
+    void requireFileLock();
     void unlockRecord(std::uint32_t recno);
     void unlockAll();
 
@@ -97,6 +100,8 @@ class WorkArea {
 
   private:
     bool visible();
+    // Locks use the session's retry time as it is now.
+    void syncRetry();
     bool load(std::uint32_t recno, bool sequential = false);
     void setEof();
     std::uint32_t firstFrom(std::uint32_t recno, int direction);

@@ -167,12 +167,14 @@ int runDelete(const CommandArgs& a, const TerminalText& text, std::ostream& out)
     if (!a.options.count("for")) throw Error(err::kSyntax, "--for fehlt");
     Session session;
     WorkArea& area = openTable(session, a, Access::Shared);
+    area.requireFileLock();  // a change of many records locks the whole table, as usual
     int count = 0;
     forEach(session, area, a, text, [&] {
         if (area.deleted()) return;
         area.deleteRecord();
         ++count;
     });
+    area.unlockAll();
     out << count << " Sätze gelöscht\n";
     return 0;
 }
