@@ -1,0 +1,122 @@
+// A structural index shared by processes: eight forked children append and change keys at
+// once, each with its own table handle and index, as other programs of the installation
+// would. Afterwards the index passes its check and seeks find every record.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "xbase/cdx_index.h"
+#include "xbase/cdx_order.h"
+#include "xbase/error.h"
+#include "xbase/field_list.h"
+#include "xbase/test_support.h"
+
+namespace xbase {
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t spawn(const std::function<void()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            rc = 1;
+        }
+        ::_exit(rc);
+    }
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class CdxE2eTest : public testing::TempDir {};
+
+std::string nameOf(int child, int n, bool changed) {
+    return "P" + std::to_string(child) + "-" + std::to_string(n) + (changed ? "-X" : "");
+}
+
+TEST_F(CdxE2eTest, EightProcessesAppendAndChangeKeys) {
+    constexpr int kChildren = 8;
+    constexpr int kEach = 400;
+    PosixFileSystem fs;
+    const std::string table = path("shared.dbf");
+    Table::create(fs, table, parseFieldList("name C(24), id N(8,0), grp C(2)"));
+    auto functions = makeBuiltinRegistry();
+    {
+        auto t = Table::open(fs, table, Access::Exclusive, 2000ms);
+        auto index = CdxIndex::openOrCreate(fs, *t, *functions);
+        index->createTag({"NAME", "name", "", false, false, false});
+        index->createTag({"ID", "id", "", false, false, true});
+        index->createTag({"GRP", "grp + name", "id > 0", false, false, false});
+    }
+    std::vector<pid_t> pids;
+    for (int c = 0; c < kChildren; ++c) {
+        pids.push_back(spawn([&, c] {
+            PosixFileSystem cfs;
+            auto reg = makeBuiltinRegistry();
+            auto t = Table::open(cfs, table, Access::Shared, 10000ms);
+            auto index = CdxIndex::openStructural(cfs, *t, *reg);
+            if (!index) throw std::runtime_error("no index");
+            const Field& name = *t->structure().find("NAME");
+            const Field& id = *t->structure().find("ID");
+            const Field& grp = *t->structure().find("GRP");
+            std::vector<std::uint32_t> mine;
+            std::string rec;
+            for (int n = 0; n < kEach; ++n) {
+                rec = t->blankRecord();
+                t->setValue(rec, name, Value::character(nameOf(c, n, false)));
+                t->setValue(rec, id, Value::numeric(c * 1000 + n));
+                t->setValue(rec, grp, Value::character(std::string(1, char('A' + n % 3))));
+                mine.push_back(t->append(rec));
+                if (n % 2 == 1) {
+                    const std::uint32_t r = mine[std::size_t(n - 1)];
+                    if (!t->lockRecord(r)) throw std::runtime_error("record lock");
+                    t->readRecord(r, rec);
+                    t->setValue(rec, name, Value::character(nameOf(c, n - 1, true)));
+                    t->writeRecord(r, rec);
+                    t->unlockRecord(r);
+                }
+                // Read through the index while the others write.
+                CdxOrder order(*index, index->requireTag("NAME"));
+                if (!order.seek(Value::character(nameOf(c, n, false)), true).found)
+                    throw std::runtime_error("own record not found");
+            }
+        }));
+    }
+    for (pid_t p : pids)
+        EXPECT_EQ(waitFor(p), 0);
+
+    auto t = Table::open(fs, table, Access::Exclusive, 2000ms);
+    auto index = CdxIndex::openStructural(fs, *t, *functions);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(t->recordCount(), std::uint32_t(kChildren * kEach));
+    EXPECT_EQ(index->check(), std::vector<std::string>{});
+    CdxOrder byName(*index, index->requireTag("NAME"));
+    CdxOrder byId(*index, index->requireTag("ID"));
+    std::string rec;
+    Value v;
+    for (std::uint32_t r = 1; r <= t->recordCount(); ++r) {
+        ASSERT_TRUE(t->readRecord(r, rec));
+        t->getValue(rec, *t->structure().find("NAME"), v);
+        const auto byNameHit = byName.seek(v, false);
+        EXPECT_TRUE(byNameHit.found && byNameHit.recno == r) << v.text();
+        t->getValue(rec, *t->structure().find("ID"), v);
+        const auto byIdHit = byId.seek(v, false);
+        EXPECT_TRUE(byIdHit.found && byIdHit.recno == r) << r;
+    }
+}
+
+}  // namespace
+}  // namespace xbase
