@@ -73,6 +73,16 @@ TBarcodeForm::TBarcodeForm(DesignerContext& context, QWidget* parent)
     OKBtn->setDefault(true);
     CancelBtn->setAutoDefault(false);
 
+    layoutControls();
+
+    attachExpressionEditing(*Edit1, context_.dataConnect());
+    connect(ComboBox1, &QComboBox::activated, this, &TBarcodeForm::typeChosen);
+    connect(ButOpt, &QPushButton::clicked, this, &TBarcodeForm::editOptions);
+    connect(OKBtn, &QPushButton::clicked, this, &TBarcodeForm::confirm);
+    connect(CancelBtn, &QPushButton::clicked, this, &TBarcodeForm::reject);
+}
+
+void TBarcodeForm::layoutControls() {
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Barcode-Typ :"), this), 0, 0);
     grid->addWidget(ComboBox1, 0, 1);
@@ -99,12 +109,6 @@ TBarcodeForm::TBarcodeForm(DesignerContext& context, QWidget* parent)
     layout->addWidget(OrientBox);
     layout->addLayout(buttons);
     resize(sizeHint().expandedTo(QSize(440, 0)));
-
-    attachExpressionEditing(*Edit1, context_.dataConnect());
-    connect(ComboBox1, &QComboBox::activated, this, &TBarcodeForm::typeChosen);
-    connect(ButOpt, &QPushButton::clicked, this, &TBarcodeForm::editOptions);
-    connect(OKBtn, &QPushButton::clicked, this, &TBarcodeForm::confirm);
-    connect(CancelBtn, &QPushButton::clicked, this, &TBarcodeForm::reject);
 }
 
 // The digit field for a type: its step, value and whether the user may change it.
@@ -176,24 +180,18 @@ void TBarcodeForm::typeChosen(int index) {
 }
 
 void TBarcodeForm::editOptions() {
+    // 2 of 5 and Code 39 have a ratio; EAN codes have none, so their dialog's ratio is unused.
     const int type = ComboBox1->currentIndex() + 1;
-    if (type == bcInterleaved25 || type == bcCode39) {
-        TBcOpt01Dialog& d = *options01_;
-        d.SpinEdit1->setValue(static_cast<int>(roundHalfEven(narrow_ * 2540)));
-        d.SpinEdit2->setValue(static_cast<int>(roundHalfEven(ratio_ * 10)));
-        d.CheckBox1->setChecked(check_);
-        if (d.exec() != QDialog::Accepted) return;
-        narrow_ = d.SpinEdit1->value() / 2540.0;
-        ratio_ = d.SpinEdit2->value() / 10.0;
-        check_ = d.CheckBox1->isChecked();
-    } else if (type == bcEan8 || type == bcEan13) {
-        TBcOpt02Dialog& d = *options02_;
-        d.SpinEdit1->setValue(static_cast<int>(roundHalfEven(narrow_ * 2540)));
-        d.CheckBox1->setChecked(check_);
-        if (d.exec() != QDialog::Accepted) return;
-        narrow_ = d.SpinEdit1->value() / 2540.0;
-        check_ = d.CheckBox1->isChecked();
-    }
+    const bool hasRatio = type == bcInterleaved25 || type == bcCode39;
+    if (!hasRatio && type != bcEan8 && type != bcEan13) return;
+    TBcOptDialog& d = hasRatio ? static_cast<TBcOptDialog&>(*options01_) : *options02_;
+    d.SpinEdit1->setValue(static_cast<int>(roundHalfEven(narrow_ * 2540)));
+    if (hasRatio) d.SpinEdit2->setValue(static_cast<int>(roundHalfEven(ratio_ * 10)));
+    d.CheckBox1->setChecked(check_);
+    if (d.exec() != QDialog::Accepted) return;
+    narrow_ = d.SpinEdit1->value() / 2540.0;
+    if (hasRatio) ratio_ = d.SpinEdit2->value() / 10.0;
+    check_ = d.CheckBox1->isChecked();
 }
 
 void TBarcodeForm::confirm() {

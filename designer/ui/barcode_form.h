@@ -51,6 +51,7 @@ class TBarcodeForm : public QDialog {
     void typeChosen(int index);
     void showDigitsFor(int type, int digits);
     void activate();
+    void layoutControls();
 
     DesignerContext& context_;
     double narrow_ = 0.015;
