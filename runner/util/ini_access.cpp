@@ -35,6 +35,14 @@ IniDocument load(const std::string& path) {
     return bytes ? IniDocument(*bytes) : IniDocument();
 }
 
+// The document to change: empty for a missing file, nothing for a file that exists but cannot
+// be read (writing it would drop every other entry).
+std::optional<IniDocument> loadForChange(const std::string& path) {
+    if (const auto bytes = readWholeFile(path)) return IniDocument(*bytes);
+    if (::access(path.c_str(), F_OK) == 0) return std::nullopt;
+    return IniDocument();
+}
+
 // Step 1 and 2 of the field split: a field in quotation marks, for a text variable.
 bool takeQuoted(std::string_view& rest, char quote, std::string& field) {
     if (rest.empty() || rest.front() != quote) return false;
@@ -140,9 +148,10 @@ bool IniAccess::Get_Multi_Ini(std::string_view section, std::string_view key,
 bool IniAccess::Set_IniVal(std::string_view section, std::string_view key,
                            std::string_view value) const {
     if (!storableName(section, key) || hasLineBreak(value)) return false;
-    IniDocument doc = load(path_);
-    doc.setValue(section, key, value);
-    return replaceFileAtomically(path_, doc.bytes());
+    auto doc = loadForChange(path_);
+    if (!doc) return false;
+    doc->setValue(section, key, value);
+    return replaceFileAtomically(path_, doc->bytes());
 }
 
 bool IniAccess::Set_Ini_Number(std::string_view section, std::string_view key, double number,

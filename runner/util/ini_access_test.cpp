@@ -228,6 +228,15 @@ TEST_F(IniTest, LeavesAReadOnlyFileAlone) {
     EXPECT_EQ(read(), "[A]\r\nx=1\r\n");
 }
 
+TEST_F(IniTest, NeverReplacesAFileItCannotRead) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    write("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    chmod(path_.c_str(), 0200);
+    EXPECT_FALSE(IniAccess(path_).Set_IniVal("A", "x", "2"));
+    chmod(path_.c_str(), 0600);
+    EXPECT_EQ(read(), "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+}
+
 TEST_F(IniTest, WritesMultiValueLines) {
     IniAccess ini(path_);
     const std::vector<IniField> values{std::string("\\\\srv\\share"), true, 2.5, std::monostate{}};
