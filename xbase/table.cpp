@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "xbase/byte_order.h"
 #include "xbase/error.h"
@@ -15,7 +16,14 @@ namespace {
 
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
 // In shared use a window serves a forward scan only this long; a slow walk reads afresh.
-constexpr auto kReadAheadAge = std::chrono::milliseconds(20);
+constexpr std::int64_t kReadAheadAgeNs = 20'000'000;
+
+// A cheap clock (a few ms resolution) for the age of the read-ahead window.
+std::int64_t coarseNowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 }  // namespace
 
@@ -81,9 +89,9 @@ bool Table::readRecord(std::uint32_t recno, std::string& buffer, bool sequential
     if (recno == 0 || recno > s_.recordCount) return false;
     buffer.resize(s_.recordLength);
     if (sequential) {
-        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t now = shared() ? coarseNowNs() : 0;
         if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_ ||
-            (shared() && now - aheadTime_ > kReadAheadAge)) {
+            now - aheadTime_ > kReadAheadAgeNs) {
             aheadTime_ = now;
             const std::uint32_t want = std::max<std::uint32_t>(
                 1, static_cast<std::uint32_t>(kReadAheadBytes / s_.recordLength));

@@ -150,7 +150,7 @@ class Table {
     std::string ahead_;
     std::uint32_t aheadFirst_ = 0;
     std::uint32_t aheadCount_ = 0;
-    std::chrono::steady_clock::time_point aheadTime_;
+    std::int64_t aheadTime_ = 0;  // coarse monotonic ns when the window was read
 };
 
 }  // namespace xbase
