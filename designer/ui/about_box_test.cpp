@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 
 #include "designer/ui/modal_test_support.h"
 #include "designer/ui/system_info.h"
@@ -56,6 +59,16 @@ TEST(AboutBox, ShowsTheProgramVersionTheRunningSystemAndItsMemory) {
     EXPECT_TRUE(text("OS").contains("(Build ")) << text("OS").toStdString();
     ASSERT_GT(physicalMemory(), 0u);
     EXPECT_EQ(text("PhysMem"), memoryLine(physicalMemory(), box.locale()));
+}
+
+TEST(AboutBox, ShownCentredOnTheScreenAndClosedWithOk) {
+    QPoint centre, screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    test::whenModal<TAboutBox>([&](TAboutBox* box) {
+        centre = box->geometry().center();
+        test::child<QPushButton>(box, "OKButton")->click();
+    });
+    ShowAboutBox(nullptr);
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 8);  // window frame and rounding
 }
 
 }  // namespace

@@ -83,6 +83,28 @@ TEST_F(PageDialog, LabelSizeOutsideFiveTo250MillimetresIsRefusedWithTheMessage) 
     }
 }
 
+TEST_F(PageDialog, EnterMovesOnFromTheLabelSizeAndConfirmsElsewhere) {
+    bool movedOn = false, openAfterFirstEnter = false;
+    whenModal<TPageDialog>([&](TPageDialog* d) {
+        auto* width = child<TFloatEdit>(d, "LabSizeX");
+        width->setFocus();
+        QTest::keyClicks(width, "70");
+        QTest::keyClick(width, Qt::Key_Return);
+        movedOn = child<TFloatEdit>(d, "LabSizeY")->hasFocus();
+        openAfterFirstEnter = d->isVisible();
+        auto* height = child<TFloatEdit>(d, "LabSizeY");
+        height->selectAll();
+        QTest::keyClicks(height, "37");
+        auto* gap = child<TFloatEdit>(d, "GapX");
+        gap->setFocus();
+        QTest::keyClick(gap, Qt::Key_Return);  // the default button: OK
+    });
+    EXPECT_TRUE(dialog.ExecPageDialog(true));
+    EXPECT_TRUE(movedOn);
+    EXPECT_TRUE(openAfterFirstEnter);
+    EXPECT_EQ(page().height, inchToUnits(37 / 25.4));
+}
+
 TEST_F(PageDialog, ConfirmedLayoutIsWrittenToThePageRecordAndMarksTheTemplateModified) {
     whenModal<TPageDialog>([](TPageDialog* d) {
         setField(d, "LabSizeX", 70);
