@@ -2,6 +2,7 @@
 // text comparison under both exact settings, dates, nulls, names and the errors.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -390,6 +391,46 @@ TEST(ExprFormat, RoundingMatchesTheDecimalReading) {
         ASSERT_EQ(fixedText(x, decimals), expected) << text << " to " << decimals;
         ASSERT_EQ(roundHalfAway(x, decimals), std::stod(expected)) << text << " to " << decimals;
     }
+}
+
+TEST(ExprRobustness, RandomTextsParseOrFailWithErrorTenAndEvaluateOrFailWithAnError) {
+    // Token soup: every text must either parse or give Error 10, and every parsed one must
+    // evaluate or give an xbase::Error; nothing else may escape (no crash, no other throw).
+    static const char* const kPieces[] = {
+        "1",        "2.5",     "0",      "-",          "+",      "*",       "/",
+        "%",        "^",       "**",     "=",          "==",     "!=",      "<",
+        ">=",       "$",       "(",      ")",          ",",      " AND ",   " OR ",
+        ".NOT.",    "!",       "'a'",    "\"",         "[",      "]",       "{^2024-01-31}",
+        "{}",       ".T.",     ".NULL.", "x",          "m.x",    "t.f",     "t->f",
+        "SUBSTR(",  "STR(",    "IIF(",   "ICASE(",     "CHR(",   "LEN(",    "TYPE(",
+        "DATE()",   "BINTOC(", "PADL(",  "TRANSFORM(", "ROUND(", "1e308",   "$1.5",
+        "{",        "}",       ".",      "->",         "#",      "NOFUNC(", "REPLICATE('ab', 3)",
+        "GOMONTH(", "CTOD(",
+    };
+    SimpleContext ctx;
+    ctx.setVariable("x", Value::numeric(3));
+    ctx.setField("t", "f", Value::character("abc"));
+    std::mt19937 rng(99);
+    int parsed = 0;
+    for (int i = 0; i < 30000; ++i) {
+        std::string text;
+        const int count = 1 + static_cast<int>(rng() % 12);
+        for (int k = 0; k < count; ++k)
+            text += kPieces[rng() % std::size(kPieces)];
+        std::optional<Expression> e;
+        try {
+            e.emplace(Expression::parse(text));
+        } catch (const Error& err) {
+            ASSERT_EQ(err.number(), err::kSyntax) << text;
+            continue;
+        }
+        ++parsed;
+        try {
+            e->evaluate(ctx);
+        } catch (const Error&) {
+        }
+    }
+    EXPECT_GT(parsed, 500);  // the soup is not all syntax errors
 }
 
 TEST(ExprCacheTest, ParsesEachTextOnceAndDropsTheLeastRecentlyUsed) {
