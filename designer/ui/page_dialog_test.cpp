@@ -86,6 +86,7 @@ TEST_F(PageDialog, LabelSizeOutsideFiveTo250MillimetresIsRefusedWithTheMessage) 
 TEST_F(PageDialog, EnterMovesOnFromTheLabelSizeAndConfirmsElsewhere) {
     bool movedOn = false, openAfterFirstEnter = false;
     whenModal<TPageDialog>([&](TPageDialog* d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));  // focus moves only in the active window
         auto* width = child<TFloatEdit>(d, "LabSizeX");
         width->setFocus();
         QTest::keyClicks(width, "70");
