@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
 #include "lab_printer.h"
+#include "preview_icons.h"
 
 namespace plenvo {
 namespace {
@@ -25,12 +25,6 @@ const double kStep = std::sqrt(2.0);
 
 int pixels(double inch, int dpi, double zoom) {
     return static_cast<int>(roundHalfEven(inch * dpi * zoom));
-}
-
-// A theme icon, or the style's own where the theme has none.
-QIcon icon(const char* theme, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(theme),
-                            QApplication::style()->standardIcon(fallback));
 }
 
 // The label (from 1) whose extent along one axis holds `at`, or 0: a label spans the open range
@@ -68,14 +62,12 @@ TPreviewForm::TPreviewForm(DesignerContext& context, TLabPrinter& printer, QWidg
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     layout->addWidget(bar);
-    ButExit = addButton("ButExit", QStringLiteral("Schließen"),
-                        icon("window-close", QStyle::SP_DialogCloseButton));
-    ButPrint = addButton("ButPrint", QStringLiteral("Drucken"),
-                         icon("document-print", QStyle::SP_DialogSaveButton));
+    ButExit = addButton("ButExit", QStringLiteral("Schließen"), previewIcon(PreviewIcon::Close));
+    ButPrint = addButton("ButPrint", QStringLiteral("Drucken"), previewIcon(PreviewIcon::Print));
     ButZoomIn =
-        addButton("ButZoomIn", QStringLiteral("Vergrößern"), icon("zoom-in", QStyle::SP_ArrowUp));
-    ButZoomOut = addButton("ButZoomOut", QStringLiteral("Verkleinern"),
-                           icon("zoom-out", QStyle::SP_ArrowDown));
+        addButton("ButZoomIn", QStringLiteral("Vergrößern"), previewIcon(PreviewIcon::ZoomIn));
+    ButZoomOut =
+        addButton("ButZoomOut", QStringLiteral("Verkleinern"), previewIcon(PreviewIcon::ZoomOut));
     for (QToolButton* b : {ButExit, ButPrint, ButZoomIn, ButZoomOut})
         bar->addWidget(b);
     ScrollBox1 = new QScrollArea(this);
