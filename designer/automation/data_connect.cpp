@@ -1,16 +1,60 @@
 #include "data_connect.h"
 
-#include "automation_provider.h"
+#include <QDir>
+
+#include "dbf_records.h"
 
 namespace plenvo {
+namespace {
 
-AutomationProvider* TDataConnect::provider() const {
-    return SourceMode == smAutomation ? ActiveItf : nullptr;
+// The answers of a database source whose table is not open: no records, expressions stand for
+// themselves.
+class NoRecords : public AutomationProvider {
+  public:
+    bool FireGetFirst() override { return false; }
+    bool FireGetNext() override { return false; }
+    bool FireGetEof() override { return true; }
+    QString FireGetExpr(const QString& expression) override { return expression; }
+    QString FireEditExpr(const QString& expression) override { return expression; }
+};
+
+}  // namespace
+
+void TDataConnect::SelectDatabase(const QString& dataDir) {
+    SourceMode = smDatabase;
+    DataDir = dataDir;
+    database_.reset();
+    databaseTried_ = false;
+}
+
+bool TDataConnect::openDatabase() {
+    databaseTried_ = true;
+    auto table = std::make_unique<DbfRecords>();
+    const bool open = table->open(QDir(DataDir).filePath(stockTableName()), {}, nullptr);
+    if (open) {
+        database_ = std::move(table);
+    } else {
+        database_ = std::make_unique<NoRecords>();
+    }
+    return open;
+}
+
+AutomationProvider* TDataConnect::provider() {
+    switch (SourceMode) {
+        case smAutomation:
+            return ActiveItf;
+        case smDatabase:
+            if (!databaseTried_) openDatabase();
+            return database_.get();
+        case smNone:
+            break;
+    }
+    return nullptr;
 }
 
 bool TDataConnect::Connect() {
-    // The database source has no connection to open.
-    return SourceMode != smDatabase;
+    if (SourceMode != smDatabase) return true;
+    return openDatabase();
 }
 
 bool TDataConnect::GetFirst() {
@@ -34,7 +78,8 @@ QString TDataConnect::GetExpr(const QString& expression) {
 }
 
 QString TDataConnect::EditExpr(const QString& expression) {
-    AutomationProvider* p = provider();
+    // Editing an expression is the automation client's business only.
+    AutomationProvider* p = SourceMode == smAutomation ? ActiveItf : nullptr;
     return p ? p->FireEditExpr(expression) : expression;
 }
 

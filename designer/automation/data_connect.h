@@ -6,21 +6,28 @@
 // a template can be designed, previewed and printed once with the expression texts standing in
 // for their values; in `smAutomation` it forwards every question to the automation provider
 // `ActiveItf` (borrowed, set by the automation object; without one it answers as in `smNone`).
-// `smDatabase`, a provider over the merchandise tables, has no connection yet and answers as an
-// unconnected database source: `Connect` fails, records are always there, nothing is at an end,
-// expressions stand for themselves.
+// In `smDatabase` it reads the stock table "prolag" of the data directory `DataDir` read-only
+// through the table engine (`DbfRecords`): `Connect` opens it afresh and answers whether it is
+// open, the other questions open it on first use; records come in record order, the end test
+// answers true after the last, expressions are evaluated against the current record and stand
+// for themselves when they fail. While the table cannot be opened the database source has no
+// records (first and next false, at its end), so a print run prints nothing rather than sheets
+// of expression texts, and expressions stand for themselves.
 //
-// One instance per designer process, held by the designer's context. The mode starts as
-// `smNone`; the automation methods switch it to `smAutomation` and nothing switches it back.
+// One instance per designer process, held by the designer's context; it owns the database
+// provider. The mode starts as `smNone`; `SelectDatabase` (the designer's data-directory option)
+// switches it to `smDatabase`; the automation methods switch it to `smAutomation` and nothing
+// switches it back.
 // Single-threaded.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+#include "automation_provider.h"
 
 namespace plenvo {
-
-class AutomationProvider;
 
 enum TSourceMode : std::uint8_t { smNone = 0, smAutomation = 1, smDatabase = 2 };
 
@@ -28,6 +35,11 @@ class TDataConnect {
   public:
     TSourceMode SourceMode = smNone;
     AutomationProvider* ActiveItf = nullptr;
+    // The data directory of the database source.
+    QString DataDir;
+
+    // The database source over the stock table of `dataDir`; the table is opened on first use.
+    void SelectDatabase(const QString& dataDir);
 
     // Prepares the source before a preview.
     bool Connect();
@@ -42,8 +54,15 @@ class TDataConnect {
     // The expression as the client edited it.
     QString EditExpr(const QString& expression);
 
+    // The file name of the stock table in the data directory.
+    static QString stockTableName() { return QStringLiteral("prolag.dbf"); }
+
   private:
-    AutomationProvider* provider() const;
+    AutomationProvider* provider();
+    bool openDatabase();
+
+    std::unique_ptr<AutomationProvider> database_;
+    bool databaseTried_ = false;
 };
 
 }  // namespace plenvo

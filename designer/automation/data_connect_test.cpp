@@ -36,7 +36,8 @@ Answers ask(TDataConnect& source) {
 TEST(TDataConnect, AnswersByMode) {
     const Answers itself{true, true, true, false, "artnr", "artnr"};
     const Answers forwarded{true, false, false, true, "Wert von artnr", "artnr.neu"};
-    const Answers database{false, true, true, false, "artnr", "artnr"};
+    // A database source whose table cannot be opened has no records.
+    const Answers database{false, false, false, true, "artnr", "artnr"};
     struct Case {
         const char* name;
         TSourceMode mode;

@@ -1,0 +1,75 @@
+// Records from a DBF table, as an automation provider: the database record source of the
+// designer and the batch printer's records from a table file.
+//
+// The table is opened read-only through the table engine in a session of its own, under its
+// file's base name as alias (so an expression may name fields plainly or as `alias.field`);
+// deleted records are skipped, and an optional FOR condition hides the records it does not
+// accept. First and next move through the visible records in record order; the end test answers
+// true when no visible record follows the current one (or there is none), which is how the print
+// run knows not to start another sheet. An expression is evaluated by the engine against the
+// current record (fields, variables, functions) and shown as the engine's display text, with
+// texts converted from the table's Windows-1252; an expression that does not parse or cannot be
+// evaluated stands for itself, its own text. Parsed expressions are cached by text.
+//
+// A failure of navigation (a file error, a FOR condition that fails on a record) ends the
+// records: first and next answer false and the end test true, and `lastError` keeps the reason
+// for the caller to report.
+//
+// The provider owns its session and table; the file is held open (shared by other readers and
+// writers, who may append while it is open) until the provider is destroyed. Single-threaded.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "automation_provider.h"
+
+namespace xbase {
+class ExpressionCache;
+class Session;
+class WorkArea;
+}  // namespace xbase
+
+namespace plenvo {
+
+class DbfRecords : public AutomationProvider {
+  public:
+    DbfRecords();
+    ~DbfRecords() override;
+    DbfRecords(const DbfRecords&) = delete;
+    DbfRecords& operator=(const DbfRecords&) = delete;
+
+    // Opens the table read-only and positions before its first record; `forCondition` (empty:
+    // every record) must parse and be a logical condition. False with a German reason in
+    // `error` when the table cannot be opened or the condition fails on the first record.
+    bool open(const QString& path, const QString& forCondition, QString* error);
+    bool isOpen() const { return area_ != nullptr; }
+
+    // The records the provider would deliver, counted by a walk through the table (the
+    // position is kept).
+    int visibleCount();
+    // The reason the records ended early, empty when they ended normally.
+    const QString& lastError() const { return lastError_; }
+
+    bool FireGetFirst() override;
+    bool FireGetNext() override;
+    bool FireGetEof() override;
+    QString FireGetExpr(const QString& expression) override;
+    QString FireEditExpr(const QString& expression) override { return expression; }
+
+  private:
+    // Runs a navigation step; false after an engine error, which is kept in lastError_.
+    template <typename Step>
+    bool navigate(Step&& step);
+
+    std::unique_ptr<xbase::Session> session_;
+    std::unique_ptr<xbase::ExpressionCache> cache_;
+    std::unordered_set<std::string> unparsable_;
+    xbase::WorkArea* area_ = nullptr;
+    std::string scratch_;
+    QString lastError_;
+};
+
+}  // namespace plenvo
