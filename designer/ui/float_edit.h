@@ -5,7 +5,8 @@
 // refused with a short warning sound and the `characterRefused` signal), formats a value written
 // to `Value` with `MaxDecimals` decimals and the maximum text length as the number of significant
 // digits, and parses the text when `Value` is read (a text that is no number reads as 0). Enter is
-// never inserted; with `LeaveOnEnter` it moves the focus to the next control of the window.
+// never inserted; with `LeaveOnEnter` it moves the focus to the next control of the window,
+// without it the key goes on to the window, so that a dialog's default button answers it.
 // Pasted text is not filtered. The locale is the widget's own (`QWidget::locale`).
 // `TFloatEdit` publishes the properties. GUI thread only; the parent widget owns the control.
 #pragma once
