@@ -5,6 +5,7 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/table_checks.h"
 #include "runner/core/test_installation.h"
+#include "xbase/cdx_index.h"
 #include "xbase/error.h"
 #include "xbase/expr_compiled.h"
 #include "xbase/field_list.h"
@@ -123,6 +124,28 @@ TEST_F(RunnerSessionTest, TableChecks) {
     s.setVariable("warengr", T("A1"));
     EXPECT_TRUE(AnyChanges(s, "artikel"));
     EXPECT_FALSE(AnyChanges(s, "lager"));
+
+    EXPECT_FALSE(CheckIndex(s, "warengr", "artikel"));  // no index yet
+    s.close("artikel");
+    {
+        xbase::WorkArea& own = s.use(path_, "artikel", xbase::Access::Exclusive);
+        auto index = xbase::CdxIndex::openOrCreate(s.fileSystem(), own.table(), s.functions());
+        xbase::CdxTagSpec byGroup;
+        byGroup.name = "WARENGR";
+        byGroup.key = "warengr";
+        index->createTag(byGroup);
+        xbase::CdxTagSpec byAmount;
+        byAmount.name = "MENGE";
+        byAmount.key = "menge";
+        byAmount.forExpression = "menge > 2";
+        index->createTag(byAmount);
+    }
+    s.close("artikel");
+    s.use(path_);
+    EXPECT_TRUE(CheckIndex(s, "warengr"));
+    EXPECT_TRUE(CheckIndex(s, "Menge ", "ARTIKEL"));
+    EXPECT_FALSE(CheckIndex(s, "name", "artikel"));
+    EXPECT_FALSE(CheckIndex(s, "warengr", "lager"));
 
     const std::vector<std::string> aliases{"lager", "artikel"};
     UnUse(s, aliases);

@@ -1,6 +1,7 @@
 #include "runner/core/table_checks.h"
 
 #include "runner/util/byte_text.h"
+#include "xbase/cdx_index.h"
 #include "xbase/error.h"
 
 namespace portiva {
@@ -27,6 +28,19 @@ bool CheckField(xbase::Session& session, std::string_view field, std::string_vie
     if (!f) return false;
     const std::string_view t = trimView(type);
     return t.empty() || upperChar(t.front()) == upperChar(f->type);
+}
+
+bool CheckIndex(xbase::Session& session, std::string_view tag, std::string_view alias) {
+    xbase::WorkArea* area = areaOf(session, alias);
+    if (!area) return false;
+    const auto index =
+        xbase::CdxIndex::openStructural(session.fileSystem(), area->table(), session.functions());
+    if (!index) return false;
+    const auto& tags = index->tags();
+    for (std::size_t i = 0; i < tags.size() && i < 99; ++i) {
+        if (equalsNoCase(tags[i]->name(), trimView(tag))) return true;
+    }
+    return false;
 }
 
 void UnUse(xbase::Session& session, std::span<const std::string> aliases) {

@@ -234,6 +234,9 @@ void registerTableChecks(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     r.add("CheckField", 1, 3, [&ctx](const Args& a, EvalContext&) {
         return Value::logical(CheckField(ctx.session(), text(a, 0), optText(a, 1), optText(a, 2)));
     });
+    r.add("CheckIndex", 1, 2, [&ctx](const Args& a, EvalContext&) {
+        return Value::logical(CheckIndex(ctx.session(), text(a, 0), optText(a, 1)));
+    });
     r.add("UnUse", 0, 9, [&ctx](const Args& a, EvalContext&) {
         std::vector<std::string> aliases;
         for (std::size_t i = 0; i < a.size(); ++i)
