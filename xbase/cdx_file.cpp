@@ -59,10 +59,10 @@ std::unique_ptr<CdxFile> CdxFile::create(FileSystem& fs, const std::string& path
     return f;
 }
 
-CdxFile::ReadScope::ReadScope(CdxFile& f) : f_(f) {
+CdxFile::ReadScope::ReadScope(CdxFile& f, bool locked) : f_(f) {
     if (f_.readDepth_++ == 0 && f_.updateDepth_ == 0) {
         try {
-            f_.begin(LockKind::Shared);
+            f_.begin(LockKind::Shared, locked);
         } catch (...) {
             --f_.readDepth_;
             throw;
@@ -80,7 +80,7 @@ CdxFile::UpdateScope::UpdateScope(CdxFile& f) : f_(f) {
         throw std::logic_error("index update inside a read scope");
     if (f_.updateDepth_++ == 0) {
         try {
-            f_.begin(LockKind::Exclusive);
+            f_.begin(LockKind::Exclusive, true);
         } catch (...) {
             --f_.updateDepth_;
             throw;
@@ -105,11 +105,27 @@ void CdxFile::UpdateScope::commit() {
     if (--f_.updateDepth_ == 0) f_.end(true);
 }
 
-void CdxFile::begin(LockKind kind) {
-    if (shared_ && !lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, retry_))
-        throw Error(err::kFileInUseByOther, "Index " + path() + " wird von einem anderen benutzt");
-    size_ = file_->size();
+void CdxFile::begin(LockKind kind, bool locked) {
+    readLocked_ = false;
+    if (shared_ && locked) {
+        if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, retry_))
+            throw Error(err::kFileInUseByOther,
+                        "Index " + path() + " wird von einem anderen benutzt");
+        readLocked_ = true;
+    }
     if (shared_ || !counterKnown_) refreshCounter();
+}
+
+// In an unlocked read scope, the first read from the file takes the lock; nodes cached
+// before are only good when no update finished in between.
+void CdxFile::beforeDiskRead() {
+    if (!shared_ || readLocked_ || updateDepth_ > 0 || readDepth_ == 0) return;
+    if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, LockKind::Shared, retry_))
+        throw Error(err::kFileInUseByOther, "Index " + path() + " wird von einem anderen benutzt");
+    readLocked_ = true;
+    const std::uint64_t before = generation_;
+    refreshCounter();
+    if (generation_ != before) throw Restart{};
 }
 
 void CdxFile::end(bool update) {
@@ -125,12 +141,14 @@ void CdxFile::end(bool update) {
             throw;
         }
     }
-    if (shared_) file_->unlock(lockpos::kIndexUpdate, 1);
+    if (shared_ && (update || readLocked_)) file_->unlock(lockpos::kIndexUpdate, 1);
+    readLocked_ = false;
 }
 
 void CdxFile::refreshCounter() {
     const std::uint32_t c = changeCounter();
     counterKnown_ = true;
+    lastCheck_ = std::chrono::steady_clock::now();
     if (c != counter_) {
         counter_ = c;
         dropCache();
@@ -149,6 +167,7 @@ std::uint32_t CdxFile::changeCounter() {
 }
 
 std::uint64_t CdxFile::pageCount() {
+    size_ = std::max(size_, file_->size());
     return size_ / kCdxPageSize;
 }
 
@@ -167,6 +186,7 @@ std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t k
     ++stats_.nodeVisits;
     if (auto it = cache_.find(offset); it != cache_.end() && it->second->keyLength == keyLength)
         return it->second;
+    beforeDiskRead();
     checkPage(offset);
     unsigned char page[kCdxPageSize];
     if (!readFully(*file_, offset, page, kCdxPageSize))
@@ -179,14 +199,21 @@ std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t k
 }
 
 void CdxFile::writeNode(const CdxNode& node, char trail) {
+    if (!tryWriteNode(node, trail)) throw std::logic_error("index node does not fit its page");
+}
+
+bool CdxFile::tryWriteNode(const CdxNode& node, char trail, std::size_t* usedBytes) {
     unsigned char page[kCdxPageSize];
-    if (!encodeCdxNode(node, trail, page))
-        throw std::logic_error("index node does not fit its page");
+    if (!encodeCdxNode(node, trail, page)) return false;
+    if (usedBytes)
+        *usedBytes = node.leaf() ? cdxNodeRoom(node) - bytes::le16(page + 12)
+                                 : cdxNodeUsedBytes(node, trail);
     file_->writeAt(node.offset, page, kCdxPageSize);
     size_ = std::max<std::uint64_t>(size_, std::uint64_t(node.offset) + kCdxPageSize);
     dirty_ = true;
     if (cache_.size() >= kCacheLimit) cache_.clear();
     cache_[node.offset] = std::make_shared<const CdxNode>(node);
+    return true;
 }
 
 std::uint32_t CdxFile::allocatePage() {
@@ -251,6 +278,7 @@ std::vector<std::uint32_t> CdxFile::freeList() {
 }
 
 CdxTagHeader CdxFile::readHeader(std::uint32_t offset, const std::string& where) {
+    beforeDiskRead();
     if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kCdxHeaderSize > file_->size())
         damaged(path(), "Kopf von " + where + " liegt hinter dem Dateiende");
     unsigned char block[kCdxHeaderSize];
@@ -271,6 +299,7 @@ void CdxFile::writeHeader(std::uint32_t offset, const CdxTagHeader& h) {
 }
 
 std::uint32_t CdxFile::readRoot(std::uint32_t headerOffset) {
+    beforeDiskRead();
     unsigned char b[4];
     if (!readFully(*file_, headerOffset, b, 4)) damaged(path(), "Kopf unvollständig");
     return bytes::le32(b);

@@ -52,9 +52,13 @@ class CdxFile {
 
     // Scopes; nested scopes join the outermost. An update scope inside a read scope is not
     // allowed. Error 108 when the lock cannot be had in the retry time.
+    // A read scope with locked = false (for seeks and moves) only re-reads the counter and
+    // works from cached nodes; the first node it has to read from the file takes the lock,
+    // and when the counter moved in between it throws `Restart`: the caller starts over.
+    struct Restart {};
     class ReadScope {
       public:
-        explicit ReadScope(CdxFile& f);
+        explicit ReadScope(CdxFile& f, bool locked = true);
         ~ReadScope();
         ReadScope(const ReadScope&) = delete;
         ReadScope& operator=(const ReadScope&) = delete;
@@ -80,9 +84,18 @@ class CdxFile {
 
     // Steps on whenever cached nodes were dropped for another process's change.
     std::uint64_t generation() const { return generation_; }
+    // Whether the counter was compared within the last moment (kTrust): moves inside a
+    // cached leaf may go on without looking again.
+    static constexpr std::chrono::milliseconds kTrust{100};
+    bool recentlyChecked() const {
+        return !shared_ || std::chrono::steady_clock::now() - lastCheck_ < kTrust;
+    }
 
     std::shared_ptr<const CdxNode> node(std::uint32_t offset, std::size_t keyLength, char trail);
     void writeNode(const CdxNode& node, char trail);
+    // Encodes and writes node when it fits its page; false (nothing written) otherwise.
+    // usedBytes (when given) receives the bytes its entries take.
+    bool tryWriteNode(const CdxNode& node, char trail, std::size_t* usedBytes = nullptr);
 
     // Pages for nodes: from the free list, else at the end of the file. Update scope only.
     std::uint32_t allocatePage();
@@ -108,7 +121,8 @@ class CdxFile {
 
   private:
     CdxFile(std::unique_ptr<File> file, bool shared, std::chrono::milliseconds retry);
-    void begin(LockKind kind);
+    void begin(LockKind kind, bool locked);
+    void beforeDiskRead();
     void end(bool update);
     void refreshCounter();
 
@@ -120,6 +134,8 @@ class CdxFile {
     bool dirty_ = false;
     std::uint32_t counter_ = 0;
     bool counterKnown_ = false;
+    bool readLocked_ = false;
+    std::chrono::steady_clock::time_point lastCheck_{};
     std::uint64_t generation_ = 0;
     std::uint64_t size_ = 0;
     std::unordered_map<std::uint32_t, std::shared_ptr<const CdxNode>> cache_;

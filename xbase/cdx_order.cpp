@@ -1,6 +1,34 @@
 #include "xbase/cdx_order.h"
 
+#include "xbase/error.h"
+
 namespace xbase {
+
+// Runs body in an unlocked read scope, again from the start when another process's change
+// came in between, and under the lock from the start after a few such rounds.
+template <class F>
+auto CdxOrder::reading(F body) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            CdxFile::ReadScope scope(index_.file(), attempt >= 3);
+            return body();
+        } catch (const CdxFile::Restart&) {
+            if (attempt >= 3) throw Error(err::kFileInUseByOther, "Index wird laufend geändert");
+        }
+    }
+}
+
+bool CdxOrder::stepInLeaf(std::uint32_t recno, bool forwardInTree) {
+    if (recno == 0 || recno != recno_ || !tag_.tree().current(pos_) ||
+        !index_.file().recentlyChecked())
+        return false;
+    if (tag_.tree().recno(pos_) != recno || tag_.tree().key(pos_) != std::string_view(key_))
+        return false;
+    if (forwardInTree ? pos_.index + 1 >= pos_.leaf->size() : pos_.index == 0) return false;
+    pos_.index += forwardInTree ? 1 : std::size_t(-1);
+    settle(true);
+    return true;
+}
 
 bool CdxOrder::forward(CdxTree::Position& p) {
     return tag_.descending() ? tag_.tree().previous(p) : tag_.tree().next(p);
@@ -50,17 +78,28 @@ bool CdxOrder::place(std::uint32_t recno, bool& exact) {
 }
 
 std::uint32_t CdxOrder::first() {
-    CdxFile::ReadScope scope(index_.file());
-    return settle(tag_.descending() ? tag_.tree().last(pos_) : tag_.tree().first(pos_));
+    return reading([&] {
+        return settle(tag_.descending() ? tag_.tree().last(pos_) : tag_.tree().first(pos_));
+    });
 }
 
 std::uint32_t CdxOrder::last() {
-    CdxFile::ReadScope scope(index_.file());
-    return settle(tag_.descending() ? tag_.tree().first(pos_) : tag_.tree().last(pos_));
+    return reading([&] {
+        return settle(tag_.descending() ? tag_.tree().first(pos_) : tag_.tree().last(pos_));
+    });
 }
 
 std::uint32_t CdxOrder::next(std::uint32_t recno) {
-    CdxFile::ReadScope scope(index_.file());
+    if (stepInLeaf(recno, !tag_.descending())) return recno_;
+    return reading([&] { return nextFrom(recno); });
+}
+
+std::uint32_t CdxOrder::previous(std::uint32_t recno) {
+    if (stepInLeaf(recno, tag_.descending())) return recno_;
+    return reading([&] { return previousFrom(recno); });
+}
+
+std::uint32_t CdxOrder::nextFrom(std::uint32_t recno) {
     bool exact = false;
     if (!place(recno, exact)) {
         // Past every key: in a descending walk that is before the first, so the last entry.
@@ -71,8 +110,7 @@ std::uint32_t CdxOrder::next(std::uint32_t recno) {
     return settle(tag_.tree().previous(pos_));
 }
 
-std::uint32_t CdxOrder::previous(std::uint32_t recno) {
-    CdxFile::ReadScope scope(index_.file());
+std::uint32_t CdxOrder::previousFrom(std::uint32_t recno) {
     bool exact = false;
     if (!place(recno, exact))
         return settle(!tag_.descending() && recno != 0 && tag_.tree().last(pos_));
@@ -81,7 +119,10 @@ std::uint32_t CdxOrder::previous(std::uint32_t recno) {
 }
 
 CdxOrder::SeekResult CdxOrder::seek(const Value& value, bool exact) {
-    CdxFile::ReadScope scope(index_.file());
+    return reading([&] { return seekIn(value, exact); });
+}
+
+CdxOrder::SeekResult CdxOrder::seekIn(const Value& value, bool exact) {
     const CdxKeyFormat& f = tag_.format();
     std::string prefix = cdxSearchKey(f, value);
     if (f.type == CdxKeyType::Character && exact) prefix.resize(f.length, ' ');
@@ -102,16 +143,21 @@ CdxOrder::SeekResult CdxOrder::seek(const Value& value, bool exact) {
 }
 
 std::uint32_t CdxOrder::lastBelow(const Value& bound) {
-    CdxFile::ReadScope scope(index_.file());
     std::string b = cdxSearchKey(tag_.format(), bound);
     b.resize(tag_.format().length, '\0');
-    CdxTree& tree = tag_.tree();
-    const bool ok = tree.seek(b, 0, false, pos_) ? tree.previous(pos_) : tree.last(pos_);
-    return settle(ok);
+    return reading([&] {
+        CdxTree& tree = tag_.tree();
+        const bool ok = tree.seek(b, 0, false, pos_) ? tree.previous(pos_) : tree.last(pos_);
+        return settle(ok);
+    });
 }
 
 std::uint32_t CdxOrder::keyBelow() {
-    CdxFile::ReadScope scope(index_.file());
+    if (stepInLeaf(recno_, false)) return recno_;
+    return reading([&] { return keyBelowIn(); });
+}
+
+std::uint32_t CdxOrder::keyBelowIn() {
     if (!revalidate()) return settle(false);
     // On the entry, or (when it went away) on the one after it: either way the next smaller
     // key is the one before.

@@ -5,7 +5,9 @@
 // record it last returned, so that skipping reads only the leaf it is on (and the next one at
 // a leaf's end). Every call runs in a read scope of the index file: when another process
 // changed the index since, the cursor finds its place again from its key, never from a
-// dropped node. A record the cursor does not know is keyed from the table first.
+// dropped node. A record the cursor does not know is keyed from the table first. A move that
+// stays inside the cursor's leaf goes on without looking at the counter for a short moment
+// (CdxFile::kTrust) after the last look, like a reader that looked just before the change.
 // Descending tags walk the tree backwards. Deleted records and filters are the work area's
 // business: the order yields every record with a key.
 // One thread at a time.
@@ -52,6 +54,13 @@ class CdxOrder : public RecordOrder {
     std::string_view currentKey() const;
 
   private:
+    template <class F>
+    auto reading(F body);
+    bool stepInLeaf(std::uint32_t recno, bool forwardInTree);
+    std::uint32_t nextFrom(std::uint32_t recno);
+    std::uint32_t previousFrom(std::uint32_t recno);
+    SeekResult seekIn(const Value& value, bool exact);
+    std::uint32_t keyBelowIn();
     bool place(std::uint32_t recno, bool& exact);
     bool revalidate();
     std::uint32_t settle(bool ok);

@@ -222,11 +222,10 @@ void CdxTree::insert(std::string_view key, std::uint32_t recno) {
 void CdxTree::propagate(std::vector<Step>& path) {
     for (std::size_t level = path.size(); level-- > 0;) {
         CdxNode& n = path[level].node;
-        if (!cdxNodeFits(n, trail_)) {
+        if (!file_.tryWriteNode(n, trail_)) {
             splitNode(path, level);
             continue;
         }
-        file_.writeNode(n, trail_);
         if (level == 0) return;
         Step& up = path[level - 1];
         if (sameLast(up.node, up.index, n)) return;
@@ -324,8 +323,10 @@ void CdxTree::fixAfterRemove(std::vector<Step>& path) {
             up.node.erase(up.index);
             continue;
         }
-        if (mergeWithNeighbour(path, level)) continue;
-        file_.writeNode(n, trail_);
+        // Write first: a node that stays at least half full is done with one encoding.
+        std::size_t used = 0;
+        if (!file_.tryWriteNode(n, trail_, &used)) damaged("Knoten wächst beim Entfernen");
+        if (used * 2 < cdxNodeRoom(n) && mergeWithNeighbour(path, level)) continue;
         if (sameLast(up.node, up.index, n)) return;
         copyLast(up.node, up.index, n);
     }
@@ -334,7 +335,6 @@ void CdxTree::fixAfterRemove(std::vector<Step>& path) {
 bool CdxTree::mergeWithNeighbour(std::vector<Step>& path, std::size_t level) {
     CdxNode& n = path[level].node;
     Step& up = path[level - 1];
-    if (cdxNodeUsedBytes(n, trail_) * 2 >= cdxNodeRoom(n)) return false;
     if (up.index + 1 < up.node.size()) {
         CdxNode right = *load(up.node.children[up.index + 1]);
         CdxNode merged = n;
