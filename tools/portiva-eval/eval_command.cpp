@@ -1,5 +1,6 @@
 #include "tools/portiva-eval/eval_command.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "runner/core/global_table.h"
@@ -92,6 +93,10 @@ int runEvalCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (cmd.help) {
         out << kUsage;
         return 0;
+    }
+    if (cmd.base && !std::filesystem::is_directory(*cmd.base)) {
+        err << "portiva-eval: Basisverzeichnis nicht gefunden: " << *cmd.base << "\n";
+        return 2;
     }
     try {
         RunnerOptions options;

@@ -103,6 +103,9 @@ TEST_F(EvalToolTest, ErrorsAndUsage) {
     EXPECT_EQ(eval({}).exitCode, 2);
     EXPECT_EQ(eval({"--base"}).exitCode, 2);
     EXPECT_EQ(eval({"--frob", "1"}).exitCode, 2);
+    r = eval({"--base", QString::fromStdString(base_ + "missing"), "1"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Basisverzeichnis nicht gefunden"), std::string::npos);
     r = evalHere({"--set", "cashpointnr=1", "--set", "noequals", "1"});
     EXPECT_EQ(r.exitCode, 2);
 }
