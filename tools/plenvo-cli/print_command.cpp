@@ -117,6 +117,11 @@ bool chooseOutput(DesignerContext& ctx, QtPrinterService& printers, const PrintO
         ctx.prnDat().selectPrinterByName(o.printer);
         printers.setOrientation(orientation);
         ctx.prnDat().orientation = static_cast<std::uint8_t>(orientation);
+    } else if (o.out.isEmpty() && printers.printers().isEmpty()) {
+        std::fprintf(stderr,
+                     "Kein Drucker eingerichtet; mit --out DATEI.pdf wird in eine Datei "
+                     "gedruckt.\n");
+        return false;
     } else if (!o.out.isEmpty()) {
         printers.printer().setOutputFormat(QPrinter::PdfFormat);
         printers.printer().setOutputFileName(QFileInfo(o.out).absoluteFilePath());

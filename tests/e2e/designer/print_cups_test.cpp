@@ -108,8 +108,11 @@ TEST_F(PrintCupsTest, AnUnknownPrinterNameIsRefused) {
 // The command's arguments and its PDF output, without a printer server.
 class PrintCliTest : public testing::StoreTest {
   protected:
+    // No printer server answers: no printer is installed.
     ToolRun cli(const QStringList& args) {
-        return runWithEnv(kCli, args, QProcessEnvironment::systemEnvironment());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CUPS_SERVER", path("kein-server.sock"));
+        return runWithEnv(kCli, args, env);
     }
 };
 
@@ -146,6 +149,7 @@ TEST_F(PrintCliTest, PrintsTheRangeOfSheetsIntoAPdfFileAndRefusesBadArguments) {
          "Nichts gedruckt",
          0},
         {{"print", path("leer.plv"), "--out", pdf}, 1, "Nichts gedruckt", 0},
+        {{"print", path("nr.plv")}, 1, "Kein Drucker eingerichtet", 0},
         {{"print", path("fehlt.plv"), "--out", pdf}, 1, "kann nicht geladen werden", 0},
         {{"print", path("nr.plv"), "--out", pdf, "--pages", "3-2"}, 2, "--pages", 0},
         {{"print", path("nr.plv"), "--out", pdf, "--pages", "0"}, 2, "--pages", 0},
