@@ -18,6 +18,7 @@
 #include "designer/output/qt_printer_service.h"
 #include "designer/ui/main_form.h"
 #include "designer/ui/qt_message_port.h"
+#include "designer/ui/tool_icons.h"
 #include "standard_dialogs.h"
 
 namespace {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    plenvo::useDesktopIconTheme();
     using namespace plenvo;
     const StartOptions start = parseStartOptions(QCoreApplication::arguments().mid(1));
 

@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -220,8 +220,8 @@ void TMainForm::buildToolBar() {
 
 void TMainForm::buildClientArea() {
     auto* central = new QWidget(this);
-    auto* grid = new QGridLayout(central);
-    grid->setContentsMargins(0, 0, 0, 0);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    central->installEventFilter(this);
     MainScrollBox = new QScrollArea(central);
     MainScrollBox->setObjectName(QStringLiteral("MainScrollBox"));
     MainScrollBox->setMinimumSize(200, 150);
@@ -245,13 +245,13 @@ void TMainForm::buildClientArea() {
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setShowGrid(true);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->setMinimumSize(200, 150);
     DBGrid1->setMaximumSize(800, 600);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { listModel_->setCurrentRecord(current.row()); });
     DBGrid1->hide();
     DBGrid1->setEnabled(false);
-    grid->addWidget(MainScrollBox, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(DBGrid1, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     setCentralWidget(central);
 }
 
@@ -263,10 +263,12 @@ void TMainForm::buildStatusBar() {
     for (int i = 0; i < 4; ++i) {
         panels_[i] = new QLabel(QString::fromLatin1(texts[i]), bar);
         panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-        panels_[i]->setFixedWidth(widths[i]);
+        // The widths of the panels; a longer text (another font than the platform's own) widens
+        // its panel rather than being cut.
+        panels_[i]->setMinimumWidth(widths[i]);
         panels_[i]->setFrameShape(QFrame::StyledPanel);
         panels_[i]->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(panels_[i]);
+        bar->addWidget(panels_[i], i == 3 ? 1 : 0);
     }
 }
 
@@ -545,6 +547,7 @@ bool TMainForm::listShown() const {
 
 void TMainForm::refreshList() {
     listModel_->refresh();
+    DBGrid1->resizeColumnsToContents();
 }
 
 void TMainForm::ViewList() {
@@ -602,6 +605,15 @@ void TMainForm::handleKey(int key) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == centralWidget()) {
+        // The scroll area and the list fill the client area, within their smallest and largest
+        // sizes, from its top-left corner.
+        const QSize area = static_cast<QResizeEvent*>(event)->size();
+        for (QWidget* w : {static_cast<QWidget*>(MainScrollBox), static_cast<QWidget*>(DBGrid1)})
+            w->setGeometry(
+                QRect(QPoint(0, 0), area.boundedTo(w->maximumSize()).expandedTo(w->minimumSize())));
+        return false;
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->window() == this && !QApplication::activeModalWidget())

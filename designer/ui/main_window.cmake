@@ -9,6 +9,7 @@ add_library(designer_main STATIC
   main_form.cpp
   template_list_model.cpp
   tool_icons.cpp
+  tool_icons.qrc
 )
 target_link_libraries(designer_main PUBLIC designer_ui designer_render Qt6::Widgets)
 
