@@ -53,7 +53,7 @@ Value whole(double n) {
 
 using DateFn = JulianDay (*)(JulianDay);
 
-void registerDateFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+void registerDateFunctions(xbase::FunctionRegistry& r) {
     const std::pair<const char*, DateFn> dateToDate[] = {
         {"fDoY", fDoY}, {"lDoY", lDoY}, {"fDoM", fDoM},       {"lDoM", lDoM},
         {"fDoW", fDoW}, {"lDoW", lDoW}, {"Cor2000", Cor2000},
@@ -80,6 +80,9 @@ void registerDateFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     r.add("MakeDatTim", 2, 2, [](const Args& a, EvalContext&) {
         return Value::dateTime(MakeDatTim(date(a, 0), text(a, 1)));
     });
+}
+
+void registerDateTextFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     r.add("ISO_Date", 1, 1, [](const Args& a, EvalContext&) {
         if (a[0].type() == xbase::ValueType::DateTime) {
             return Value::character(ISO_Date_Time(a[0].dateTimeMs()));
@@ -252,7 +255,8 @@ void registerTableChecks(xbase::FunctionRegistry& r, RunnerContext& ctx) {
 }  // namespace
 
 void registerValueFunctions(xbase::FunctionRegistry& registry, RunnerContext& context) {
-    registerDateFunctions(registry, context);
+    registerDateFunctions(registry);
+    registerDateTextFunctions(registry, context);
     registerIniFunctions(registry, context);
     registerCodeFunctions(registry);
     registerBufferFunctions(registry);
