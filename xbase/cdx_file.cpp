@@ -41,22 +41,30 @@ std::unique_ptr<CdxFile> CdxFile::open(FileSystem& fs, const std::string& path, 
 std::unique_ptr<CdxFile> CdxFile::create(FileSystem& fs, const std::string& path, bool shared,
                                          std::chrono::milliseconds retry) {
     std::unique_ptr<CdxFile> f(new CdxFile(fs.create(path), shared, retry));
+    f->counterKnown_ = true;
+    UpdateScope scope(*f);
+    f->reset();
+    scope.commit();
+    return f;
+}
+
+void CdxFile::reset() {
+    file_->truncate(0);
+    dropCache();
     CdxTagHeader h;
     h.keyLength = 10;
     h.options = cdxopt::kCompact | cdxopt::kCompound | cdxopt::kStructure;
     h.root = kCdxHeaderSize;
+    h.counter = counter_;
     unsigned char block[kCdxHeaderSize];
     encodeCdxTagHeader(h, block);
-    f->file_->writeAt(0, block, kCdxHeaderSize);
-    UpdateScope scope(*f);
+    file_->writeAt(0, block, kCdxHeaderSize);
     CdxNode root;
     root.offset = kCdxHeaderSize;
     root.keyLength = 10;
     root.attributes = cdxattr::kRoot | cdxattr::kLeaf;
-    f->size_ = kCdxHeaderSize;
-    f->writeNode(root, ' ');
-    scope.commit();
-    return f;
+    size_ = kCdxHeaderSize;
+    writeNode(root, ' ');
 }
 
 CdxFile::ReadScope::ReadScope(CdxFile& f, bool locked) : f_(f) {

@@ -82,6 +82,10 @@ class CdxFile {
         bool done_ = false;
     };
 
+    // Empties the file to a header and an empty tag directory (update scope); the counter
+    // goes on from where it was.
+    void reset();
+
     // Steps on whenever cached nodes were dropped for another process's change.
     std::uint64_t generation() const { return generation_; }
     // Whether the counter was compared within the last moment (kTrust): moves inside a

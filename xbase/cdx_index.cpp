@@ -193,6 +193,7 @@ CdxTag& CdxIndex::createTag(const CdxTagSpec& spec) {
     CdxFile::UpdateScope scope(*file_);
     if (tag(name)) deleteTag(name);
     const std::uint32_t offset = file_->allocateHeader();
+    h.root = kCdxNone;
     file_->writeHeader(offset, h);
     auto t = std::make_unique<CdxTag>(*file_, name, offset, h, format);
     t->tree().build(entries);
@@ -220,18 +221,22 @@ void CdxIndex::deleteTag(std::string_view name) {
 
 void CdxIndex::reindex() {
     requireExclusive("REINDEX");
-    std::vector<CdxTagSpec> specs;
-    for (auto& t : tags_) {
-        const CdxTagHeader& h = t->header();
-        specs.push_back({t->name(), h.keyExpression, h.forExpression, h.unique() && !h.candidate(),
-                         h.candidate(), h.descending});
+    std::vector<std::vector<CdxEntry>> entries;
+    for (auto& t : tags_)
+        entries.push_back(collect(*t));
+    CdxFile::UpdateScope scope(*file_);
+    file_->reset();
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        const std::uint32_t offset = file_->allocateHeader();
+        CdxTagHeader h = t.header();
+        h.root = kCdxNone;
+        file_->writeHeader(offset, h);
+        t.moveTo(offset);
+        t.tree().build(entries[i]);
+        directory().insert(directoryKey(t.name()), offset);
     }
-    const std::string path = file_->path();
-    tags_.clear();
-    file_.reset();
-    file_ = CdxFile::create(fs_, path, false, table_.retry());
-    for (const CdxTagSpec& s : specs)
-        createTag(s);
+    scope.commit();
 }
 
 std::vector<std::string> CdxIndex::check() {

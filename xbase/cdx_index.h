@@ -68,7 +68,7 @@ class CdxIndex : public TableObserver {
     // replaced. Error 10 for a bad expression, 9 for a key type that cannot be indexed.
     CdxTag& createTag(const CdxTagSpec& spec);
     void deleteTag(std::string_view name);
-    // Rebuilds every tag into a fresh file (also mends a damaged one).
+    // Rebuilds every tag from the table into the emptied file (also mends damaged trees).
     void reindex();
     // What is wrong with each tag (empty: all fine).
     std::vector<std::string> check();

@@ -54,6 +54,10 @@ std::string_view CdxOrder::currentKey() const {
     return key_;
 }
 
+bool CdxOrder::currentMatchesSeek() const {
+    return recno_ != 0 && std::string_view(key_).substr(0, seekPrefix_.size()) == seekPrefix_;
+}
+
 // Brings a cursor that outlived a change of the index back to its entry (or, when that is
 // gone, to the entry after it in key order). False when nothing is there.
 bool CdxOrder::revalidate() {
@@ -136,9 +140,10 @@ CdxOrder::SeekResult CdxOrder::seekIn(const Value& value, bool exact) {
         bound.resize(f.length, '\xFF');
         ok = tree.seek(bound, 0xFFFFFFFF, true, pos_) ? tree.previous(pos_) : tree.last(pos_);
     }
+    seekPrefix_ = prefix;
     SeekResult r;
     r.recno = settle(ok);
-    r.found = ok && std::string_view(key_).substr(0, prefix.size()) == prefix;
+    r.found = ok && currentMatchesSeek();
     return r;
 }
 

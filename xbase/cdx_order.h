@@ -27,7 +27,7 @@ class CdxOrder : public RecordOrder {
   public:
     CdxOrder(CdxIndex& index, CdxTag& tag) : index_(index), tag_(tag) {}
 
-    CdxTag& tag() { return tag_; }
+    CdxTag& tag() const { return tag_; }
 
     std::uint32_t first() override;
     std::uint32_t last() override;
@@ -50,8 +50,10 @@ class CdxOrder : public RecordOrder {
     std::uint32_t lastBelow(const Value& bound);
     std::uint32_t keyBelow();
 
-    // The key of the entry the cursor is on (empty when none).
+    // The key of the entry the cursor is on (empty when none), and whether it matches what
+    // the last seek looked for.
     std::string_view currentKey() const;
+    bool currentMatchesSeek() const;
 
   private:
     template <class F>
@@ -74,6 +76,7 @@ class CdxOrder : public RecordOrder {
     std::uint32_t recno_ = 0;
     std::string record_;
     std::string probe_;
+    std::string seekPrefix_;
 };
 
 }  // namespace xbase

@@ -8,8 +8,14 @@ CdxTag::CdxTag(CdxFile& file, std::string name, std::uint32_t headerOffset, CdxT
       header_(std::move(header)),
       format_(format),
       key_(Expression::parse(header_.keyExpression)),
-      tree_(file, headerOffset, header_.keyLength, format.trail(), name_) {
+      file_(file) {
     if (!header_.forExpression.empty()) for_ = Expression::parse(header_.forExpression);
+    moveTo(headerOffset);
+}
+
+void CdxTag::moveTo(std::uint32_t headerOffset) {
+    tree_ =
+        std::make_unique<CdxTree>(file_, headerOffset, header_.keyLength, format_.trail(), name_);
 }
 
 bool CdxTag::keyOf(CdxRecordContext& ctx, const std::string& record, std::uint32_t recno,

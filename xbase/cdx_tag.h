@@ -30,7 +30,9 @@ class CdxTag {
     bool descending() const { return header_.descending; }
     bool unique() const { return header_.unique(); }
     bool candidate() const { return header_.candidate(); }
-    CdxTree& tree() { return tree_; }
+    CdxTree& tree() { return *tree_; }
+    // The tag's header now lives at headerOffset (after the file was rebuilt).
+    void moveTo(std::uint32_t headerOffset);
 
     bool keyOf(CdxRecordContext& ctx, const std::string& record, std::uint32_t recno,
                std::string& key);
@@ -45,7 +47,8 @@ class CdxTag {
     CdxKeyFormat format_;
     Expression key_;
     std::optional<Expression> for_;
-    CdxTree tree_;
+    CdxFile& file_;
+    std::unique_ptr<CdxTree> tree_;
 };
 
 }  // namespace xbase

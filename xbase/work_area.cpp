@@ -1,5 +1,6 @@
 #include "xbase/work_area.h"
 
+#include "xbase/cdx_work_area.h"
 #include "xbase/error.h"
 #include "xbase/session.h"
 
@@ -13,6 +14,7 @@ WorkArea::WorkArea(Session& session, int number, std::string alias, std::unique_
       table_(std::move(table)),
       canonical_(std::move(canonicalPath)) {
     table_->setRetry(session_.settings().retry);
+    index_ = std::make_unique<CdxWorkAreaIndex>(*this, session_.fileSystem(), session_.functions());
     goTop();
 }
 
@@ -83,6 +85,13 @@ void WorkArea::goBottom() {
         setEof();
         bof_ = true;
     }
+}
+
+bool WorkArea::seekFrom(std::uint32_t recno) {
+    eof_ = bof_ = false;
+    if (recno != 0 && firstFrom(recno, +1) != 0) return true;
+    setEof();
+    return false;
 }
 
 void WorkArea::goTo(std::uint32_t recno) {

@@ -28,6 +28,7 @@
 
 namespace xbase {
 
+class CdxWorkAreaIndex;
 class Session;
 
 class WorkArea {
@@ -83,6 +84,11 @@ class WorkArea {
     void setFilter(std::optional<std::string> text);
     const Expression* filter() const { return filter_ ? &*filter_ : nullptr; }
     void setOrder(RecordOrder* order) { order_ = order; }
+    // The structural index and the tag order of this area (cdx_work_area.h).
+    CdxWorkAreaIndex& indexes() { return *index_; }
+    // Moves to the first visible record at or after recno in the current order (for seeks);
+    // false and end of file when there is none (or recno is 0).
+    bool seekFrom(std::uint32_t recno);
 
     // Locks (true on success). Without multiple locks, a record lock first releases the others.
     bool lockRecord(std::uint32_t recno = 0);  // 0 = current record
@@ -123,6 +129,7 @@ class WorkArea {
     bool found_ = false;
     std::optional<Expression> filter_;
     RecordOrder* order_ = nullptr;
+    std::unique_ptr<CdxWorkAreaIndex> index_;  // destroyed before the table
 };
 
 }  // namespace xbase
