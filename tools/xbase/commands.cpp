@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "index_commands.h"
 #include "value_text.h"
+#include "xbase/cdx_work_area.h"
 #include "xbase/error.h"
 #include "xbase/field_list.h"
 #include "xbase/session.h"
@@ -39,9 +41,12 @@ std::string option(const CommandArgs& a, const std::string& name) {
     return it == a.options.end() ? std::string() : it->second;
 }
 
-// Opens FILE in a fresh session; read-only unless asked otherwise.
+// Opens FILE in a fresh session; read-only unless asked otherwise. --order TAG walks in the
+// order of that tag of the structural index.
 WorkArea& openTable(Session& s, const CommandArgs& a, Access access = Access::ReadOnly) {
-    return s.use(a.positional.at(0), "", access);
+    WorkArea& area = s.use(a.positional.at(0), "", access);
+    if (a.options.count("order")) area.indexes().setOrder(option(a, "order"));
+    return area;
 }
 
 int runStruct(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
@@ -191,7 +196,7 @@ int runPack(const CommandArgs& a, const TerminalText&, std::ostream& out) {
 }  // namespace
 
 const std::vector<Command>& commands() {
-    static const std::vector<Command> table = {
+    static const std::vector<Command> table = withIndexCommands({
         {"struct",
          "struct FILE",
          "Aufbau der Tabelle: Version, Sätze, Felder",
@@ -218,11 +223,11 @@ const std::vector<Command>& commands() {
          {},
          runAppend},
         {"list",
-         "list FILE [--for AUSDRUCK] [--fields a,b] [--deleted]",
+         "list FILE [--for AUSDRUCK] [--fields a,b] [--deleted] [--order TAG]",
          "listet die Sätze (gelöschte nur mit --deleted, mit * markiert)",
          1,
          1,
-         {"for", "fields"},
+         {"for", "fields", "order"},
          {"deleted"},
          runList},
         {"eval",
@@ -242,7 +247,7 @@ const std::vector<Command>& commands() {
          {},
          runDelete},
         {"pack", "pack FILE", "entfernt gelöschte Sätze (exklusiv)", 1, 1, {}, {}, runPack},
-    };
+    });
     return table;
 }
 
