@@ -11,8 +11,7 @@
 #include "designer/model/store_fixture.h"
 #include "designer/model/template_columns.h"
 #include "lab_printer.h"
-#include "print_dialog.h"
-#include "print_target.h"
+#include "print_test_support.h"
 
 namespace plenvo {
 namespace {
@@ -29,21 +28,6 @@ class NumberedRecords : public AutomationProvider {
     QString FireEditExpr(const QString& e) override { return e; }
     int fetched = 0, current = 0;
     QList<int> asked;
-};
-
-class CountingDialog : public PrintDialogPort {
-  public:
-    std::optional<PrintChoice> exec() override { return ++shown, std::nullopt; }
-    int shown = 0;
-};
-
-class NoTarget : public PrintTarget {
-  public:
-    bool isPrinting() const override { return false; }
-    void setDocName(const QString&) override {}
-    bool beginJob(QPainter&) override { return false; }
-    bool newPage() override { return false; }
-    bool endJob(QPainter&) override { return true; }
 };
 
 QList<int> range(int from, int to) {
@@ -99,14 +83,27 @@ class PreviewTest : public testing::StoreTest {
         }
         return false;
     }
+    // Whether the printed page has ink in the label at (column, row), labels from the corner.
+    static bool filledAt(const QImage& page, int column, int row) {
+        const QRect cell(static_cast<int>((column - 1) * 2.7559 * testing::kDpi) + 2,
+                         static_cast<int>((row - 1) * 1.4173 * testing::kDpi) + 2,
+                         static_cast<int>(2.7559 * testing::kDpi) - 4,
+                         static_cast<int>(1.4173 * testing::kDpi) - 4);
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if ((page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+            }
+        }
+        return false;
+    }
     void click(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at) {
         records.asked.clear();
         QTest::mouseClick(form.Image1, button, modifiers, at);
     }
 
     NumberedRecords records;
-    CountingDialog dialog;
-    NoTarget target;
+    testing::ScriptedDialog dialog;
+    testing::ImagePages target;
     TLabPrinter printer{ctx, target, dialog};
     TPreviewForm form{ctx, printer};
 };
@@ -197,11 +194,41 @@ TEST_F(PreviewTest, PrintStartsThePrintCommandUnlessEveryPositionIsMarked) {
         for (int row = 1; row <= 8; ++row)
             ctx.skipMarks().set(column, row);
     }
+    dialog.answer = std::nullopt;
     form.ButPrint->click();
     EXPECT_EQ(dialog.shown, 0);
     ctx.skipMarks().set(3, 8, false);
     form.ButPrint->click();
     EXPECT_EQ(dialog.shown, 1);
+}
+
+TEST_F(PreviewTest, TheMarksHoldForThePrintRunAndReturningToThePreviewClearsThem) {
+    open();
+    click(Qt::LeftButton, Qt::ControlModifier, centre(1, 1));
+    form.ButZoomIn->click();
+    ASSERT_GT(form.Zoom, 0.5);
+    // The print dialog takes the focus and gives it back to the preview while the run is busy.
+    dialog.during = [this] {
+        QDialog other(&form);
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        other.close();
+        form.activateWindow();  // as the window manager does when the dialog closes
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::qWait(50);
+        EXPECT_TRUE(ctx.skipMarks().isSet(1, 1));  // held back while the run is busy
+    };
+    dialog.answer = PrintChoice{PrintChoice::Pages, 1, 1};
+    records.asked.clear();
+    form.ButPrint->click();
+    ASSERT_EQ(target.pages.size(), 1);
+    EXPECT_EQ(records.asked.mid(0, 23), range(1, 23));  // the printed sheet: 23 labels
+    EXPECT_FALSE(filledAt(target.pages[0], 1, 1));
+    EXPECT_TRUE(filledAt(target.pages[0], 2, 1));
+    QTest::qWait(50);
+    EXPECT_FALSE(ctx.skipMarks().isSet(1, 1));
+    EXPECT_DOUBLE_EQ(form.Zoom, 0.5);
 }
 
 }  // namespace
