@@ -1,10 +1,11 @@
 #include "standard_dialogs.h"
 
 #include "designer/model/designer_context.h"
-#include "designer/model/message_port.h"
 #include "designer/output/lab_printer.h"
+#include "designer/output/preview_form.h"
 #include "designer/output/print_dialog.h"
 #include "designer/output/print_target.h"
+#include "designer/output/prn_setup_dlg.h"
 #include "designer/output/qt_printer_service.h"
 #include "designer/ui/about_box.h"
 #include "designer/ui/barcode_form.h"
@@ -21,12 +22,14 @@ namespace plenvo {
 // are owned here.
 struct StandardDialogs::Windows {
     TEdit_Text* text = nullptr;
+    TPreviewForm* preview = nullptr;
     std::unique_ptr<QtPageSetup> pageSetup;
     TPageDialog* page = nullptr;
     TBarcodeForm* barcode = nullptr;
     TEditPict* picture = nullptr;
     TEdit_Graph* graphic = nullptr;
     TEdit_Expr* expr = nullptr;
+    TPrnSetupDlg* printerSetup = nullptr;
     std::unique_ptr<PrinterTarget> target;
     std::unique_ptr<QtPrintDialog> printDialog;
     std::unique_ptr<TLabPrinter> printer;
@@ -41,22 +44,19 @@ void StandardDialogs::create(QWidget* mainWindow) {
     mainWindow_ = mainWindow;
     auto w = std::make_unique<Windows>();
     w->text = new TEdit_Text(context_, mainWindow);
+    // The print run is needed by the preview; its ports come first, the run itself in its place.
+    w->target = std::make_unique<PrinterTarget>(printers_.printer());
+    w->printDialog = std::make_unique<QtPrintDialog>(printers_.printer(), mainWindow);
+    w->printer = std::make_unique<TLabPrinter>(context_, *w->target, *w->printDialog);
+    w->preview = new TPreviewForm(context_, *w->printer, mainWindow);
     w->pageSetup = std::make_unique<QtPageSetup>(printers_.printer());
     w->page = new TPageDialog(context_, *w->pageSetup, mainWindow);
     w->barcode = new TBarcodeForm(context_, mainWindow);
     w->picture = new TEditPict(context_.messages(), mainWindow);
     w->graphic = new TEdit_Graph(mainWindow);
     w->expr = new TEdit_Expr(context_, mainWindow);
-    w->target = std::make_unique<PrinterTarget>(printers_.printer());
-    w->printDialog = std::make_unique<QtPrintDialog>(printers_.printer(), mainWindow);
-    w->printer = std::make_unique<TLabPrinter>(context_, *w->target, *w->printDialog);
+    w->printerSetup = new TPrnSetupDlg(context_, qtPrinterSetup(printers_.printer()), mainWindow);
     w_ = std::move(w);
-}
-
-void StandardDialogs::notAvailable(const QString& what) {
-    context_.messages().show(MessagePort::Icon::Information,
-                             what + QStringLiteral(" ist in dieser Version nicht verfügbar."),
-                             MessagePort::Ok);
 }
 
 bool StandardDialogs::ExecTextDialog(bool isNew) {
@@ -84,7 +84,7 @@ bool StandardDialogs::ExecPageDialog(bool isNew) {
 }
 
 void StandardDialogs::ShowPreview() {
-    notAvailable(QStringLiteral("Die Vorschau"));
+    w_->preview->exec();
 }
 
 void StandardDialogs::PrintLabels() {
@@ -92,7 +92,7 @@ void StandardDialogs::PrintLabels() {
 }
 
 void StandardDialogs::ShowPrinterSetup() {
-    notAvailable(QStringLiteral("Die Drucker-Einstellung"));
+    w_->printerSetup->exec();
 }
 
 void StandardDialogs::ShowAbout() {

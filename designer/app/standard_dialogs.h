@@ -3,8 +3,7 @@
 // `create` makes every dialog once, in the start-up order of the program (static text dialog,
 // preview, page setup, barcode dialog, picture dialog, graphic dialog, expression dialog, printer
 // setup, print run), parented to the main window; they live until the program ends and are reused
-// for every opening. A window that this build does not have answers with a message that it is not
-// available ("nicht verfügbar") and reports no confirmation.
+// for every opening. The print run is made before the preview, which prints through it.
 //
 // Owned by the program's main(); borrows the designer's context and the Qt printer service (whose
 // printer the page setup, the print dialog and the print run use), which outlive it. GUI thread
@@ -43,7 +42,6 @@ class StandardDialogs : public DesignerDialogs {
 
   private:
     struct Windows;
-    void notAvailable(const QString& what);
 
     DesignerContext& context_;
     QtPrinterService& printers_;
