@@ -41,7 +41,7 @@ WorkArea& Session::use(const std::string& path, std::string alias, Access access
         if (!a || a->canonicalPath() != canon) continue;
         if (a->table().access() == Access::Exclusive) heldExclusive = true;
     }
-    if (heldExclusive) access = Access::Exclusive;
+    if (heldExclusive && access == Access::Shared) access = Access::Exclusive;
     auto table = Table::open(*fs_, *found, access, settings_.retry, heldExclusive);
     std::size_t slot = 0;
     while (slot < areas_.size() && areas_[slot])
@@ -85,8 +85,14 @@ void Session::select(int number) {
 void Session::close(std::string_view alias) {
     WorkArea* a = area(alias);
     if (!a) return;
+    const std::string canon = a->canonicalPath();
     areas_[static_cast<std::size_t>(a->number() - 1)].reset();
     ++stamp_;
+    // Another view that shared the closed view's exclusive claim holds it from now on.
+    for (const auto& other : areas_) {
+        if (!other || other->canonicalPath() != canon) continue;
+        if (other->table().claimExclusive()) break;
+    }
 }
 
 void Session::closeAll() {

@@ -242,6 +242,12 @@ TEST_F(SessionTest, ExclusiveTableOpensTwiceInOneSession) {
     EXPECT_EQ(a.recCount(), 2u);
     Session other;
     EXPECT_EQ(errorOf([&] { other.use(p); }), err::kAccessDenied);
+    // The second view keeps the table exclusive when the first one closes.
+    s.use(p, "vc");
+    s.close("va");
+    EXPECT_EQ(errorOf([&] { other.use(p); }), err::kAccessDenied);
+    s.closeAll();
+    EXPECT_EQ(errorOf([&] { other.use(p); }), 0);
 }
 
 TEST_F(SessionTest, DatabaseContainerIsCreatedOpenedAndCurrent) {

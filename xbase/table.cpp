@@ -65,6 +65,14 @@ void Table::openMemo(FileSystem& fs) {
                            access_ == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
 }
 
+bool Table::claimExclusive() {
+    if (!sameProcessExclusive_) return true;
+    if (!file_->tryLock(lockpos::kTableOpen, 1, LockKind::Exclusive)) return false;
+    sameProcessExclusive_ = false;
+    if (access_ == Access::Shared) access_ = Access::Exclusive;
+    return true;
+}
+
 std::uint32_t Table::countFromFile() {
     unsigned char h[4];
     if (!readFully(*file_, 4, h, 4))

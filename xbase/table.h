@@ -77,6 +77,9 @@ class Table {
     const std::string& path() const { return file_->path(); }
     Access access() const { return access_; }
     bool shared() const { return access_ != Access::Exclusive && !sameProcessExclusive_; }
+    // A view that shared another view's exclusive claim takes the claim over (after that view
+    // was closed); false when that is not possible.
+    bool claimExclusive();
     void setRetry(std::chrono::milliseconds retry) { retry_ = retry; }
     std::chrono::milliseconds retry() const { return retry_; }
 
