@@ -13,7 +13,7 @@ namespace xbase {
 
 namespace {
 
-constexpr std::size_t kCacheLimit = 16384;
+constexpr std::size_t kCacheLimit = 32768;
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what) {
     throw Error(err::kIndexCorrupt, "Indexdatei " + path + " ist beschädigt: " + what);
@@ -163,6 +163,15 @@ void CdxFile::refreshCounter() {
     }
 }
 
+// A full cache lets its leaves go and keeps the interior nodes, which every descent needs;
+// only when those alone fill half of it does everything go.
+void CdxFile::makeRoom() {
+    if (cache_.size() < kCacheLimit) return;
+    for (auto it = cache_.begin(); it != cache_.end();)
+        it = it->second->leaf() ? cache_.erase(it) : std::next(it);
+    if (cache_.size() * 2 >= kCacheLimit) cache_.clear();
+}
+
 void CdxFile::dropCache() {
     cache_.clear();
     ++generation_;
@@ -201,7 +210,7 @@ std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t k
         damaged(path(), "Knoten " + std::to_string(offset) + " unvollständig");
     ++stats_.pageReads;
     auto n = std::make_shared<const CdxNode>(decodeCdxNode(page, offset, keyLength, trail));
-    if (cache_.size() >= kCacheLimit) cache_.clear();
+    makeRoom();
     cache_[offset] = n;
     return n;
 }
@@ -219,7 +228,7 @@ bool CdxFile::tryWriteNode(const CdxNode& node, char trail, std::size_t* usedByt
     file_->writeAt(node.offset, page, kCdxPageSize);
     size_ = std::max<std::uint64_t>(size_, std::uint64_t(node.offset) + kCdxPageSize);
     dirty_ = true;
-    if (cache_.size() >= kCacheLimit) cache_.clear();
+    makeRoom();
     cache_[node.offset] = std::make_shared<const CdxNode>(node);
     return true;
 }

@@ -14,9 +14,9 @@
 // taking the lock. Alone (exclusive table), no locks are taken and the counter is only
 // written.
 //
-// Nodes come decoded from the cache (bounded; cleared when full). Every pointer is checked
-// before it is followed: a page offset that is not a multiple of 512, lies in the file header
-// or past the end of the file gives Error 114. `stats()` counts the nodes visited and the
+// Nodes come decoded from the cache (bounded; a full cache drops its leaves). Every pointer is
+// checked before it is followed: a page offset that is not a multiple of 512, lies in the file
+// header or past the end of the file gives Error 114. `stats()` counts the nodes visited and the
 // pages read from the file.
 #pragma once
 
@@ -129,6 +129,7 @@ class CdxFile {
     void beforeDiskRead();
     void end(bool update);
     void refreshCounter();
+    void makeRoom();
 
     std::unique_ptr<File> file_;
     bool shared_;
