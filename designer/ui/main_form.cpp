@@ -77,6 +77,8 @@ TMainForm::TMainForm(DesignerContext& context, const tProgGlobals& settings,
 
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
+    // The grid outlives the model (it is a child widget): let it go of the model first.
+    DBGrid1->setModel(nullptr);
 }
 
 // ---- construction ----
@@ -196,8 +198,8 @@ void TMainForm::buildToolBar() {
                                  "SpeedButUndo",
                                  "",
                                  "SpeedButErase",
-                                 "SpeedButSelect",
                                  "",
+                                 "SpeedButSelect",
                                  "SpeedButText",
                                  "SpeedButExpr",
                                  "SpeedButBarCode",

@@ -3,9 +3,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <functional>
 
 #include "design_picture.h"
@@ -123,6 +125,19 @@ TEST_F(MainFormTest, StartsWithoutTemplateAndOnlyTheAlwaysCommandsEnabled) {
     EXPECT_EQ(f.command("SpeedButGraphic")->toolTip(), "Graphic-Element einfügen");
     EXPECT_EQ(f.command("FileOpen")->text(), "&Oeffnen");
     EXPECT_EQ(f.DesignFrame(), nullptr);
+    // Tool buttons in the order of the command table, separated after Save, Print, Undo, Erase.
+    QStringList bar;
+    for (QAction* a : f.findChild<QToolBar*>("ToolBar1")->actions())
+        bar << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(bar.join(' '),
+              "SpeedButNew SpeedButOpen SpeedButSave | SpeedButPreview SpeedButPrint | "
+              "SpeedButUndo | SpeedButErase | SpeedButSelect SpeedButText SpeedButExpr "
+              "SpeedButBarCode SpeedButGraphic SpeedButPicture");
+    QStringList menus;
+    for (QAction* a : f.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({"&Datei", "&Bearbeiten", "&Einfügen", "&Ansicht",
+                                  "&Konfigurieren", "&Hilfe"}));
 }
 
 TEST_F(MainFormTest, SixMillimetreLabelShowsNoSurfaceAndKeepsSaveDisabled) {
