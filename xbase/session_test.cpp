@@ -226,6 +226,17 @@ TEST_F(SessionTest, ScatterAndGatherRoundTrip) {
     EXPECT_EQ(a.value("n").asDouble(), 1);
     EXPECT_EQ(a.value("memo").text(), "long text");
     EXPECT_EQ(a.scatter(false).size(), 2u);
+    a.goTo(1);
+    a.scatterToVariables(false);
+    EXPECT_EQ(s.variable("name")->text(), "r1    ");
+    EXPECT_EQ(s.variable("memo"), nullptr);
+    s.setVariable("n", Value::numeric(42));
+    a.goTo(2);
+    a.replace("name", Value::character(std::string_view("zwei")));
+    a.gatherFromVariables(false);
+    EXPECT_EQ(a.value("n").asDouble(), 42);
+    EXPECT_EQ(a.value("name").text(), "r1    ");
+    EXPECT_EQ(Expression::parse("m.n + n").evaluate(s).asDouble(), 84);
     EXPECT_EQ(errorOf([&] { a.gather({Value::numeric(1)}); }), err::kTypeMismatch);
 }
 

@@ -245,6 +245,24 @@ void WorkArea::gather(const std::vector<Value>& values, bool withMemo) {
     });
 }
 
+void WorkArea::scatterToVariables(bool withMemo) {
+    Value v;
+    for (const Field* f : structure().userFields()) {
+        if (f->isMemo() && !withMemo) continue;
+        table_->getValue(record_, *f, v);
+        session_.setVariable(f->name, v);
+    }
+}
+
+void WorkArea::gatherFromVariables(bool withMemo) {
+    change([&](std::string& rec) {
+        for (const Field* f : structure().userFields()) {
+            if (f->isMemo() && !withMemo) continue;
+            if (const Value* v = session_.variable(f->name)) table_->setValue(rec, *f, *v);
+        }
+    });
+}
+
 void WorkArea::setFilter(std::optional<std::string> text) {
     if (text && !text->empty())
         filter_ = Expression::parse(*text);

@@ -79,6 +79,10 @@ class WorkArea {
     // All user fields of the current record (memo fields when withMemo), and back.
     std::vector<Value> scatter(bool withMemo = true);
     void gather(const std::vector<Value>& values, bool withMemo = true);
+    // The same through the session's variables named like the fields (SCATTER/GATHER MEMVAR):
+    // gather takes the fields whose variable exists and leaves the others as they are.
+    void scatterToVariables(bool withMemo = true);
+    void gatherFromVariables(bool withMemo = true);
 
     // Filter: an expression text, or none. Takes effect at the next movement.
     void setFilter(std::optional<std::string> text);
