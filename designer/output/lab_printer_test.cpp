@@ -168,6 +168,8 @@ TEST_F(LabPrinterTest, SkipMarksStayEmptyOnEverySheetAndSaveTheirRecords) {
     for (const QImage& page : pages.pages)
         EXPECT_EQ(filled(page), QStringList({"3,1", "1,2", "2,2", "3,2"}));
     EXPECT_EQ(records.asked, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
+    // The first record once to begin, then one a label drawn: four a sheet.
+    EXPECT_EQ(records.fetched, 1 + 8);
 }
 
 TEST_F(LabPrinterTest, ThePrintCommandAsksTheDialogUnlessAPrinterIsNamed) {

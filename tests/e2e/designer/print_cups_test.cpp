@@ -175,5 +175,28 @@ TEST_F(PrintCliTest, PrintsTheRangeOfSheetsIntoAPdfFileAndRefusesBadArguments) {
     }
 }
 
+TEST_F(PrintCliTest, ShowsItsProgressOnlyOnATerminal) {
+    newLabel(30000, 15000);
+    tItemDat& d = ctx.itemDat();
+    d = tItemDat{};
+    d.action = acStaticText;
+    d.text = "Etikett";
+    ASSERT_TRUE(store().AppendItem());
+    ASSERT_TRUE(store().SaveTemplate(path("t.plv")));
+    writeFile("drei.csv", "nr\n1\n2\n3\n");
+    const QStringList args = {"print",          path("t.plv"), "--data",
+                              path("drei.csv"), "--out",       path("t.pdf")};
+    EXPECT_FALSE(cli(args).err.contains("wird gedruckt"));
+    if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "no script(1)";
+    // script(1) gives the program a terminal; its output is what the terminal showed.
+    QStringList quoted;
+    for (const QString& a : QStringList{kCli} + args)
+        quoted << "'" + a + "'";
+    const ToolRun r = runWithEnv("script", {"-qec", quoted.join(' '), "/dev/null"},
+                                 QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains("\rBogen 3 wird gedruckt ...")) << r.out.toStdString();
+}
+
 }  // namespace
 }  // namespace plenvo
