@@ -129,7 +129,7 @@ bool CsvRecords::FireGetNext() {
 }
 
 bool CsvRecords::FireGetEof() {
-    return current_ + 1 >= recordCount();
+    return recordCount() == 0 || current_ >= recordCount();
 }
 
 int CsvRecords::fieldOf(const QString& expression) {

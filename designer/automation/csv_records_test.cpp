@@ -78,8 +78,10 @@ TEST(CsvRecords, RecordsEndAndStartAgain) {
     EXPECT_TRUE(csv.FireGetFirst());
     EXPECT_FALSE(csv.FireGetEof());
     EXPECT_TRUE(csv.FireGetNext());
-    EXPECT_TRUE(csv.FireGetEof());
+    // On the last record the records have not ended yet: a sheet may still start with it.
+    EXPECT_FALSE(csv.FireGetEof());
     EXPECT_FALSE(csv.FireGetNext());
+    EXPECT_TRUE(csv.FireGetEof());
     EXPECT_FALSE(csv.FireGetNext());
     EXPECT_EQ(csv.FireGetExpr("nr"), "");
     EXPECT_TRUE(csv.FireGetFirst());
@@ -89,6 +91,14 @@ TEST(CsvRecords, RecordsEndAndStartAgain) {
     ASSERT_TRUE(empty.parse("nr\n", nullptr));
     EXPECT_TRUE(empty.FireGetEof());
     EXPECT_FALSE(empty.FireGetFirst());
+}
+
+TEST(CsvRecords, SingleRecordIsNotAtItsEndBeforeItIsPrinted) {
+    CsvRecords csv;
+    ASSERT_TRUE(csv.parse("nr\n1\n", nullptr));
+    ASSERT_TRUE(csv.FireGetFirst());
+    EXPECT_FALSE(csv.FireGetEof());
+    EXPECT_EQ(csv.FireGetExpr("nr"), "1");
 }
 
 TEST(CsvRecords, ReportsWhatCannotBeRead) {

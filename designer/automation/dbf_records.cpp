@@ -70,15 +70,7 @@ bool DbfRecords::FireGetNext() {
 }
 
 bool DbfRecords::FireGetEof() {
-    if (!area_ || area_->eof()) return true;
-    const std::uint32_t current = area_->recno();
-    bool end = true;
-    navigate([&](xbase::WorkArea& a) {
-        a.skip(1);
-        end = a.eof();
-        a.goTo(current);
-    });
-    return end;
+    return !area_ || area_->eof();
 }
 
 int DbfRecords::visibleCount() {

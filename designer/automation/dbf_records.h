@@ -5,8 +5,9 @@
 // file's base name as alias (so an expression may name fields plainly or as `alias.field`);
 // deleted records are skipped, and an optional FOR condition hides the records it does not
 // accept. First and next move through the visible records in record order; the end test answers
-// true when no visible record follows the current one (or there is none), which is how the print
-// run knows not to start another sheet. An expression is evaluated by the engine against the
+// true once next has moved past the last visible record (or when there is none), the engine's
+// end of file, so the print run, which asks before every sheet, still starts a sheet with the
+// last record. An expression is evaluated by the engine against the
 // current record (fields, variables, functions) and shown as the engine's display text, with
 // texts converted from the table's Windows-1252; an expression that does not parse or cannot be
 // evaluated stands for itself, its own text. Parsed expressions are cached by text.

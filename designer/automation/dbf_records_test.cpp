@@ -56,10 +56,8 @@ TEST_F(DbfRecordsTest, WalksVisibleRecordsAndEndsAfterTheLast) {
             << c.name << ": " << error.toStdString();
         QList<bool> ends;
         EXPECT_EQ(walk(records, "ALLTRIM(identnr)", &ends), c.identifiers) << c.name;
-        // The end test is true exactly at the last record.
-        QList<bool> expectedEnds(c.identifiers.size(), false);
-        if (!expectedEnds.isEmpty()) expectedEnds.last() = true;
-        EXPECT_EQ(ends, expectedEnds) << c.name;
+        // The end test is false on every record, the last one included.
+        EXPECT_EQ(ends, QList<bool>(c.identifiers.size(), false)) << c.name;
         EXPECT_TRUE(records.FireGetEof()) << c.name;
         EXPECT_FALSE(records.FireGetNext()) << c.name;
         EXPECT_EQ(records.visibleCount(), c.identifiers.size()) << c.name;
