@@ -55,6 +55,13 @@ with tempfile.TemporaryDirectory() as work:
 
     rc, _, _ = run("create", t, "--fields", "name C(10), menge N(5,0), notiz M", "--layout", "memo")
     expect("create", rc == 0)
+    dos = os.path.join(work, "dos.dbf")
+    rc, _, _ = run("create", dos, "--fields", "a C(1)", "--codepage", "850", "--layout", "plain")
+    expect("code page mark 850", rc == 0 and open(dos, "rb").read()[29] == 0x02)
+    rc, out, _ = run("struct", dos)
+    expect(f"struct shows the code page: {out!r}", b"Codepage: 850" in out and b"0x03" in out)
+    rc, _, err = run("create", os.path.join(work, "x.dbf"), "--fields", "a C(1)", "--codepage", "123")
+    one_line_error("unknown code page", rc, err, 1)
     rc, _, err = run("create", t, "--fields", "a C(1)")
     one_line_error("create over an existing table", rc, err, 1)
     rc, out, _ = run("append", t, "name=Bär", "menge=5", "notiz=Größe")
