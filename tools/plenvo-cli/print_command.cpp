@@ -94,8 +94,14 @@ std::optional<QString> parseArgs(const QStringList& args, PrintOptions& o) {
     return std::nullopt;
 }
 
-// The records of a data file, chosen by the file's kind; a reason when it cannot be used.
+// The records of a data file, chosen by the file's kind; a reason when it cannot be used. Every
+// kind of data file is an automation provider, so the print run needs to know none of them.
 std::unique_ptr<AutomationProvider> openRecords(const QString& path, QString* error) {
+    if (QFileInfo(path).suffix().compare("dbf", Qt::CaseInsensitive) == 0) {
+        *error =
+            QStringLiteral("Datei %1: DBF-Tabellen als Daten werden noch nicht gelesen.").arg(path);
+        return nullptr;
+    }
     auto csv = std::make_unique<CsvRecords>();
     if (!csv->load(path, error)) return nullptr;
     if (csv->recordCount() == 0) {
