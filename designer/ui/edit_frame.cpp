@@ -226,6 +226,8 @@ void TEditFrame::MouseRelease(Qt::MouseButton, QPoint at) {
 
 void TEditFrame::releaseDragged(QPoint at) {
     state_ = esSelected;
+    // The frame follows to the release point too, so that it shows where the element is written.
+    focus_->DragTo(at);
     if (!focus_->moved()) return;
     if (!SelectionIntact()) return CancelSelection();
     TDataServer& store = context_.dataServer();

@@ -123,6 +123,18 @@ TEST_F(EditFrameTest, DragOfTenPixelsAtZoomTwoStoresTheNewPositionAndMovesTheRec
     EXPECT_EQ(texts(), QStringList({"A", "B"}));
 }
 
+TEST_F(EditFrameTest, ReleaseAwayFromTheLastMoveWritesTheReleasePointAndTheFrameFollows) {
+    build({{acStaticText, "A"}});
+    press({5, 5});
+    move({10, 5});
+    release({25, 9});
+    EXPECT_EQ(column("posx"), QVector<qint64>({inchToUnits(20 / 192.0)}));
+    EXPECT_EQ(column("posy"), QVector<qint64>({inchToUnits(4 / 192.0)}));
+    EXPECT_EQ(frame->focusArea()->anchor(), QPoint(20, 4));
+    frame->NudgeSelected(Nudge::Left);  // from where the element is, not from the last move
+    EXPECT_EQ(column("posx"), QVector<qint64>({inchToUnits(19 / 192.0)}));
+}
+
 TEST_F(EditFrameTest, PressInAnOverlapSelectsTheFirstElementWhichMovesToTheEnd) {
     build({{acStaticText, "A", 0, 0, 2000, 1000}, {acStaticText, "B", 1000, 0, 2000, 1000}});
     press({30, 5});  // 1563 / 10000 inch: inside both
