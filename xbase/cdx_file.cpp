@@ -41,7 +41,8 @@ std::unique_ptr<CdxFile> CdxFile::open(FileSystem& fs, const std::string& path, 
 std::unique_ptr<CdxFile> CdxFile::create(FileSystem& fs, const std::string& path, bool shared,
                                          std::chrono::milliseconds retry) {
     std::unique_ptr<CdxFile> f(new CdxFile(fs.create(path), shared, retry));
-    f->counterKnown_ = true;
+    const unsigned char zero[kCdxHeaderSize] = {};
+    f->file_->writeAt(0, zero, kCdxHeaderSize);  // a counter to read before the first scope
     UpdateScope scope(*f);
     f->reset();
     scope.commit();
@@ -121,7 +122,9 @@ void CdxFile::begin(LockKind kind, bool locked) {
                         "Index " + path() + " wird von einem anderen benutzt");
         readLocked_ = true;
     }
-    if (shared_ || !counterKnown_) refreshCounter();
+    // Alone does not mean unchanged: a second view of the table in this process has its
+    // own index handle, so the counter is compared in every outermost scope.
+    refreshCounter();
 }
 
 // In an unlocked read scope, the first read from the file takes the lock; nodes cached

@@ -11,8 +11,8 @@
 // length of one navigation. Each outermost read or update scope re-reads the counter; when
 // it moved, every cached node is dropped and `generation()` steps on, which tells the trees
 // to re-read their tag headers. So no node read before another process's change survives
-// taking the lock. Alone (exclusive table), no locks are taken and the counter is only
-// written.
+// taking the lock. Alone (exclusive table), no locks are taken, but the counter is still
+// compared: a second view of the table in this process may have changed the index.
 //
 // Nodes come decoded from the cache (bounded; a full cache drops its leaves). Every pointer is
 // checked before it is followed: a page offset that is not a multiple of 512, lies in the file
@@ -91,9 +91,7 @@ class CdxFile {
     // Whether the counter was compared within the last moment (kTrust): moves inside a
     // cached leaf may go on without looking again.
     static constexpr std::chrono::milliseconds kTrust{100};
-    bool recentlyChecked() const {
-        return !shared_ || std::chrono::steady_clock::now() - lastCheck_ < kTrust;
-    }
+    bool recentlyChecked() const { return std::chrono::steady_clock::now() - lastCheck_ < kTrust; }
 
     std::shared_ptr<const CdxNode> node(std::uint32_t offset, std::size_t keyLength, char trail);
     void writeNode(const CdxNode& node, char trail);

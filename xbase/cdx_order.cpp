@@ -74,7 +74,9 @@ bool CdxOrder::place(std::uint32_t recno, bool& exact) {
         exact = tag_.tree().recno(pos_) == recno && std::string_view(key_) == tag_.tree().key(pos_);
         return true;
     }
-    if (recno == 0 || !index_.table().readRecord(recno, record_)) return false;
+    Table& table = index_.table();
+    if (recno > table.recordCount()) table.recordCount(true);
+    if (recno == 0 || !table.readRecord(recno, record_)) return false;
     const bool keyed = tag_.keyOf(index_.context(), record_, recno, probe_);
     if (!tag_.tree().seek(probe_, recno, false, pos_)) return false;
     exact = keyed && tag_.tree().recno(pos_) == recno && tag_.tree().key(pos_) == probe_;

@@ -129,5 +129,30 @@ TEST_F(CdxWorkAreaTest, PackAndZapRebuildTheTags) {
     EXPECT_TRUE(b.indexes().seek(Value::character("plum"), true, false));
 }
 
+// A second view of an exclusively opened table has its own index handle; each sees the
+// other's index changes.
+TEST_F(CdxWorkAreaTest, SecondViewSeesTheFirstViewsIndexChanges) {
+    Session s;
+    WorkArea& a = fruit(s);
+    a.indexes().setOrder("NAME");
+    WorkArea& b = s.use(path("fruit.dbf"), "other");
+    b.indexes().setOrder("NAME");
+    EXPECT_FALSE(b.indexes().seek(Value::character("lime"), false, false));
+    a.goTo(3);
+    a.replace("name", Value::character("lime"));
+    EXPECT_TRUE(b.indexes().seek(Value::character("lime"), false, false));
+    EXPECT_EQ(b.recno(), 3u);
+    EXPECT_FALSE(b.indexes().seek(Value::character("fig"), false, false));
+    b.goTo(3);
+    b.replace("name", Value::character("date"));
+    EXPECT_TRUE(a.indexes().seek(Value::character("date"), false, false));
+    EXPECT_EQ(a.recno(), 3u);
+    a.append({{"name", Value::character("mango")}});
+    CdxOrder probe(*b.indexes().index(), b.indexes().index()->requireTag("NAME"));
+    const auto r = probe.seek(Value::character("mango"), false);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.recno, 6u);
+}
+
 }  // namespace
 }  // namespace xbase

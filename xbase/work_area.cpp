@@ -88,6 +88,7 @@ void WorkArea::goBottom() {
 }
 
 bool WorkArea::seekFrom(std::uint32_t recno) {
+    if (recno > table_->recordCount()) table_->recordCount(true);  // appended by another view
     eof_ = bof_ = false;
     if (recno != 0 && firstFrom(recno, +1) != 0) return true;
     setEof();
