@@ -113,6 +113,8 @@ class CdxFile {
     // Checks that offset may name a node page (Error 114 otherwise).
     void checkPage(std::uint32_t offset);
     std::uint64_t pageCount();
+    // The page count as last seen, without asking the file.
+    std::uint64_t knownPageCount() const { return size_ / kCdxPageSize; }
     // The free list as offsets, for checks (Error 114 on a loop or a bad pointer).
     std::vector<std::uint32_t> freeList();
 

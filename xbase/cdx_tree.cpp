@@ -133,9 +133,10 @@ bool CdxTree::stepRight(Position& p) {
         prevRec = p.leaf->recnos[p.index - 1];
     }
     std::uint64_t hops = 0;
-    const std::uint64_t limit = file_.pageCount() + 1;
+    std::uint64_t limit = file_.knownPageCount() + 1;
     while (p.leaf->right != kCdxNone) {
-        if (++hops > limit) damaged("Schleife in der Geschwisterkette");
+        if (++hops > limit && hops > (limit = file_.pageCount() + 1))
+            damaged("Schleife in der Geschwisterkette");
         auto next = load(p.leaf->right);
         if (!next->leaf()) damaged("Geschwister eines Blatts ist kein Blatt");
         p.leaf = next;
@@ -158,9 +159,10 @@ bool CdxTree::stepLeft(Position& p) {
         prevRec = p.leaf->recnos[p.index];
     }
     std::uint64_t hops = 0;
-    const std::uint64_t limit = file_.pageCount() + 1;
+    std::uint64_t limit = file_.knownPageCount() + 1;
     while (p.leaf->left != kCdxNone) {
-        if (++hops > limit) damaged("Schleife in der Geschwisterkette");
+        if (++hops > limit && hops > (limit = file_.pageCount() + 1))
+            damaged("Schleife in der Geschwisterkette");
         auto prev = load(p.leaf->left);
         if (!prev->leaf()) damaged("Geschwister eines Blatts ist kein Blatt");
         p.leaf = prev;
