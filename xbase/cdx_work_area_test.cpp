@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "xbase/error.h"
+#include "xbase/expr_compiled.h"
 #include "xbase/field_list.h"
 #include "xbase/session.h"
 #include "xbase/test_support.h"
@@ -93,6 +94,21 @@ TEST_F(CdxWorkAreaTest, SeekSetsFoundAndStopsWhereNearSays) {
         else
             EXPECT_EQ(a.recno(), c.recno) << c.key;
     }
+    // SEEK() and FOUND() in expressions, with the session's settings.
+    a.indexes().setOrder("NAME");
+    auto eval = [&](const char* text) { return Expression::parse(text).evaluateCopy(s); };
+    EXPECT_TRUE(eval("SEEK('kiwi')").logical());
+    EXPECT_TRUE(eval("FOUND()").logical());
+    EXPECT_EQ(a.recno(), 5u);
+    EXPECT_FALSE(eval("SEEK('ki', 'fruit', 'NAME') AND .F.").logical());
+    s.settings().eval.exact = true;
+    EXPECT_FALSE(eval("SEEK('ki', 1, 1)").logical());
+    s.settings().nearSeek = true;
+    EXPECT_FALSE(eval("SEEK('ki')").logical());
+    EXPECT_EQ(a.recno(), 5u);
+    s.settings().eval.exact = false;
+    s.settings().nearSeek = false;
+
     // A seek in another tag leaves the order alone.
     a.indexes().createTag({"N", "n", "", false, false, true});
     a.indexes().setOrder("NAME");

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "xbase/cdx_work_area.h"
 #include "xbase/database.h"
 #include "xbase/error.h"
 #include "xbase/path_util.h"
@@ -196,6 +197,23 @@ Value Session::workAreaQuery(AreaQuery query, const Value* areaValue) {
             return Value::logical(a->found());
     }
     return Value::logical(false);
+}
+
+bool Session::seek(const Value& key, const Value* areaValue, const Value* tag) {
+    WorkArea* a = areaFor(areaValue);
+    if (!a) throw Error(err::kNoTable, "Im Arbeitsbereich ist keine Tabelle geöffnet.");
+    std::string name;
+    if (tag && tag->isCharacter()) {
+        name = tag->text();
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+    } else if (tag && tag->isNumber()) {
+        CdxIndex* index = a->indexes().index();
+        const double n = tag->asDouble();
+        if (!index || n < 1 || n > double(index->tags().size()))
+            throw Error(err::kTagNotFound, "Tag nicht gefunden: " + std::to_string(int(n)));
+        name = index->tags()[std::size_t(n) - 1]->name();
+    }
+    return a->indexes().seek(key, settings_.eval.exact, settings_.nearSeek, name);
 }
 
 }  // namespace xbase

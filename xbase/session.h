@@ -84,6 +84,9 @@ class Session : public EvalContext {
     const EvalSettings& settings() const override { return settings_.eval; }
     const FunctionRegistry& functions() const override { return *functions_; }
     Value workAreaQuery(AreaQuery query, const Value* area) override;
+    // SEEK(key [, area [, tag]]) in the area's current order or in tag (a name or the
+    // tag's number in the index, from 1), with the session's exact and near settings.
+    bool seek(const Value& key, const Value* area, const Value* tag) override;
 
     // Changes whenever what a name means may have changed (areas opened, closed, selected).
     std::uint64_t stamp() const { return stamp_; }
