@@ -41,6 +41,7 @@ WorkArea& Session::use(const std::string& path, std::string alias, Access access
     for (const auto& a : areas_) {
         if (!a || a->canonicalPath() != canon) continue;
         if (a->table().access() == Access::Exclusive) heldExclusive = true;
+        a->table().setOtherViews(true);
     }
     if (heldExclusive && access == Access::Shared) access = Access::Exclusive;
     auto table = Table::open(*fs_, *found, access, settings_.retry, heldExclusive);
@@ -89,11 +90,14 @@ void Session::close(std::string_view alias) {
     const std::string canon = a->canonicalPath();
     areas_[static_cast<std::size_t>(a->number() - 1)].reset();
     ++stamp_;
-    // Another view that shared the closed view's exclusive claim holds it from now on.
-    for (const auto& other : areas_) {
-        if (!other || other->canonicalPath() != canon) continue;
-        if (other->table().claimExclusive()) break;
-    }
+    // Another view that shared the closed view's exclusive claim holds it from now on; a view
+    // left alone knows that no other view of this process writes its file any more.
+    std::vector<WorkArea*> views;
+    for (const auto& other : areas_)
+        if (other && other->canonicalPath() == canon) views.push_back(other.get());
+    for (WorkArea* v : views)
+        if (v->table().claimExclusive()) break;
+    if (views.size() == 1) views[0]->table().setOtherViews(false);
 }
 
 void Session::closeAll() {
@@ -205,7 +209,8 @@ bool Session::seek(const Value& key, const Value* areaValue, const Value* tag) {
     std::string name;
     if (tag && tag->isCharacter()) {
         name = tag->text();
-        while (!name.empty() && name.back() == ' ') name.pop_back();
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
     } else if (tag && tag->isNumber()) {
         CdxIndex* index = a->indexes().index();
         const double n = tag->asDouble();

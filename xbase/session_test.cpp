@@ -248,9 +248,17 @@ TEST_F(SessionTest, ExclusiveTableOpensTwiceInOneSession) {
     EXPECT_EQ(b.table().access(), Access::Exclusive);
     b.goTo(3);
     b.deleteRecord();
+    b.append({{"n", Value::numeric(5)}});  // each view sees what the other appends
+    a.goBottom();
+    EXPECT_EQ(a.recno(), 5u);
+    a.append({{"n", Value::numeric(6)}});
+    EXPECT_EQ(b.recCount(), 6u);
+    b.goTo(6);
+    b.deleteRecord();
+    EXPECT_EQ(errorOf([&] { a.pack(); }), err::kFileInUse);  // not while another view is open
     s.close("vb");
     a.pack();
-    EXPECT_EQ(a.recCount(), 2u);
+    EXPECT_EQ(a.recCount(), 3u);
     Session other;
     EXPECT_EQ(errorOf([&] { other.use(p); }), err::kAccessDenied);
     // The second view keeps the table exclusive when the first one closes.

@@ -46,6 +46,7 @@ std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& path, Acce
         fs.open(*found, access == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
     std::unique_ptr<Table> t(new Table(std::move(file), access, retry));
     t->sameProcessExclusive_ = sameProcessExclusive;
+    t->otherViews_ = sameProcessExclusive;
     if (!sameProcessExclusive) {
         const LockKind kind = access == Access::Exclusive ? LockKind::Exclusive : LockKind::Shared;
         if (!t->file_->tryLock(lockpos::kTableOpen, 1, kind))
@@ -85,7 +86,7 @@ std::uint32_t Table::countFromFile() {
 }
 
 std::uint32_t Table::recordCount(bool refresh) {
-    if (refresh && shared()) {
+    if (refresh && othersMayWrite()) {
         const std::uint32_t n = countFromFile();
         if (n != s_.recordCount) dropReadAhead();
         s_.recordCount = n;
@@ -97,7 +98,7 @@ bool Table::readRecord(std::uint32_t recno, std::string& buffer, bool sequential
     if (recno == 0 || recno > s_.recordCount) return false;
     buffer.resize(s_.recordLength);
     if (sequential) {
-        const std::int64_t now = shared() ? coarseNowNs() : 0;
+        const std::int64_t now = othersMayWrite() ? coarseNowNs() : 0;
         if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_ ||
             now - aheadTime_ > kReadAheadAgeNs) {
             aheadTime_ = now;
@@ -126,6 +127,10 @@ void Table::requireWritable() const {
 
 void Table::requireExclusive(const char* what) const {
     requireWritable();
+    if (otherViews_)
+        throw Error(err::kFileInUse,
+                    std::string(what) +
+                        ": Tabelle ist in einem anderen Arbeitsbereich geöffnet: " + path());
     if (shared())
         throw Error(err::kExclusiveRequired,
                     std::string(what) + ": Tabelle muss exklusiv geöffnet sein: " + path());
@@ -158,7 +163,7 @@ std::uint32_t Table::append(const std::string& record) {
         throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
     std::uint32_t recno = 0;
     try {
-        const std::uint32_t count = shared() ? countFromFile() : s_.recordCount;
+        const std::uint32_t count = othersMayWrite() ? countFromFile() : s_.recordCount;
         if (count + 1 > lockpos::maxRecords(s_.headerLength, s_.recordLength))
             throw Error(err::kWriteError, "Tabelle ist voll: " + path());
         recno = count + 1;

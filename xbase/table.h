@@ -77,6 +77,11 @@ class Table {
     const std::string& path() const { return file_->path(); }
     Access access() const { return access_; }
     bool shared() const { return access_ != Access::Exclusive && !sameProcessExclusive_; }
+    // Whether another handle may change the file: another process (shared use) or another
+    // view of this process. Then counts and read-ahead windows are re-read, not trusted.
+    bool othersMayWrite() const { return shared() || otherViews_; }
+    // Told by the session when a second view of this file opens beside this one.
+    void setOtherViews(bool others) { otherViews_ = others; }
     // A view that shared another view's exclusive claim takes the claim over (after that view
     // was closed); false when that is not possible.
     bool claimExclusive();
@@ -144,6 +149,7 @@ class Table {
     Access access_;
     std::chrono::milliseconds retry_;
     bool sameProcessExclusive_ = false;
+    bool otherViews_ = false;
     std::set<std::uint32_t> lockedRecords_;
     bool headerLocked_ = false;
     bool fileLocked_ = false;
