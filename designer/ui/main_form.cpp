@@ -634,6 +634,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (QuerySave()) {
         event->accept();
+        emit closed();
     } else {
         event->ignore();
     }

@@ -85,6 +85,10 @@ class TMainForm : public QMainWindow, public EditFrameHost {
     void setPanelText(int panel, const QString& text) override;
     void setUndoEnabled(bool on) override;
 
+  signals:
+    // The window was closed (the save question allowed it).
+    void closed();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
