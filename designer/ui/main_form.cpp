@@ -342,6 +342,9 @@ void TMainForm::setCaption(const QString& fileName) {
 }
 
 void TMainForm::closeSurface() {
+    // Without a surface there is no list view either; a template shown anew shows its design.
+    DBGrid1->hide();
+    DBGrid1->setEnabled(false);
     frame_.reset();
 }
 
@@ -355,11 +358,6 @@ void TMainForm::showTemplate() {
     DummyLabel->raise();
     scrollContents_->resize(std::max(frame_->width(), DummyLabel->geometry().right() + 1),
                             std::max(frame_->height(), DummyLabel->geometry().bottom() + 1));
-    if (listShown()) {
-        frame_->hide();
-        frame_->setEnabled(false);
-        refreshList();
-    }
     MainScrollBox->show();
     EnableCommands(true);
 }

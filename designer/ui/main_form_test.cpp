@@ -366,6 +366,23 @@ TEST_F(MainFormTest, KeysNudgeAndEraseOnlyTheSelectedElementAndNotWhileTheListIs
     EXPECT_EQ(texts(), QStringList({"B"}));
 }
 
+TEST_F(MainFormTest, ATemplateOpenedFromTheListViewIsShownInTheDesignView) {
+    const QString path = writeTemplate("LISTE.PLV", 70, 36);
+    ASSERT_TRUE(form().OpenTemplate(path));
+    form().show();
+    form().ViewList();
+    auto* grid = form().findChild<QTableView*>("DBGrid1");
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_TRUE(form().OpenTemplate(path));
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_TRUE(form().DesignFrame()->isVisible());
+    // Page setup cancelled from the list returns to the design view as well.
+    form().ViewList();
+    form().FilePageSetup();
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_TRUE(form().DesignFrame()->isVisible());
+}
+
 TEST_F(MainFormTest, PageSetupReLaysOutTheSurfaceAndCancelledLeavesIt) {
     dialogs.pageSize = QSizeF(70, 36);
     form().FileNew();
