@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "xbase/byte_order.h"
@@ -59,6 +60,43 @@ TEST(CdxNodeTest, LeafRoundTripKeepsKeysAndRecordNumbers) {
         EXPECT_EQ(back.recnos, n.recnos);
         EXPECT_EQ(bytes::le16(page + 12), kCdxPageSize - 24 - cdxNodeUsedBytes(n, c.trail));
     }
+}
+
+// Another writer's choice of bit widths: R=12, D=6, T=6 in N=3 bytes, keys of 6 bytes.
+TEST(CdxNodeTest, LeafWithOtherBitWidthsDecodes) {
+    unsigned char page[kCdxPageSize] = {};
+    bytes::putLe16(page, cdxattr::kRoot | cdxattr::kLeaf);
+    bytes::putLe16(page + 2, 3);
+    bytes::putLe32(page + 4, kCdxNone);
+    bytes::putLe32(page + 8, kCdxNone);
+    bytes::putLe32(page + 14, 0xFFF);
+    page[18] = 0x3F;
+    page[19] = 0x3F;
+    page[20] = 12;
+    page[21] = 6;
+    page[22] = 6;
+    page[23] = 3;
+    // "ABC   " rec 7, "ABD   " rec 4095 (dup 2), "B     " rec 1 (trail 5)
+    struct E {
+        std::uint32_t recno, dup, trail;
+        const char* fresh;
+    };
+    const E entries[] = {{7, 0, 3, "ABC"}, {4095, 2, 3, "D"}, {1, 0, 5, "B"}};
+    std::size_t pool = kCdxPageSize;
+    for (int i = 0; i < 3; ++i) {
+        const E& e = entries[i];
+        bytes::putLe(page + 24 + 3 * i, e.recno | (e.dup << 12) | (e.trail << 18), 3);
+        const std::size_t n = std::strlen(e.fresh);
+        pool -= n;
+        std::memcpy(page + pool, e.fresh, n);
+    }
+    const CdxNode n = decodeCdxNode(page, 1024, 6, ' ');
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(n.key(0), "ABC   ");
+    EXPECT_EQ(n.key(1), "ABD   ");
+    EXPECT_EQ(n.key(2), "B     ");
+    EXPECT_EQ(n.recnos, (std::vector<std::uint32_t>{7, 4095, 1}));
+    EXPECT_TRUE(n.root());
 }
 
 TEST(CdxNodeTest, InteriorRoundTripAndCapacity) {
