@@ -7,8 +7,11 @@
 //
 // Across processes: every process that updates the index holds the update lock (byte
 // 0x7FFFFFFE of the .CDX, lock_offsets.h) exclusively while it writes, and increments the
-// change counter (offset 8, BE) before it unlocks. Readers hold that byte shared for the
-// length of one navigation. Each outermost read or update scope re-reads the counter; when
+// change counter (offset 8, BE) before it unlocks. Readers hold that byte shared while they
+// read pages from the file; a seek or move that finds every node it needs in the cache reads
+// only the counter (nodes cached at that counter are the state of the last finished update,
+// whatever a writer is doing meanwhile). Each outermost read or update scope re-reads the
+// counter; when
 // it moved, every cached node is dropped and `generation()` steps on, which tells the trees
 // to re-read their tag headers. So no node read before another process's change survives
 // taking the lock. Alone (exclusive table), no locks are taken, but the counter is still
