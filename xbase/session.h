@@ -103,7 +103,7 @@ class Session : public EvalContext {
     int current_ = 1;
     std::map<std::string, Value, std::less<>> variables_;
     std::unique_ptr<Database> database_;
-    std::uint64_t stamp_ = 1;
+    std::uint64_t stamp_ = freshStamp(this);  // never the stamp of an earlier session here
 };
 
 }  // namespace xbase
