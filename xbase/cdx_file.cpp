@@ -223,8 +223,13 @@ void CdxFile::writeNode(const CdxNode& node, char trail) {
 }
 
 bool CdxFile::tryWriteNode(const CdxNode& node, char trail, std::size_t* usedBytes) {
+    return storeNode(CdxNode(node), trail, usedBytes) != nullptr;
+}
+
+std::shared_ptr<const CdxNode> CdxFile::storeNode(CdxNode&& node, char trail,
+                                                  std::size_t* usedBytes) {
     unsigned char page[kCdxPageSize];
-    if (!encodeCdxNode(node, trail, page)) return false;
+    if (!encodeCdxNode(node, trail, page)) return nullptr;
     if (usedBytes)
         *usedBytes = node.leaf() ? cdxNodeRoom(node) - bytes::le16(page + 12)
                                  : cdxNodeUsedBytes(node, trail);
@@ -232,8 +237,9 @@ bool CdxFile::tryWriteNode(const CdxNode& node, char trail, std::size_t* usedByt
     size_ = std::max<std::uint64_t>(size_, std::uint64_t(node.offset) + kCdxPageSize);
     dirty_ = true;
     makeRoom();
-    cache_[node.offset] = std::make_shared<const CdxNode>(node);
-    return true;
+    auto stored = std::make_shared<const CdxNode>(std::move(node));
+    cache_[stored->offset] = stored;
+    return stored;
 }
 
 std::uint32_t CdxFile::allocatePage() {

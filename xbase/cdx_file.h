@@ -101,6 +101,10 @@ class CdxFile {
     // Encodes and writes node when it fits its page; false (nothing written) otherwise.
     // usedBytes (when given) receives the bytes its entries take.
     bool tryWriteNode(const CdxNode& node, char trail, std::size_t* usedBytes = nullptr);
+    // The same, keeping the node itself as the cached one; nullptr (node untouched) when it
+    // does not fit.
+    std::shared_ptr<const CdxNode> storeNode(CdxNode&& node, char trail,
+                                             std::size_t* usedBytes = nullptr);
 
     // Pages for nodes: from the free list, else at the end of the file. Update scope only.
     std::uint32_t allocatePage();

@@ -204,12 +204,12 @@ std::vector<CdxTree::Step> CdxTree::pathTo(std::string_view key, std::uint32_t r
         if (depth > kMaxDepth) damaged("Baum ohne Blätter (Schleife)");
         std::size_t i = lowerIndex(*node, key, recno, false);
         if (node->leaf()) {
-            path.push_back({*node, i});
+            path.push_back({node, std::nullopt, i});
             return path;
         }
         if (node->size() == 0) damaged("leerer innerer Knoten");
         if (i == node->size()) i = node->size() - 1;
-        path.push_back({*node, i});
+        path.push_back({node, std::nullopt, i});
         node = load(node->children[i]);
     }
 }
@@ -217,21 +217,21 @@ std::vector<CdxTree::Step> CdxTree::pathTo(std::string_view key, std::uint32_t r
 void CdxTree::insert(std::string_view key, std::uint32_t recno) {
     std::vector<Step> path = pathTo(key, recno);
     Step& leaf = path.back();
-    leaf.node.insert(leaf.index, key, recno);
+    leaf.node().insert(leaf.index, key, recno);
     propagate(path);
 }
 
 void CdxTree::propagate(std::vector<Step>& path) {
     for (std::size_t level = path.size(); level-- > 0;) {
-        CdxNode& n = path[level].node;
-        if (!file_.tryWriteNode(n, trail_)) {
+        if (!store(path[level])) {
             splitNode(path, level);
             continue;
         }
         if (level == 0) return;
+        const CdxNode& n = path[level].view();
         Step& up = path[level - 1];
-        if (sameLast(up.node, up.index, n)) return;
-        copyLast(up.node, up.index, n);
+        if (sameLast(up.view(), up.index, n)) return;
+        copyLast(up.node(), up.index, n);
     }
 }
 
@@ -258,8 +258,16 @@ void CdxTree::relink(std::uint32_t offset, bool leftLink, std::uint32_t to) {
     file_.writeNode(n, trail_);
 }
 
+bool CdxTree::store(Step& step, std::size_t* usedBytes) {
+    auto stored = file_.storeNode(std::move(step.node()), trail_, usedBytes);
+    if (!stored) return false;
+    step.cached = std::move(stored);
+    step.changed.reset();
+    return true;
+}
+
 void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
-    CdxNode& n = path[level].node;
+    CdxNode& n = path[level].node();
     const std::size_t k = splitPoint(n);
     n.attributes &= static_cast<std::uint16_t>(~cdxattr::kRoot);
     CdxNode m;
@@ -274,10 +282,11 @@ void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
     file_.writeNode(n, trail_);
     file_.writeNode(m, trail_);
     if (level > 0) {
-        Step& up = path[level - 1];
-        copyLast(up.node, up.index, n);
+        CdxNode& up = path[level - 1].node();
+        const std::size_t at = path[level - 1].index;
+        copyLast(up, at, n);
         const std::size_t l = m.size() - 1;
-        up.node.insert(up.index + 1, m.key(l), m.recnos[l], m.offset);
+        up.insert(at + 1, m.key(l), m.recnos[l], m.offset);
         return;
     }
     CdxNode r;
@@ -293,17 +302,18 @@ void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
 bool CdxTree::remove(std::string_view key, std::uint32_t recno) {
     std::vector<Step> path = pathTo(key, recno);
     Step& leaf = path.back();
-    if (leaf.index >= leaf.node.size() ||
-        compare(leaf.node.key(leaf.index), leaf.node.recnos[leaf.index], key, recno) != 0)
+    const CdxNode& found = leaf.view();
+    if (leaf.index >= found.size() ||
+        compare(found.key(leaf.index), found.recnos[leaf.index], key, recno) != 0)
         return false;
-    leaf.node.erase(leaf.index);
+    leaf.node().erase(leaf.index);
     fixAfterRemove(path);
     return true;
 }
 
 void CdxTree::fixAfterRemove(std::vector<Step>& path) {
     for (std::size_t level = path.size(); level-- > 0;) {
-        CdxNode& n = path[level].node;
+        CdxNode& n = path[level].node();
         if (level == 0) {
             if (!n.leaf() && n.size() == 1) {
                 CdxNode child = *load(n.children[0]);
@@ -322,21 +332,28 @@ void CdxTree::fixAfterRemove(std::vector<Step>& path) {
             if (n.left != kCdxNone) relink(n.left, false, n.right);
             if (n.right != kCdxNone) relink(n.right, true, n.left);
             file_.freePage(n.offset);
-            up.node.erase(up.index);
+            up.node().erase(up.index);
             continue;
         }
         // Write first: a node that stays at least half full is done with one encoding.
         std::size_t used = 0;
-        if (!file_.tryWriteNode(n, trail_, &used)) damaged("Knoten wächst beim Entfernen");
-        if (used * 2 < cdxNodeRoom(n) && mergeWithNeighbour(path, level)) continue;
-        if (sameLast(up.node, up.index, n)) return;
-        copyLast(up.node, up.index, n);
+        const std::size_t room = cdxNodeRoom(n);
+        if (!store(path[level], &used)) damaged("Knoten wächst beim Entfernen");
+        if (used * 2 < room && mergeWithNeighbour(path, level)) continue;
+        const CdxNode& written = path[level].view();
+        if (sameLast(up.view(), up.index, written)) return;
+        copyLast(up.node(), up.index, written);
     }
 }
 
 bool CdxTree::mergeWithNeighbour(std::vector<Step>& path, std::size_t level) {
-    CdxNode& n = path[level].node;
-    Step& up = path[level - 1];
+    CdxNode& n = path[level].node();
+    Step& step = path[level - 1];
+    CdxNode& parent = step.node();
+    struct {
+        CdxNode& node;
+        std::size_t index;
+    } up{parent, step.index};
     if (up.index + 1 < up.node.size()) {
         CdxNode right = *load(up.node.children[up.index + 1]);
         CdxNode merged = n;

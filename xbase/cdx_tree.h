@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,10 +76,19 @@ class CdxTree {
     std::vector<CdxEntry> verify();
 
   private:
+    // A node on the path of a change: the cached node, copied only when it is changed.
     struct Step {
-        CdxNode node;
+        std::shared_ptr<const CdxNode> cached;
+        std::optional<CdxNode> changed;
         std::size_t index = 0;
+        const CdxNode& view() const { return changed ? *changed : *cached; }
+        CdxNode& node() {
+            if (!changed) changed.emplace(*cached);
+            return *changed;
+        }
     };
+    // Writes the step's changed node; false (nothing written) when it does not fit.
+    bool store(Step& step, std::size_t* usedBytes = nullptr);
 
     std::uint32_t root();
     void setRoot(std::uint32_t root);
