@@ -4,6 +4,7 @@
 #include <QDBusServiceWatcher>
 
 #include "class_factory_adaptor.h"
+#include "dbus_call_object.h"
 #include "dbus_names.h"
 #include "plenvo_itf.h"
 #include "plenvo_itf_adaptor.h"
@@ -27,7 +28,7 @@ bool AutomationServer::start(QString* error) {
         }
         return false;
     }
-    factoryObject_ = std::make_unique<QObject>();
+    factoryObject_ = std::make_unique<DBusCallObject>();
     new ClassFactoryAdaptor(factoryObject_.get(), *this);
     if (!bus_.registerObject(QLatin1String(dbus::kFactoryPath), factoryObject_.get(),
                              QDBusConnection::ExportAdaptors)) {
@@ -55,7 +56,7 @@ bool AutomationServer::CreateInstance(const QString& caller, QString& busName,
         return false;
     }
     itf_ = std::make_unique<TPlenvoItf>(context_, target_);
-    itfObject_ = std::make_unique<QObject>();
+    itfObject_ = std::make_unique<DBusCallObject>();
     new PlenvoItfAdaptor(itfObject_.get(), *itf_, [this] { end(); });
     if (!bus_.registerObject(QLatin1String(dbus::kObjectPath), itfObject_.get(),
                              QDBusConnection::ExportAdaptors)) {

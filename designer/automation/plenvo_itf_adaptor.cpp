@@ -3,11 +3,16 @@
 #include <QDBusMessage>
 #include <QTimer>
 
+#include "dbus_call_object.h"
 #include "dbus_event_sink.h"
 #include "dbus_names.h"
 #include "plenvo_itf.h"
 
 namespace plenvo {
+
+QDBusContext& PlenvoItfAdaptor::context() const {
+    return DBusCallObject::of(*this);
+}
 
 PlenvoItfAdaptor::PlenvoItfAdaptor(QObject* object, TPlenvoItf& itf, std::function<void()> released)
     : QDBusAbstractAdaptor(object), itf_(itf), released_(std::move(released)) {}
@@ -37,15 +42,16 @@ void PlenvoItfAdaptor::setPrinterName(const QString& value) {
 }
 
 void PlenvoItfAdaptor::fail(const QString& message) {
-    if (calledFromDBus()) sendErrorReply(QLatin1String(dbus::kErrorName), message);
+    if (context().calledFromDBus())
+        context().sendErrorReply(QLatin1String(dbus::kErrorName), message);
 }
 
 void PlenvoItfAdaptor::run(void (TPlenvoItf::*method)()) {
     // The call's context is needed after the method returns, when nested calls have come and
     // gone in modal windows.
-    const bool fromBus = calledFromDBus();
-    const QDBusMessage call = fromBus ? message() : QDBusMessage();
-    const QDBusConnection bus = fromBus ? connection() : QDBusConnection(QString());
+    const bool fromBus = context().calledFromDBus();
+    const QDBusMessage call = fromBus ? context().message() : QDBusMessage();
+    const QDBusConnection bus = fromBus ? context().connection() : QDBusConnection(QString());
     try {
         (itf_.*method)();
     } catch (const std::exception& e) {
@@ -70,13 +76,13 @@ void PlenvoItfAdaptor::Edit() {
 }
 
 void PlenvoItfAdaptor::Advise(const QDBusObjectPath& sinkPath) {
-    if (!calledFromDBus()) return;
+    if (!context().calledFromDBus()) return;
     if (itf_.advised()) {
         fail(QStringLiteral("Es ist bereits eine Ereignissenke verbunden."));
         return;
     }
-    itf_.Advise(
-        std::make_unique<DBusEventSink>(connection(), message().service(), sinkPath.path()));
+    itf_.Advise(std::make_unique<DBusEventSink>(context().connection(),
+                                                context().message().service(), sinkPath.path()));
 }
 
 void PlenvoItfAdaptor::Unadvise() {

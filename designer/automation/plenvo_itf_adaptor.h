@@ -9,7 +9,7 @@
 // org.freedesktop.DBus.Properties). A failure is returned as the error `Plenvo.Error` whose
 // message is the failure's text.
 //
-// The adaptor is a child of the exported QObject (Qt's adaptor ownership); it borrows the
+// The adaptor is a child of the exported `DBusCallObject` (Qt's adaptor ownership); it borrows the
 // automation object. Main thread only.
 #pragma once
 
@@ -22,7 +22,7 @@ namespace plenvo {
 
 class TPlenvoItf;
 
-class PlenvoItfAdaptor : public QDBusAbstractAdaptor, protected QDBusContext {
+class PlenvoItfAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Plenvo.IPlenvoItf")
     Q_PROPERTY(QString FileName READ FileName WRITE setFileName)
@@ -49,6 +49,8 @@ class PlenvoItfAdaptor : public QDBusAbstractAdaptor, protected QDBusContext {
     void Release();
 
   private:
+    // The context of the call being delivered.
+    QDBusContext& context() const;
     // Runs a method of the object; an exception becomes the error reply.
     void run(void (TPlenvoItf::*method)());
     void fail(const QString& message);

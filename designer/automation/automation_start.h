@@ -1,0 +1,26 @@
+// The automation part of the designer's start-up: a registration start writes or removes the
+// session service file and ends the program; an automation start serves the class on the
+// session bus until its host is done.
+//
+// Used by the designer's main() (and by test servers built like it). Borrows everything it is
+// given; main thread only.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "designer/model/start_mode.h"
+
+namespace plenvo {
+
+class AutomationServer;
+
+// For `-REGSERVER` and `-UNREGSERVER`: does the registration for the program at `programPath`
+// and gives the exit code (a failure is reported on stderr); nothing for the other modes.
+std::optional<int> runRegistration(StartMode mode, const QString& programPath);
+
+// For `-AUTOMATION`: starts the server (the application is not ended by its last window closing,
+// since the main window stays hidden); false with the reason on stderr.
+bool startAutomation(AutomationServer& server);
+
+}  // namespace plenvo

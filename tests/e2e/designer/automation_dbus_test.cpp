@@ -1,0 +1,217 @@
+// The automation interface over a real D-Bus daemon, driven by a host written in Python
+// (automation_host.py, dbus-python with a GLib main loop, exporting the event sink): the class is
+// registered with -REGSERVER and activated by the bus, one server process per object; the events
+// arrive in the print run's order; the printed PDF holds the labels, decoded by zbarimg; the
+// server ends with its host.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include "cups_server.h"
+#include "designer/model/store_fixture.h"
+#include "designer/model/template_columns.h"
+#include "session_bus.h"
+
+namespace plenvo {
+namespace {
+
+using testing::runWithEnv;
+using testing::ToolRun;
+
+const QString kServer = QStringLiteral(BUILD_BIN_DIR "/automation_test_server");
+const QString kHost = QStringLiteral(HOST_SCRIPT);
+
+bool processEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) == "Z";
+}
+
+bool waitForEnd(qint64 pid, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!processEnded(pid)) {
+        if (t.elapsed() > ms) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+class AutomationDBusTest : public testing::StoreTest {
+  protected:
+    void SetUp() override {
+        QDir().mkpath(out());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", bus.dataHome());
+        // The registration writes the service file the bus activates.
+        const ToolRun reg = runWithEnv(kServer, {"-REGSERVER"}, env);
+        ASSERT_EQ(reg.exitCode, 0) << reg.err.toStdString();
+        ASSERT_TRUE(QFile::exists(bus.serviceDir() + "/Plenvo.PlenvoItf.service"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("PLENVO_TEST_PDF_DIR", out());
+        env.insert("CUPS_SERVER", path("kein-server.sock"));
+        if (const auto reason = bus.start(env)) GTEST_SKIP() << reason->toStdString();
+        makeTemplate();
+    }
+    void TearDown() override {
+        for (qint64 pid : servers)
+            EXPECT_TRUE(waitForEnd(pid)) << "server " << pid << " lives on";
+    }
+
+    // 70 × 36 mm labels, 3 × 8 on A4: an article number and its EAN-13.
+    void makeTemplate() {
+        newLabel(27559, 14173);
+        ctx.pageDat().across = 3;
+        ctx.pageDat().down = 8;
+        tItemDat& d = ctx.itemDat();
+        d = tItemDat{};
+        d.action = acExpression;
+        d.text = "artikel.artikelnr";
+        d.fname = "Arial";
+        d.fsize = 9;
+        d.setPosxInch(0.1);
+        d.setPosyInch(0.1);
+        d.setSizexInch(2.0);
+        d.setSizeyInch(0.2);
+        ASSERT_TRUE(store().AppendItem());
+        d = tItemDat{};
+        d.action = acBarcode;
+        d.text = "artikel.ean";
+        d.setBarcodeType(bcEan13);
+        d.len = 13;
+        d.fwidth = 130;
+        d.flags = flag::kBarcodeCheck;
+        d.setPosxInch(0.3);
+        d.setPosyInch(0.45);
+        d.setSizexInch(95 * 0.013);
+        d.setSizeyInch(0.7);
+        ASSERT_TRUE(store().AppendItem());
+        ASSERT_TRUE(store().SaveTemplate(path("ARTIKEL.PLV")));
+    }
+
+    QString out() const { return path("out"); }
+    QStringList pdfs() const { return QDir(out()).entryList({"*.pdf"}, QDir::Files); }
+
+    // Runs the host; its JSON report, with the server processes noted for the end check.
+    QJsonObject host(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        const ToolRun r = runWithEnv("/usr/bin/python3", QStringList{kHost} + args, env);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonObject report = QJsonDocument::fromJson(r.out).object();
+        EXPECT_FALSE(report.isEmpty()) << r.out.toStdString() << r.err.toStdString();
+        if (report.contains("pid")) servers << report["pid"].toInteger();
+        for (const QJsonValue o : report["others"].toArray())
+            servers << o.toObject()["pid"].toInteger();
+        return report;
+    }
+    static QStringList events(const QJsonObject& report) {
+        QStringList list;
+        for (const QJsonValue v : report["events"].toArray())
+            list << v.toString();
+        return list;
+    }
+    ToolRun tool(const QString& program, const QStringList& args) {
+        return runWithEnv(program, args, QProcessEnvironment::systemEnvironment(), 60000);
+    }
+    // The EAN-13 symbols zbarimg finds on the first page, sorted.
+    QStringList symbols(const QString& pdf) {
+        const QString png = path("page");
+        tool("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, png});
+        QStringList found = QString::fromUtf8(tool("zbarimg", {"-q", png + ".png"}).out)
+                                .split('\n', Qt::SkipEmptyParts);
+        found.sort();
+        return found;
+    }
+    QString pdfField(const QString& pdf, const QString& field) {
+        for (const QString& line : QString::fromUtf8(tool("pdfinfo", {pdf}).out).split('\n')) {
+            if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed();
+        }
+        return {};
+    }
+
+    testing::SessionBus bus;
+    QList<qint64> servers;
+};
+
+TEST_F(AutomationDBusTest, PrintAsksTheHostInOrderAndPrintsItsRecords) {
+    const QJsonObject r = host({"--template", path("ARTIKEL.PLV"), "--records", "5", "--doc-name",
+                                "Preisetiketten Filiale 2", "--release"});
+    EXPECT_EQ(r["result"].toString(), "ok");
+    // Written, but read back empty: no template was open yet.
+    EXPECT_EQ(r["filename_before"].toString(), "");
+    EXPECT_EQ(r["filename_after"].toString(), path("ARTIKEL.PLV"));
+    EXPECT_EQ(r["docname_before"].toString(), "Plenvo");
+    EXPECT_EQ(r["docname_after"].toString(), "Preisetiketten Filiale 2");
+
+    const QStringList label = {"OnGetExpr artikel.artikelnr", "OnGetExpr artikel.ean"};
+    // Opening draws the design surface once; then the run: first record, the end test before
+    // the sheet, the first label, four more, and the next that answers 0.
+    QStringList expected = QStringList{"OnGetFirst"} + label;
+    expected << "OnGetFirst"
+             << "OnGetEof"
+             << "OnGetFirst" << label;
+    for (int i = 0; i < 4; ++i)
+        expected << "OnGetNext" << label;
+    expected << "OnGetNext";
+    EXPECT_EQ(events(r).join('\n').toStdString(), expected.join('\n').toStdString());
+
+    ASSERT_EQ(pdfs().size(), 1);
+    const QString pdf = QDir(out()).filePath(pdfs()[0]);
+    EXPECT_EQ(pdfField(pdf, "Pages"), "1");
+    EXPECT_EQ(pdfField(pdf, "Title"), "Preisetiketten Filiale 2");
+    EXPECT_EQ(symbols(pdf).join(' ').toStdString(),
+              "EAN-13:4000000000013 EAN-13:4000000000020 EAN-13:4000000000037 "
+              "EAN-13:4000000000044 EAN-13:4000000000051");
+}
+
+TEST_F(AutomationDBusTest, PrintWithoutSinkStartsNoJob) {
+    const QJsonObject r = host({"--template", path("ARTIKEL.PLV"), "--no-sink", "--release"});
+    EXPECT_EQ(r["result"].toString(), "ok");
+    EXPECT_EQ(r["filename_after"].toString(), path("ARTIKEL.PLV"));
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+TEST_F(AutomationDBusTest, SecondSinkIsRefusedWithTheReason) {
+    const QJsonObject r = host({"--second-sink", "--method", "none", "--release"});
+    EXPECT_EQ(r["second_sink"].toString(),
+              "Plenvo.Error: Es ist bereits eine Ereignissenke verbunden.");
+}
+
+TEST_F(AutomationDBusTest, TemplateThatCannotBeOpenedStillAnswersSuccess) {
+    const QJsonObject r = host({"--template", path("FEHLT.PLV"), "--release"});
+    EXPECT_EQ(r["result"].toString(), "ok");
+    EXPECT_TRUE(events(r).isEmpty()) << events(r).join(", ").toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+    // The store told the user on the designer's screen.
+    const QStringList logs = QDir(out()).entryList({"server-*.log"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(QDir(out()).filePath(logs[0]));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("message ")) << "no message about the missing template";
+}
+
+TEST_F(AutomationDBusTest, EachHostGetsAServerOfItsOwnThatEndsWhenTheHostLeaves) {
+    const QJsonObject r = host({"--hosts", "2", "--create-twice", "--leave-without-release"});
+    ASSERT_EQ(r["others"].toArray().size(), 1);
+    const QJsonObject other = r["others"].toArray()[0].toObject();
+    EXPECT_NE(r["bus_name"].toString(), other["bus_name"].toString());
+    EXPECT_NE(r["pid"].toInteger(), other["pid"].toInteger());
+    EXPECT_EQ(r["object_path"].toString(), "/PlenvoItf");
+    // Single use: the process that serves an object creates no second one.
+    EXPECT_TRUE(r["create_twice"].toString().startsWith("Plenvo.Error: "))
+        << r["create_twice"].toString().toStdString();
+    // The hosts left without Release: TearDown waits for both servers to end.
+}
+
+}  // namespace
+}  // namespace plenvo
