@@ -55,7 +55,10 @@ std::string CdxIndex::structuralPath(FileSystem& fs, const std::string& tablePat
     bool lowerExt = hasExt;
     for (std::size_t i = dot + 1; hasExt && i < tablePath.size(); ++i)
         lowerExt = lowerExt && std::islower(static_cast<unsigned char>(tablePath[i]));
-    const std::string wanted = base + (lowerExt ? ".cdx" : ".CDX");
+    // A database container keeps its structural index in .DCX.
+    const bool container = hasExt && upper(tablePath.substr(dot + 1)) == "DBC";
+    const std::string ext = container ? "dcx" : "cdx";
+    const std::string wanted = base + "." + (lowerExt ? ext : upper(ext));
     if (auto found = fs.findNoCase(wanted)) return *found;
     return wanted;
 }

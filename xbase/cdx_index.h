@@ -41,8 +41,9 @@ struct CdxTagSpec {
 
 class CdxIndex : public TableObserver {
   public:
-    // The structural index path of a table: the same path with extension .CDX (found
-    // without regard to case; the upper-case name when none exists yet).
+    // The structural index path of a table: the same path with extension .CDX (.DCX for a
+    // database container .DBC), found without regard to case; when none exists yet, the
+    // extension in the case of the table's.
     static std::string structuralPath(FileSystem& fs, const std::string& tablePath);
 
     // Opens the structural index when the table's flag is set (Error 1 when its file is

@@ -170,5 +170,16 @@ TEST_F(CdxWorkAreaTest, SecondViewSeesTheFirstViewsIndexChanges) {
     EXPECT_EQ(r.recno, 6u);
 }
 
+// A database container's structural index is its .DCX.
+TEST_F(CdxWorkAreaTest, DatabaseContainerOpensWithItsDcx) {
+    Session s;
+    s.createDatabase(path("shop.dbc"));
+    s.closeDatabase();
+    WorkArea& a = s.use(path("shop.dbc"));
+    ASSERT_NE(a.indexes().index(), nullptr);
+    EXPECT_TRUE(a.indexes().index()->tags().empty());
+    EXPECT_EQ(a.indexes().index()->file().path(), path("shop.dcx"));
+}
+
 }  // namespace
 }  // namespace xbase
