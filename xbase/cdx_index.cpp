@@ -337,6 +337,25 @@ void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::
     if (scope) scope->commit();
 }
 
+// A candidate tag refuses a record whose key another record has, before it is written.
+void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
+                              std::string_view after) {
+    for (auto& t : tags_) {
+        if (!t->candidate()) continue;
+        check_.assign(after);
+        if (!t->keyOf(ctx_, check_, recno, keyB_)) continue;
+        if (!before.empty()) {
+            check_.assign(before);
+            if (t->keyOf(ctx_, check_, recno, keyA_) && keyA_ == keyB_) continue;
+        }
+        CdxFile::ReadScope scope(*file_);
+        CdxTree::Position p;
+        if (t->tree().seek(keyB_, 0, false, p) && t->tree().key(p) == keyB_ &&
+            t->tree().recno(p) != recno)
+            throw Error(err::kUniqueViolated, "Eindeutigkeit von Tag " + t->name() + " verletzt");
+    }
+}
+
 void CdxIndex::deletionChanged(std::uint32_t, bool, std::string_view) {
     // Keys stay with deleted records; navigation hides them when the session says so.
 }

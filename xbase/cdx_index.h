@@ -7,8 +7,7 @@
 // scope of the index file (the update lock of the .CDX, then the change counter) while the
 // table still holds the lock of its change. Deletion and recall leave the keys alone. A
 // unique tag keeps the first record of each key; a candidate tag refuses a second record of
-// a key with Error 1884 (the record itself is already written by then). Pack and zap
-// rebuild every tag.
+// a key with Error 1884 before the record is written. Pack and zap rebuild every tag.
 //
 // Creating, deleting and rebuilding tags needs the table for itself (exclusive, Error 110
 // otherwise). Creating the first tag creates the .CDX and sets the table's structural-index
@@ -79,6 +78,8 @@ class CdxIndex : public TableObserver {
                        std::string_view after) override;
     void deletionChanged(std::uint32_t recno, bool deleted, std::string_view record) override;
     void tableRewritten() override;
+    void recordChecking(std::uint32_t recno, std::string_view before,
+                        std::string_view after) override;
 
     // The context keys are evaluated in (for orders computing the key of a record).
     CdxRecordContext& context() { return ctx_; }
@@ -101,7 +102,7 @@ class CdxIndex : public TableObserver {
     FileSystem& fs_;
     CdxRecordContext ctx_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
-    std::string record_, before_, keyA_, keyB_;
+    std::string record_, before_, check_, keyA_, keyB_;
 };
 
 }  // namespace xbase

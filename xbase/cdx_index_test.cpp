@@ -266,12 +266,23 @@ TEST_F(CdxIndexTest, TagsAreCreatedDeletedAndOpenedWithTheTable) {
     EXPECT_THROW(index_->requireTag("BIG"), Error);
     index_->createTag({"QTYC", "qty", "", false, true, false});
     EXPECT_TRUE(index_->requireTag("QTYC").candidate());
+    // A second record of a candidate key is refused before anything is written.
     try {
         add({{"NAME", Value::character("x")}, {"QTY", Value::numeric(12)}});
         ADD_FAILURE() << "candidate key taken twice";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), err::kUniqueViolated);
     }
+    EXPECT_EQ(table_->recordCount(true), 2u);
+    EXPECT_THROW(change(2, {{"QTY", Value::numeric(12)}}), Error);
+    std::string rec;
+    table_->readRecord(2, rec);
+    Value qty;
+    table_->getValue(rec, *table_->structure().find("QTY"), qty);
+    EXPECT_EQ(qty.asDouble(), 50);
+    change(2, {{"NAME", Value::character("keeps its key")}});
+    change(2, {{"QTY", Value::numeric(13)}});
+    EXPECT_EQ(index_->check(), std::vector<std::string>{});
     EXPECT_THROW(index_->createTag({"9BAD", "qty", "", false, false, false}), Error);
     EXPECT_THROW(index_->createTag({"BAD", "qty +", "", false, false, false}), Error);
 

@@ -143,6 +143,9 @@ void Table::writeRecord(std::uint32_t recno, const std::string& record) {
                     "Satz außerhalb des Bereichs: " + std::to_string(recno));
     scratch_.resize(s_.recordLength);
     const bool hadBefore = readFully(*file_, recordOffset(recno), scratch_.data(), scratch_.size());
+    if (hadBefore)
+        for (TableObserver* o : observers_)
+            o->recordChecking(recno, scratch_, record);
     file_->writeAt(recordOffset(recno), record.data(), record.size());
     dropReadAhead();
     if (!hadBefore) return;
@@ -169,6 +172,8 @@ std::uint32_t Table::append(const std::string& record) {
         recno = count + 1;
         std::string bytes = record;
         assignAutoincrement(bytes);
+        for (TableObserver* o : observers_)
+            o->recordChecking(recno, {}, bytes);
         bytes += static_cast<char>(kEofMark);
         file_->writeAt(recordOffset(recno), bytes.data(), bytes.size());
         s_.recordCount = recno;

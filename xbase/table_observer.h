@@ -3,7 +3,8 @@
 // `TableObserver`: a table tells every registered observer of each appended record, each
 // change of a record's fields (with the bytes before and after), each deletion and recall,
 // and of pack and zap (after which an index is rebuilt). Calls come after the record is on
-// disk and while the table still holds the lock the change was made under.
+// disk and while the table still holds the lock the change was made under; `recordChecking`
+// comes before, under the same lock, so that an index can refuse a key it must not take.
 //
 // `RecordOrder`: the order in which a work area navigates. Without one, a work area walks in
 // record order. Record numbers are 1-based; 0 means "none".
@@ -24,6 +25,11 @@ class TableObserver {
                                std::string_view after) = 0;
     virtual void deletionChanged(std::uint32_t recno, bool deleted, std::string_view record) = 0;
     virtual void tableRewritten() = 0;
+    // Before a record is written: one to append (before is empty, recno the number it gets)
+    // or a changed one. An observer refuses the change by throwing; nothing of the record is
+    // written then.
+    virtual void recordChecking(std::uint32_t /*recno*/, std::string_view /*before*/,
+                                std::string_view /*after*/) {}
 };
 
 class RecordOrder {
