@@ -5,13 +5,17 @@
 // the start mode from the command line (a registration start ends here), the application title,
 // then the main window and every dialog once, in a fixed order. A user start shows the main
 // window (and opens a template named on the command line when it is first shown); an automation
-// start keeps it hidden until the automation client brings it up. The message loop runs until
+// start keeps it hidden and serves the automation class on the session bus until its host is
+// done; the automation client brings the window up. The message loop runs until
 // the main window closes; then the settings file is written when it was missing at the start.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "designer/automation/automation_server.h"
+#include "designer/automation/automation_start.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/prog_globals.h"
 #include "designer/model/start_mode.h"
@@ -19,6 +23,7 @@
 #include "designer/ui/main_form.h"
 #include "designer/ui/qt_message_port.h"
 #include "designer/ui/tool_icons.h"
+#include "main_window_target.h"
 #include "standard_dialogs.h"
 
 namespace {
@@ -76,8 +81,8 @@ int main(int argc, char** argv) {
     tProgGlobals settings(QCoreApplication::applicationFilePath(), configFolder());
     settings.read();
     // 3. Registration of the automation class ends the program here.
-    if (start.mode == StartMode::Register || start.mode == StartMode::Unregister)
-        return endProgram(settings, 0);
+    if (const auto code = runRegistration(start.mode, QCoreApplication::applicationFilePath()))
+        return endProgram(settings, *code);
     // 4. The application title (window captions stay as the windows set them).
     QCoreApplication::setApplicationName(QStringLiteral("Zedor-Evevazar"));
     // 5. The main window first, then the dialogs.
@@ -86,8 +91,17 @@ int main(int argc, char** argv) {
     TMainForm mainForm(context, settings, dialogs, files, start);
     messages.setParent(&mainForm);
     dialogs.create(&mainForm);
-    // 6. An automation start leaves the window hidden.
-    if (start.mode == StartMode::User) mainForm.show();
+    // 6. An automation start leaves the window hidden and serves the class until its host is
+    // done; a user start shows the window.
+    MainWindowTarget target(mainForm, dialogs);
+    std::unique_ptr<AutomationServer> server;
+    if (start.mode == StartMode::Automation) {
+        server = std::make_unique<AutomationServer>(context, target, QDBusConnection::sessionBus(),
+                                                    [] { QCoreApplication::exit(0); });
+        if (!startAutomation(*server)) return endProgram(settings, 1);
+    } else {
+        mainForm.show();
+    }
     // 7. The message loop.
     const int code = app.exec();
     return endProgram(settings, code);

@@ -1,9 +1,11 @@
-// The designer program started as a process: version and help, the registration switches, and
-// the settings file beside the program (written once when missing, never rewritten).
+// The designer program started as a process: version and help, the registration switches (the
+// service file of the automation class), and the settings file beside the program (written once
+// when missing, never rewritten).
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -18,6 +20,10 @@ class PlenvoStart : public ::testing::Test {
     // Runs the copy with the arguments; its exit code, stdout kept in `out`.
     int run(const QStringList& args) {
         QProcess p;
+        // Registration writes the service file under XDG_DATA_HOME: keep it in the test's folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        p.setProcessEnvironment(env);
         p.start(program, args);
         EXPECT_TRUE(p.waitForFinished(20000)) << "plenvo did not end";
         out = QString::fromUtf8(p.readAllStandardOutput());
@@ -42,10 +48,20 @@ TEST_F(PlenvoStart, VersionAndHelpAnswerWithoutAWindow) {
 }
 
 TEST_F(PlenvoStart, RegistrationSwitchesEndTheProgramAndTheFirstRunWritesTheSettings) {
-    for (const char* sw : {"-REGSERVER", "/unregserver", "-RegServer"}) {
-        EXPECT_EQ(run({QString::fromLatin1(sw)}), 0) << sw;
-        EXPECT_EQ(ini(), "[GENERAL]\r\nLABELDIR=\r\n") << sw;
+    const QString service = dir.filePath("data/dbus-1/services/Plenvo.PlenvoItf.service");
+    struct Case {
+        const char* sw;
+        bool registered;
+    };
+    for (const Case c :
+         {Case{"-REGSERVER", true}, Case{"/unregserver", false}, Case{"-RegServer", true}}) {
+        EXPECT_EQ(run({QString::fromLatin1(c.sw)}), 0) << c.sw;
+        EXPECT_EQ(ini(), "[GENERAL]\r\nLABELDIR=\r\n") << c.sw;
+        EXPECT_EQ(QFile::exists(service), c.registered) << c.sw;
     }
+    QFile f(service);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("-AUTOMATION"));
 }
 
 TEST_F(PlenvoStart, AnExistingSettingsFileIsNotRewritten) {
