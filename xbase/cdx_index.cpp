@@ -244,15 +244,18 @@ void CdxIndex::reindex() {
 
 std::vector<std::string> CdxIndex::check() {
     std::vector<std::string> problems;
-    CdxFile::ReadScope scope(*file_);
     try {
+        CdxFile::ReadScope scope(*file_);
         directory().verify();
         file_->freeList();
     } catch (const Error& e) {
         problems.push_back(e.what());
     }
+    // Each tag under the lock on its own, so that writers of other processes wait for one
+    // tag at a time.
     for (auto& t : tags_) {
         try {
+            CdxFile::ReadScope scope(*file_);
             const std::vector<CdxEntry> have = t->tree().verify();
             if (t->unique()) {
                 checkUnique(*t, have, problems);
