@@ -18,6 +18,7 @@ int runDump(const QStringList& args);
 int runSample(const QStringList& args);
 int runRender(const QStringList& args);
 int runPrint(const QStringList& args);
+int runHost(const QStringList& args);
 
 // Prints "plenvo-cli: <reason>" to stderr and returns 2, for bad arguments.
 int usageError(const QString& reason);

@@ -22,6 +22,11 @@ const Command kCommands[] = {
      "druckt die Bögen einer Label-Datei ohne Dialog auf einen Drucker oder in eine PDF-Datei; "
      "--data: je Etikett ein Datensatz der CSV-Datei, ohne --data ein Bogen mit den Ausdrücken",
      runPrint},
+    {"host",
+     "FILE --data DATEN.dbf|DATEN.csv (--print | --preview | --edit) [--for AUSDRUCK] [--printer "
+     "NAME] [--doc-name NAME]",
+     "erzeugt ein Plenvo-Objekt über D-Bus und beantwortet seine Ereignisse aus der Datendatei",
+     runHost},
 };
 
 void printHelp() {

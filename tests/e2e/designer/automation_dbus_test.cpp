@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "cups_server.h"
+#include "designer/automation/stock_table_sample.h"
 #include "designer/model/store_fixture.h"
 #include "designer/model/template_columns.h"
 #include "session_bus.h"
@@ -27,6 +28,7 @@ using testing::ToolRun;
 
 const QString kServer = QStringLiteral(BUILD_BIN_DIR "/automation_test_server");
 const QString kHost = QStringLiteral(HOST_SCRIPT);
+const QString kCli = QStringLiteral(BUILD_BIN_DIR "/plenvo-cli");
 
 bool processEnded(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -68,14 +70,16 @@ class AutomationDBusTest : public testing::StoreTest {
     }
 
     // 70 × 36 mm labels, 3 × 8 on A4: an article number and its EAN-13.
-    void makeTemplate() {
+    void makeTemplate(const QString& name = "ARTIKEL.PLV",
+                      const QString& number = "artikel.artikelnr",
+                      const QString& ean = "artikel.ean") {
         newLabel(27559, 14173);
         ctx.pageDat().across = 3;
         ctx.pageDat().down = 8;
         tItemDat& d = ctx.itemDat();
         d = tItemDat{};
         d.action = acExpression;
-        d.text = "artikel.artikelnr";
+        d.text = number;
         d.fname = "Arial";
         d.fsize = 9;
         d.setPosxInch(0.1);
@@ -85,7 +89,7 @@ class AutomationDBusTest : public testing::StoreTest {
         ASSERT_TRUE(store().AppendItem());
         d = tItemDat{};
         d.action = acBarcode;
-        d.text = "artikel.ean";
+        d.text = ean;
         d.setBarcodeType(bcEan13);
         d.len = 13;
         d.fwidth = 130;
@@ -95,7 +99,7 @@ class AutomationDBusTest : public testing::StoreTest {
         d.setSizexInch(95 * 0.013);
         d.setSizeyInch(0.7);
         ASSERT_TRUE(store().AppendItem());
-        ASSERT_TRUE(store().SaveTemplate(path("ARTIKEL.PLV")));
+        ASSERT_TRUE(store().SaveTemplate(path(name)));
     }
 
     QString out() const { return path("out"); }
@@ -211,6 +215,35 @@ TEST_F(AutomationDBusTest, EachHostGetsAServerOfItsOwnThatEndsWhenTheHostLeaves)
     EXPECT_TRUE(r["create_twice"].toString().startsWith("Plenvo.Error: "))
         << r["create_twice"].toString().toStdString();
     // The hosts left without Release: TearDown waits for both servers to end.
+}
+
+// The ready host of plenvo-cli, through the client library: records of a stock table selected
+// by a condition, evaluated by the table engine.
+TEST_F(AutomationDBusTest, HostCommandPrintsTheRecordsOfATable) {
+    makeTemplate("LAGER.PLV", "ALLTRIM(artikelnr) + ' ' + filiale", "eancode");
+    sample::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 7, {3});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    const ToolRun r = runWithEnv(kCli,
+                                 {"host", path("LAGER.PLV"), "--data", path("prolag.dbf"), "--for",
+                                  "filiale = '001'", "--print", "--doc-name", "Lager"},
+                                 env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Records 1, 5 and 7: 3 is deleted, the even ones belong to branch 002.
+    EXPECT_TRUE(r.out.startsWith("Print beendet")) << r.out.toStdString();
+    ASSERT_EQ(pdfs().size(), 1);
+    const QString pdf = QDir(out()).filePath(pdfs()[0]);
+    EXPECT_EQ(pdfField(pdf, "Title"), "Lager");
+    EXPECT_EQ(symbols(pdf).join(' ').toStdString(), "EAN-13:" + sample::stockEan(1) +
+                                                        " EAN-13:" + sample::stockEan(5) +
+                                                        " EAN-13:" + sample::stockEan(7));
+    // A bad condition is refused before any designer starts.
+    const ToolRun bad = runWithEnv(
+        kCli,
+        {"host", path("LAGER.PLV"), "--data", path("prolag.dbf"), "--for", "filiale =", "--print"},
+        env);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains("prolag.dbf")) << bad.err.toStdString();
 }
 
 }  // namespace
