@@ -175,19 +175,19 @@ std::vector<CdxEntry> CdxIndex::collect(CdxTag& tag) {
     return entries;
 }
 
-CdxTag& CdxIndex::createTag(const CdxTagSpec& spec) {
+CdxTag& CdxIndex::createTag(const CdxTagSpec& wanted) {
     requireExclusive("INDEX");
-    const std::string name = upper(spec.name);
+    const std::string name = upper(wanted.name);
     checkTagName(name);
     CdxTagHeader h;
-    h.keyExpression = spec.key;
-    h.forExpression = spec.forExpression;
-    h.descending = spec.descending;
+    h.keyExpression = wanted.key;
+    h.forExpression = wanted.forExpression;
+    h.descending = wanted.descending;
     h.options = cdxopt::kCompact | cdxopt::kCompound;
-    if (spec.unique || spec.candidate) h.options |= cdxopt::kUnique;
-    if (spec.candidate) h.options |= cdxopt::kCandidate;
-    const Expression key = Expression::parse(spec.key);
-    if (!spec.forExpression.empty()) Expression::parse(spec.forExpression);
+    if (wanted.unique || wanted.candidate) h.options |= cdxopt::kUnique;
+    if (wanted.candidate) h.options |= cdxopt::kCandidate;
+    const Expression key = Expression::parse(wanted.key);
+    if (!wanted.forExpression.empty()) Expression::parse(wanted.forExpression);
     const CdxKeyFormat format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
     h.keyLength = static_cast<std::uint16_t>(format.length);
     CdxTag probe(*file_, name, 0, h, format);

@@ -66,7 +66,7 @@ class CdxIndex : public TableObserver {
 
     // INDEX ON key TAG name [FOR cond] [UNIQUE|CANDIDATE] [DESCENDING]: a tag of that name is
     // replaced. Error 10 for a bad expression, 9 for a key type that cannot be indexed.
-    CdxTag& createTag(const CdxTagSpec& spec);
+    CdxTag& createTag(const CdxTagSpec& wanted);
     void deleteTag(std::string_view name);
     // Rebuilds every tag from the table into the emptied file (also mends damaged trees).
     void reindex();

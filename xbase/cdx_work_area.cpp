@@ -58,9 +58,9 @@ bool CdxWorkAreaIndex::seek(const Value& key, bool exact, bool near, std::string
     return found;
 }
 
-CdxTag& CdxWorkAreaIndex::createTag(const CdxTagSpec& spec) {
+CdxTag& CdxWorkAreaIndex::createTag(const CdxTagSpec& wanted) {
     if (!index_) index_ = CdxIndex::openOrCreate(fs_, area_.table(), functions_);
-    return index_->createTag(spec);
+    return index_->createTag(wanted);
 }
 
 void CdxWorkAreaIndex::deleteTag(std::string_view tag) {

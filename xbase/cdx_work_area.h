@@ -41,7 +41,7 @@ class CdxWorkAreaIndex {
     bool seek(const Value& key, bool exact, bool near, std::string_view tag = {});
 
     // INDEX ON (the table must be open exclusively), DELETE TAG, REINDEX.
-    CdxTag& createTag(const CdxTagSpec& spec);
+    CdxTag& createTag(const CdxTagSpec& wanted);
     void deleteTag(std::string_view tag);
     void reindex();
 

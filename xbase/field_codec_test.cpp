@@ -47,12 +47,12 @@ TEST(FieldCodec, EveryTypeEncodesToTheDocumentedBytesAndBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FieldSpec spec;
-        spec.name = c.name;
-        spec.type = c.type;
-        spec.length = c.length;
-        spec.decimals = c.decimals;
-        const TableStructure s = vfp({spec});
+        FieldSpec wanted;
+        wanted.name = c.name;
+        wanted.type = c.type;
+        wanted.length = c.length;
+        wanted.decimals = c.decimals;
+        const TableStructure s = vfp({wanted});
         std::string rec = blankRecord(s);
         const Field& f = s.fields[0];
         encodeField(s, f, c.value, rec.data());

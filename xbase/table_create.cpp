@@ -25,38 +25,42 @@ constexpr TypeRule kRules[] = {
     {'Q', 1, 254, true},  {'W', 4, 4, true},
 };
 
-Field checkedField(const FieldSpec& spec, Layout layout) {
+Field checkedField(const FieldSpec& wanted, Layout layout) {
     const TypeRule* rule = nullptr;
     for (const TypeRule& r : kRules)
-        if (r.type == spec.type) rule = &r;
-    if (!rule) badField(spec, std::string("unbekannter Typ ") + spec.type);
+        if (r.type == wanted.type) rule = &r;
+    if (!rule) badField(wanted, std::string("unbekannter Typ ") + wanted.type);
     const bool vfp = layout == Layout::Vfp;
-    if (rule->vfpOnly && !vfp) badField(spec, "Typ nur im Layout vfp");
-    if ((spec.nullable || spec.binary) && !vfp) badField(spec, "NULL/binär nur im Layout vfp");
-    if ((spec.type == 'M' || spec.type == 'G') && layout == Layout::Plain)
-        badField(spec, "Memofelder brauchen das Layout memo oder vfp");
-    if (spec.name.empty() || spec.name.size() > 10) badField(spec, "Name mit 1 bis 10 Zeichen");
-    for (char c : spec.name)
+    if (rule->vfpOnly && !vfp) badField(wanted, "Typ nur im Layout vfp");
+    if ((wanted.nullable || wanted.binary) && !vfp)
+        badField(wanted, "NULL/binär nur im Layout vfp");
+    if ((wanted.type == 'M' || wanted.type == 'G') && layout == Layout::Plain)
+        badField(wanted, "Memofelder brauchen das Layout memo oder vfp");
+    if (wanted.name.empty() || wanted.name.size() > 10)
+        badField(wanted, "Name mit 1 bis 10 Zeichen");
+    for (char c : wanted.name)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
               c == '_'))
-            badField(spec, "ungültiges Zeichen im Namen");
-    if (spec.name[0] >= '0' && spec.name[0] <= '9') badField(spec, "Name beginnt mit einer Ziffer");
+            badField(wanted, "ungültiges Zeichen im Namen");
+    if (wanted.name[0] >= '0' && wanted.name[0] <= '9')
+        badField(wanted, "Name beginnt mit einer Ziffer");
     Field f;
-    f.name = upperAscii(spec.name);
-    f.type = spec.type;
-    int length = spec.length;
+    f.name = upperAscii(wanted.name);
+    f.type = wanted.type;
+    int length = wanted.length;
     if (rule->minLength == rule->maxLength) length = rule->minLength;
-    if (spec.type == 'M' || spec.type == 'G') length = vfp ? 4 : 10;
-    if (length < rule->minLength || length > rule->maxLength) badField(spec, "ungültige Länge");
-    int decimals = spec.decimals;
-    if (spec.type == 'Y') decimals = 4;
-    if ((spec.type == 'N' || spec.type == 'F') && decimals > 0 && decimals > length - 2)
-        badField(spec, "zu viele Nachkommastellen");
-    if (spec.type != 'N' && spec.type != 'F' && spec.type != 'B' && spec.type != 'Y') decimals = 0;
-    if (decimals < 0 || decimals > 18) badField(spec, "ungültige Nachkommastellen");
+    if (wanted.type == 'M' || wanted.type == 'G') length = vfp ? 4 : 10;
+    if (length < rule->minLength || length > rule->maxLength) badField(wanted, "ungültige Länge");
+    int decimals = wanted.decimals;
+    if (wanted.type == 'Y') decimals = 4;
+    if ((wanted.type == 'N' || wanted.type == 'F') && decimals > 0 && decimals > length - 2)
+        badField(wanted, "zu viele Nachkommastellen");
+    if (wanted.type != 'N' && wanted.type != 'F' && wanted.type != 'B' && wanted.type != 'Y')
+        decimals = 0;
+    if (decimals < 0 || decimals > 18) badField(wanted, "ungültige Nachkommastellen");
     f.length = static_cast<std::uint8_t>(length);
     f.decimals = static_cast<std::uint8_t>(decimals);
-    f.flags = static_cast<std::uint8_t>((spec.nullable ? 0x02 : 0) | (spec.binary ? 0x04 : 0));
+    f.flags = static_cast<std::uint8_t>((wanted.nullable ? 0x02 : 0) | (wanted.binary ? 0x04 : 0));
     return f;
 }
 
@@ -68,9 +72,9 @@ TableStructure Table::structureFor(const std::vector<FieldSpec>& fields, const C
     TableStructure s;
     std::set<std::string> names;
     bool varTypes = false;
-    for (const FieldSpec& spec : fields) {
-        Field f = checkedField(spec, o.layout);
-        if (!names.insert(f.name).second) badField(spec, "Name doppelt");
+    for (const FieldSpec& wanted : fields) {
+        Field f = checkedField(wanted, o.layout);
+        if (!names.insert(f.name).second) badField(wanted, "Name doppelt");
         varTypes |= f.type == 'V' || f.type == 'Q' || f.type == 'W';
         s.fields.push_back(std::move(f));
     }

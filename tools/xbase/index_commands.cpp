@@ -53,14 +53,14 @@ int runIndex(const CommandArgs& a, const TerminalText& text, std::ostream& out) 
         throw Error(err::kSyntax, "--tag und --on fehlen");
     Session session;
     WorkArea& area = session.use(a.positional.at(0), "", Access::Exclusive);
-    CdxTagSpec spec;
-    spec.name = text.fromTerminal(option(a, "tag"));
-    spec.key = text.fromTerminal(option(a, "on"));
-    spec.forExpression = text.fromTerminal(option(a, "for"));
-    spec.unique = a.flags.count("unique") > 0;
-    spec.candidate = a.flags.count("candidate") > 0;
-    spec.descending = a.flags.count("descending") > 0;
-    CdxTag& tag = area.indexes().createTag(spec);
+    CdxTagSpec wanted;
+    wanted.name = text.fromTerminal(option(a, "tag"));
+    wanted.key = text.fromTerminal(option(a, "on"));
+    wanted.forExpression = text.fromTerminal(option(a, "for"));
+    wanted.unique = a.flags.count("unique") > 0;
+    wanted.candidate = a.flags.count("candidate") > 0;
+    wanted.descending = a.flags.count("descending") > 0;
+    CdxTag& tag = area.indexes().createTag(wanted);
     out << "Tag " << text.toTerminal(tag.name()) << " angelegt\n";
     return 0;
 }

@@ -98,7 +98,7 @@ def written_by_xbase(work):
 
 
 def written_by_python(work):
-    specs = [
+    layouts = [
         ("db3", "identnr C(8); name C(20); menge N(5,0); preis N(8,2); eingang D; ok L"),
         ("fp", "identnr C(8); menge N(6,1); notiz M; ok L"),
         ("vfp", "identnr C(8); menge I; preis Y; stamp T; notiz M; wert B; eingang D"),
@@ -109,9 +109,9 @@ def written_by_python(work):
         "ok": [True, False], "notiz": [MEMO, "kurz"],
         "stamp": [datetime.datetime(2024, 2, 29, 23, 59, 58), None], "wert": [0.5, -1e10],
     }
-    for kind, spec in specs:
+    for kind, layout in layouts:
         path = os.path.join(work, f"p_{kind}.dbf")
-        table = dbf.Table(path, spec, dbf_type=kind, codepage="cp1252")
+        table = dbf.Table(path, layout, dbf_type=kind, codepage="cp1252")
         table.open(dbf.READ_WRITE)
         names = table.field_names
         for i in range(2):
