@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <QXmlStreamReader>
 
 #include "cups_server.h"
 #include "designer/automation/stock_table_sample.h"
@@ -46,6 +47,33 @@ bool waitForEnd(qint64 pid, int ms = 15000) {
         QThread::msleep(50);
     }
     return true;
+}
+
+// The members of one interface of an introspection document, one line each: "method Name(in)(out)"
+// and "property Name type access", sorted.
+QStringList members(const QString& xml, const QString& interfaceName) {
+    QStringList out;
+    QXmlStreamReader r(xml);
+    bool inside = false;
+    QString current, in, outArgs;
+    while (!r.atEnd()) {
+        r.readNext();
+        const auto attr = [&](const char* n) { return r.attributes().value(n).toString(); };
+        if (r.isStartElement() && r.name() == u"interface") inside = attr("name") == interfaceName;
+        if (!inside) continue;
+        if (r.isStartElement() && r.name() == u"method") current = attr("name"), in = outArgs = "";
+        if (r.isStartElement() && r.name() == u"arg" && !current.isEmpty())
+            (attr("direction") == "out" ? outArgs : in) += attr("type");
+        if (r.isEndElement() && r.name() == u"method") {
+            out << QStringLiteral("method %1(%2)(%3)").arg(current, in, outArgs);
+            current.clear();
+        }
+        if (r.isStartElement() && r.name() == u"property")
+            out << QStringLiteral("property %1 %2 %3")
+                       .arg(attr("name"), attr("type"), attr("access"));
+    }
+    out.sort();
+    return out;
 }
 
 class AutomationDBusTest : public testing::StoreTest {
@@ -215,6 +243,24 @@ TEST_F(AutomationDBusTest, EachHostGetsAServerOfItsOwnThatEndsWhenTheHostLeaves)
     EXPECT_TRUE(r["create_twice"].toString().startsWith("Plenvo.Error: "))
         << r["create_twice"].toString().toStdString();
     // The hosts left without Release: TearDown waits for both servers to end.
+}
+
+// The interface description installed with the program is what the server exports.
+TEST_F(AutomationDBusTest, InterfaceDescriptionMatchesTheServer) {
+    QFile file(QStringLiteral(INTERFACE_XML));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString described = QString::fromUtf8(file.readAll());
+    const QJsonObject r = host({"--introspect", "--release", "--method", "none"});
+    const QString object = r["introspect_object"].toString();
+    const QString factory = r["introspect_factory"].toString();
+    ASSERT_FALSE(object.isEmpty());
+    const QStringList itf = members(described, "Plenvo.IPlenvoItf");
+    EXPECT_EQ(itf.size(), 9);
+    EXPECT_EQ(members(object, "Plenvo.IPlenvoItf").join('\n').toStdString(),
+              itf.join('\n').toStdString());
+    EXPECT_EQ(members(factory, "Plenvo.ClassFactory").join('\n').toStdString(),
+              members(described, "Plenvo.ClassFactory").join('\n').toStdString());
+    EXPECT_EQ(members(described, "Plenvo.IPlenvoItfEvents").size(), 5);
 }
 
 // The ready host of plenvo-cli, through the client library: records of a stock table selected

@@ -93,6 +93,7 @@ def main():
     p.add_argument("--create-twice", action="store_true")
     p.add_argument("--release", action="store_true")
     p.add_argument("--leave-without-release", action="store_true")
+    p.add_argument("--introspect", action="store_true")
     a = p.parse_args()
 
     DBusGMainLoop(set_as_default=True)
@@ -114,6 +115,12 @@ def main():
             out["create_twice"] = "ok"
         except dbus.DBusException as e:
             out["create_twice"] = error_text(e)
+    if a.introspect:
+        intro = "org.freedesktop.DBus.Introspectable"
+        out["introspect_object"] = str(obj.Introspect(dbus_interface=intro))
+        # The name is released once the object exists: ask the process by its own name.
+        factory = bus.get_object(name, "/Factory")
+        out["introspect_factory"] = str(factory.Introspect(dbus_interface=intro))
     if a.leave_without_release:
         print(json.dumps(out))
         sys.stdout.flush()
