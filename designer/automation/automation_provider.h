@@ -26,6 +26,8 @@ class AutomationProvider {
     virtual QString FireGetExpr(const QString& expression) = 0;
     // The expression as the client edited it.
     virtual QString FireEditExpr(const QString& expression) = 0;
+    // Why the records ended early (a read error of the source), empty when they ended normally.
+    virtual QString lastError() const { return {}; }
 };
 
 }  // namespace plenvo

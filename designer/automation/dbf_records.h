@@ -52,7 +52,7 @@ class DbfRecords : public AutomationProvider {
     // position is kept).
     int visibleCount();
     // The reason the records ended early, empty when they ended normally.
-    const QString& lastError() const { return lastError_; }
+    QString lastError() const override { return lastError_; }
 
     bool FireGetFirst() override;
     bool FireGetNext() override;

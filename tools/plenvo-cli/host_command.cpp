@@ -88,6 +88,7 @@ int runHost(const QStringList& args) {
                       : o.method == "PreView" ? plenvo->PreView()
                                               : plenvo->Edit();
     if (!done) return fail(plenvo->lastError());
+    if (!records->lastError().isEmpty()) return fail(records->lastError());
     std::printf("%s beendet: %s\n", qPrintable(o.method), qPrintable(o.templatePath));
     return 0;
 }
