@@ -27,7 +27,8 @@ namespace {
 using testing::runWithEnv;
 using testing::ToolRun;
 
-const QString kServer = QStringLiteral(BUILD_BIN_DIR "/automation_test_server");
+const QString kTestServer = QStringLiteral(BUILD_BIN_DIR "/automation_test_server");
+const QString kDesigner = QStringLiteral(BUILD_BIN_DIR "/plenvo");
 const QString kHost = QStringLiteral(HOST_SCRIPT);
 const QString kCli = QStringLiteral(BUILD_BIN_DIR "/plenvo-cli");
 
@@ -78,12 +79,16 @@ QStringList members(const QString& xml, const QString& interfaceName) {
 
 class AutomationDBusTest : public testing::StoreTest {
   protected:
+    // The program the bus activates for the class.
+    virtual QString server() const { return kTestServer; }
+
     void SetUp() override {
         QDir().mkpath(out());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", bus.dataHome());
+        env.insert("XDG_CONFIG_HOME", path("config"));
         // The registration writes the service file the bus activates.
-        const ToolRun reg = runWithEnv(kServer, {"-REGSERVER"}, env);
+        const ToolRun reg = runWithEnv(server(), {"-REGSERVER"}, env);
         ASSERT_EQ(reg.exitCode, 0) << reg.err.toStdString();
         ASSERT_TRUE(QFile::exists(bus.serviceDir() + "/Plenvo.PlenvoItf.service"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -290,6 +295,50 @@ TEST_F(AutomationDBusTest, HostCommandPrintsTheRecordsOfATable) {
         env);
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.contains("prolag.dbf")) << bad.err.toStdString();
+}
+
+// The designer program itself as the server, on what needs no window: registration and
+// activation, the properties, the single sink, one process per host that ends with its host, and
+// -UNREGSERVER. A copy of the program in the test's folder runs, so that its settings file is
+// written there.
+class DesignerDBusTest : public AutomationDBusTest {
+  protected:
+    void SetUp() override {
+        QDir().mkpath(path("bin"));
+        ASSERT_TRUE(QFile::copy(kDesigner, server()));
+        AutomationDBusTest::SetUp();
+    }
+    QString server() const override { return path("bin/plenvo"); }
+};
+
+TEST_F(DesignerDBusTest, ServesTheClassWithoutShowingAWindow) {
+    const QJsonObject r = host({"--template", path("ARTIKEL.PLV"), "--second-sink", "--method",
+                                "none", "--doc-name", "Filiale 3", "--release"});
+    EXPECT_EQ(r["object_path"].toString(), "/PlenvoItf");
+    EXPECT_EQ(r["filename_before"].toString(), "");
+    EXPECT_EQ(r["docname_before"].toString(), "Plenvo");
+    EXPECT_EQ(r["docname_after"].toString(), "Filiale 3");
+    EXPECT_EQ(r["second_sink"].toString(),
+              "Plenvo.Error: Es ist bereits eine Ereignissenke verbunden.");
+}
+
+TEST_F(DesignerDBusTest, EachHostGetsADesignerThatEndsWhenTheHostLeaves) {
+    const QJsonObject r = host({"--hosts", "2", "--create-twice", "--leave-without-release"});
+    ASSERT_EQ(r["others"].toArray().size(), 1);
+    EXPECT_NE(r["pid"].toInteger(), r["others"].toArray()[0].toObject()["pid"].toInteger());
+    EXPECT_TRUE(r["create_twice"].toString().startsWith("Plenvo.Error: "));
+    // TearDown waits for both designers to end.
+}
+
+TEST_F(DesignerDBusTest, UnregisterRemovesTheServiceFile) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", bus.dataHome());
+    const QString file = bus.serviceDir() + "/Plenvo.PlenvoItf.service";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Exec=" + QFile::encodeName(server()) + " -AUTOMATION"));
+    EXPECT_EQ(runWithEnv(server(), {"-UNREGSERVER"}, env).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 }  // namespace
