@@ -88,6 +88,8 @@ void TPlenvoItf::Edit() {
 
 template <typename Result, typename Call>
 Result TPlenvoItf::raise(const char* event, Call&& call, Result failed) {
+    // After a failure the host is not asked again in this call: the records have ended.
+    if (!eventFailure_.isEmpty()) return failed;
     try {
         return call(*FEventSink);
     } catch (const std::exception& e) {

@@ -11,8 +11,9 @@
 // that cannot be opened is reported on the designer's screen and the call still succeeds.
 //
 // A sink event that fails (the host's handler raised an error, the host left) answers "no
-// record" / "at the end" / the expression itself, so the run stops at once; the method then
-// throws `PlenvoEventError` naming the event, which reaches the host as an error.
+// record" / "at the end" / the expression itself, and so does every later event of the same
+// call without asking the host, so the run stops at its next record; the method then throws
+// `PlenvoEventError` naming the first failed event, which reaches the host as an error.
 //
 // The object borrows the designer's context and the program's automation target; it owns the
 // sink. Creating it makes it the record source's `ActiveItf`; destroying it clears that again.

@@ -170,6 +170,17 @@ TEST_F(PlenvoItfTest, SecondSinkIsRefusedUntilTheFirstIsDropped) {
     EXPECT_EQ(second, QStringList({"OnGetFirst"}));
 }
 
+TEST_F(PlenvoItfTest, FailedExpressionEndsTheRunAtItsNextRecord) {
+    TPlenvoItf itf(ctx, target);
+    itf.setFileName(path("ARTIKEL.PLV"));
+    QStringList events;
+    itf.Advise(std::make_unique<ScriptedSink>(events, 10, "OnGetExpr"));
+    EXPECT_THROW(itf.Print(), PlenvoEventError);
+    // The failed expression stands for itself; the host is asked nothing more.
+    EXPECT_EQ(target.printed, QStringList({"artikel.ean"}));
+    EXPECT_EQ(events.join(" "), "OnGetFirst OnGetEof OnGetExpr");
+}
+
 TEST_F(PlenvoItfTest, FailedEventEndsTheRecordsAndTheMethodReportsIt) {
     TPlenvoItf itf(ctx, target);
     itf.setFileName(path("ARTIKEL.PLV"));

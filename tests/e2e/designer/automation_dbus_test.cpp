@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -16,6 +18,7 @@
 #include <QXmlStreamReader>
 
 #include "cups_server.h"
+#include "designer/automation/plenvo_client.h"
 #include "designer/automation/stock_table_sample.h"
 #include "designer/model/store_fixture.h"
 #include "designer/model/template_columns.h"
@@ -295,6 +298,76 @@ TEST_F(AutomationDBusTest, HostCommandPrintsTheRecordsOfATable) {
         env);
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.contains("prolag.dbf")) << bad.err.toStdString();
+}
+
+// A host written in C++ through the client library.
+class ClientEvents : public PlenvoItfEvents {
+  public:
+    explicit ClientEvents(int records, bool throwOnExpr = false)
+        : records_(records), throwOnExpr_(throwOnExpr) {}
+    int OnGetFirst() override { return current_ = 1, 1; }
+    int OnGetNext() override { return ++current_ <= records_; }
+    int OnGetEof() override { return 0; }
+    QString OnGetExpr(const QString& e) override {
+        if (throwOnExpr_) throw std::runtime_error("Artikel gesperrt");
+        return e.contains("ean") ? QString::fromStdString(sample::stockEan(current_)) : e;
+    }
+    QString OnEditExpr(const QString& e) override { return e; }
+
+  private:
+    int records_, current_ = 0;
+    bool throwOnExpr_;
+};
+
+class ClientTest : public AutomationDBusTest {
+  protected:
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus(bus.address());
+        AutomationDBusTest::TearDown();
+    }
+    QDBusConnection connection() {
+        return QDBusConnection::connectToBus(bus.address(), bus.address());
+    }
+    // The process serving the client's object, for the end check.
+    void noteServer(const client::PlenvoItf& itf) {
+        servers << connection().interface()->servicePid(itf.busName()).value();
+    }
+};
+
+TEST_F(ClientTest, PrintsThroughTheClientLibraryAndReleasesTheDesigner) {
+    QString error;
+    auto itf = client::PlenvoItf::create(&error, connection());
+    ASSERT_TRUE(itf) << error.toStdString();
+    noteServer(*itf);
+    EXPECT_EQ(itf->FileName(), QString());
+    ASSERT_TRUE(itf->setFileName(path("ARTIKEL.PLV")));
+    ASSERT_TRUE(itf->setPrintDocName("Kasse 1"));
+    EXPECT_EQ(itf->PrintDocName(), QString("Kasse 1"));
+    ClientEvents events(3), other(1);
+    ASSERT_TRUE(itf->Advise(events));
+    EXPECT_FALSE(itf->Advise(other));
+    ASSERT_TRUE(itf->Print()) << itf->lastError().toStdString();
+    EXPECT_EQ(itf->FileName(), path("ARTIKEL.PLV"));
+    ASSERT_EQ(pdfs().size(), 1);
+    const QString pdf = QDir(out()).filePath(pdfs()[0]);
+    EXPECT_EQ(pdfField(pdf, "Title"), "Kasse 1");
+    EXPECT_EQ(symbols(pdf).size(), 3);
+    // Destroying the object releases it: TearDown waits for the designer to end.
+    itf.reset();
+}
+
+TEST_F(ClientTest, AnErrorOfTheHostsCallbackIsTheMethodsError) {
+    QString error;
+    auto itf = client::PlenvoItf::create(&error, connection());
+    ASSERT_TRUE(itf) << error.toStdString();
+    noteServer(*itf);
+    ClientEvents events(3, true);
+    ASSERT_TRUE(itf->setFileName(path("ARTIKEL.PLV")));
+    ASSERT_TRUE(itf->Advise(events));
+    EXPECT_FALSE(itf->Print());
+    EXPECT_TRUE(itf->lastError().contains("OnGetExpr")) << itf->lastError().toStdString();
+    EXPECT_TRUE(itf->lastError().contains("Artikel gesperrt")) << itf->lastError().toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
 }
 
 // The designer program itself as the server, on what needs no window: registration and
