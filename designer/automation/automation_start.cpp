@@ -8,6 +8,26 @@
 
 namespace plenvo {
 
+bool takeDataOption(QStringList& args, QString& dataDir, QString* error) {
+    dataDir.clear();
+    for (qsizetype i = 0; i < args.size();) {
+        const QString& arg = args[i];
+        const bool joined = arg.startsWith(QLatin1String("--data="));
+        if (!joined && arg != QLatin1String("--data")) {
+            ++i;
+            continue;
+        }
+        const qsizetype taken = joined ? 1 : 2;
+        dataDir = joined ? arg.mid(7) : args.value(i + 1);
+        if (dataDir.isEmpty()) {
+            if (error) *error = QStringLiteral("--data erwartet ein Datenverzeichnis");
+            return false;
+        }
+        args.remove(i, taken);
+    }
+    return true;
+}
+
 std::optional<int> runRegistration(StartMode mode, const QString& programPath) {
     if (mode != StartMode::Register && mode != StartMode::Unregister) return std::nullopt;
     QString error;
