@@ -27,6 +27,7 @@ bool DbfRecords::open(const QString& path, const QString& forCondition, QString*
     cache_->clear();
     unparsable_.clear();
     lastError_.clear();
+    path_ = path;
     try {
         xbase::WorkArea& area =
             session_->use(QFile::encodeName(path).toStdString(), {}, xbase::Access::ReadOnly);
@@ -49,7 +50,7 @@ bool DbfRecords::navigate(Step&& step) {
         step(*area_);
         return !area_->eof();
     } catch (const std::exception& e) {
-        lastError_ = QString::fromUtf8(e.what());
+        lastError_ = QStringLiteral("Tabelle %1: %2").arg(path_, QString::fromUtf8(e.what()));
         // Past the end, so that the end test answers true as well.
         try {
             area_->goBottom();

@@ -14,7 +14,7 @@
 //
 // A failure of navigation (a file error, a FOR condition that fails on a record) ends the
 // records: first and next answer false and the end test true, and `lastError` keeps the reason
-// for the caller to report.
+// (with the table's path) for the caller to report.
 //
 // The provider owns its session and table; the file is held open (shared by other readers and
 // writers, who may append while it is open) until the provider is destroyed. Single-threaded.
@@ -70,7 +70,7 @@ class DbfRecords : public AutomationProvider {
     std::unordered_set<std::string> unparsable_;
     xbase::WorkArea* area_ = nullptr;
     std::string scratch_;
-    QString lastError_;
+    QString path_, lastError_;
 };
 
 }  // namespace plenvo
