@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -24,24 +25,51 @@ std::string defaultSequenceFile() {
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/portiva-session.seq";
 }
 
-// Takes the next value under an OFD lock of the whole file.
-std::optional<std::uint64_t> nextFromFile(const std::string& path, std::uint64_t now) {
-    // Opening without O_CREAT first lets another user's file be used in a sticky folder.
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return std::nullopt;
-    ::fchmod(fd, 0666);  // best effort, so that every user's runner can advance it
+// Opens the shared sequence file without following a link. Another user's file is used as it is
+// (a sticky temp folder lets everyone write it); only a file this process creates gets its mode.
+int openSequenceFile(const std::string& path) {
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(path.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) ::fchmod(fd, 0666);  // best effort, so that every user's runner can advance it
+        if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kFlags);
+    }
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The whole-file lock, tried for about a second: nobody holding it can stall a runner's start.
+bool lockBriefly(int fd) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+        if (errno != EAGAIN && errno != EACCES) return false;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+// Takes the next value under an OFD lock of the whole file.
+std::optional<std::uint64_t> nextFromFile(const std::string& path, std::uint64_t now) {
+    const int fd = openSequenceFile(path);
+    if (fd < 0) return std::nullopt;
     std::optional<std::uint64_t> result;
-    if (::fcntl(fd, F_OFD_SETLKW, &lock) == 0) {
+    if (lockBriefly(fd)) {
         std::uint64_t last = 0;
         const bool haveLast = ::pread(fd, &last, sizeof last, 0) == sizeof last;
         const std::uint64_t next = haveLast && last >= now ? last + 1 : now;
         if (::pwrite(fd, &next, sizeof next, 0) == sizeof next) result = next;
-        lock.l_type = F_UNLCK;
-        ::fcntl(fd, F_OFD_SETLK, &lock);
+        struct flock unlock {};
+        unlock.l_type = F_UNLCK;
+        unlock.l_whence = SEEK_SET;
+        ::fcntl(fd, F_OFD_SETLK, &unlock);
     }
     ::close(fd);
     return result;

@@ -1,5 +1,6 @@
 #include "runner/core/session_id.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,33 @@ TEST(SessionId, UniqueAcrossProcessesStartingAtOnce) {
             ids.insert(line);
     }
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(kProcesses * kEach));
+}
+
+TEST(SessionId, ALinkOrAHeldLockInTheSharedFileNeverStallsOrRedirectsTheStart) {
+    TestInstallation inst;
+    const std::string target = inst.path("fremd");
+    { std::ofstream(target) << "unverändert"; }
+    const std::string link = inst.path("seq-link");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(makeSessionId(link).size(), 10u);
+    std::ifstream in(target);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "unverändert");
+
+    // Another process holds the file's lock and never lets go.
+    const std::string seq = inst.path("seq");
+    const int fd = ::open(seq.c_str(), O_RDWR | O_CREAT, 0600);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(makeSessionId(seq).size() == 10u ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
