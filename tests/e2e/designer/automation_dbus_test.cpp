@@ -86,6 +86,12 @@ class AutomationDBusTest : public testing::StoreTest {
     virtual QString server() const { return kTestServer; }
 
     void SetUp() override {
+        const ToolRun python =
+            runWithEnv("/usr/bin/python3", {"-c", "import dbus, dbus.service, gi.repository.GLib"},
+                       QProcessEnvironment::systemEnvironment());
+        if (python.exitCode != 0)
+            GTEST_SKIP() << "no Python host (python3-dbus, python3-gi): "
+                         << python.err.toStdString();
         QDir().mkpath(out());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", bus.dataHome());
