@@ -113,11 +113,11 @@ int runEvalCommand(const std::vector<std::string>& args, std::ostream& out, std:
         }
     } catch (const xbase::Error& e) {
         out.flush();
-        err << "Fehler " << e.number() << ": " << toTerminal(e.what()) << "\n";
+        err << "Fehler " << e.number() << ": " << e.what() << "\n";  // messages are UTF-8
         return 1;
     } catch (const std::exception& e) {
         out.flush();
-        err << "Fehler: " << toTerminal(e.what()) << "\n";
+        err << "Fehler: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -96,7 +96,7 @@ TEST_F(EvalToolTest, ErrorsAndUsage) {
     EXPECT_TRUE(r.err.starts_with("Fehler 9: ")) << r.err;
     r = evalHere({"1 +"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.starts_with("Fehler 10: ")) << r.err;
+    EXPECT_EQ(r.err, "Fehler 10: Syntaxfehler an Position 4: Ausdruck unvollst\xC3\xA4ndig\n");
     r = eval({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Aufruf: portiva-eval"), std::string::npos);
