@@ -210,21 +210,42 @@ std::optional<std::pair<std::size_t, std::size_t>> findKeyLine(std::string_view 
 
 // The line is blanked in place, so that the file keeps its size, and its value is stored under
 // the new names when both are given.
+namespace {
+
+// The whole content of an open file.
+std::optional<std::string> readAll(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
 bool IniAccess::Relocate_Ini_Line(std::string_view section, std::string_view key,
                                   std::string_view newSection, std::string_view newKey) const {
     if (trimView(key).empty()) return false;
-    const int fd = ::open(path_.c_str(), O_RDWR);
+    // The line is blanked in place, through the same handle: the file keeps its size and its
+    // inode, and only the file, not its folder, needs to be writable.
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
-    ::close(fd);
-    auto bytes = readWholeFile(path_);
-    if (!bytes) return false;
-    const auto found = findKeyLine(*bytes, section, key);
-    if (!found) return false;
+    const auto bytes = readAll(fd);
+    const auto found = bytes ? findKeyLine(*bytes, section, key) : std::nullopt;
+    if (!found) {
+        ::close(fd);
+        return false;
+    }
     const auto [pos, length] = *found;
     const std::string_view line = std::string_view(*bytes).substr(pos, length);
     const std::string value = cut(trimView(line.substr(line.find('=') + 1)), 250);
-    bytes->replace(pos, length, length, ' ');
-    if (!replaceFileAtomically(path_, *bytes)) return false;
+    const std::string blanks(length, ' ');
+    const bool written = ::pwrite(fd, blanks.data(), length, static_cast<off_t>(pos)) ==
+                         static_cast<ssize_t>(length);
+    if (::close(fd) != 0 || !written) return false;
     if (!trimView(newSection).empty() && !trimView(newKey).empty()) {
         Set_IniVal(newSection, newKey, value);
     }

@@ -257,7 +257,12 @@ TEST_F(IniTest, RelocatesALineInPlace) {
     EXPECT_FALSE(ini.Relocate_Ini_Line("Old", "Mov"));      // a prefix of a key is not the key
     EXPECT_EQ(read(), file);
 
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
     ASSERT_TRUE(ini.Relocate_Ini_Line("old", "MOVE"));
+    ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // overwritten in place, not replaced
     std::string blanked = file;
     blanked.replace(blanked.find("Move"), 18, 18, ' ');
     EXPECT_EQ(read(), blanked);
