@@ -2,6 +2,7 @@
 
 #include "runner/util/byte_text.h"
 #include "xbase/cdx_index.h"
+#include "xbase/cdx_work_area.h"
 #include "xbase/error.h"
 
 namespace portiva {
@@ -33,8 +34,8 @@ bool CheckField(xbase::Session& session, std::string_view field, std::string_vie
 bool CheckIndex(xbase::Session& session, std::string_view tag, std::string_view alias) {
     xbase::WorkArea* area = areaOf(session, alias);
     if (!area) return false;
-    const auto index =
-        xbase::CdxIndex::openStructural(session.fileSystem(), area->table(), session.functions());
+    // The structural index the work area opened with its table; none → no tag.
+    xbase::CdxIndex* index = area->indexes().index();
     if (!index) return false;
     const auto& tags = index->tags();
     for (std::size_t i = 0; i < tags.size() && i < 99; ++i) {
