@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "xbase/byte_order.h"
 #include "xbase/database.h"
 #include "xbase/error.h"
 #include "xbase/expr_compiled.h"
@@ -267,6 +268,37 @@ TEST_F(SessionTest, ExclusiveTableOpensTwiceInOneSession) {
     EXPECT_EQ(errorOf([&] { other.use(p); }), err::kAccessDenied);
     s.closeAll();
     EXPECT_EQ(errorOf([&] { other.use(p); }), 0);
+}
+
+// The autoincrement value handed out by an append is the work area's too: it reads back at
+// once, and a following replace keeps it on disk.
+TEST_F(SessionTest, AutoincrementValueLost) {
+    PosixFileSystem fs;
+    const std::string p = path("ai.dbf");
+    Table::create(fs, p, parseFieldList("id I, a C(2)"));
+    std::string bytes = slurp(p);
+    bytes[0] = 0x31;
+    char* d = bytes.data() + 32;  // the descriptor of id
+    d[18] = 0x0C;
+    bytes::putLe32(d + 19, 100);
+    d[23] = 1;
+    spit(p, bytes);
+    for (const Access access : {Access::Shared, Access::Exclusive}) {
+        SCOPED_TRACE(access == Access::Shared ? "shared" : "exclusive");
+        const std::int32_t expected = access == Access::Shared ? 100 : 101;
+        {
+            Session s;
+            WorkArea& a = s.use(p, "t", access);
+            a.appendBlank();
+            EXPECT_EQ(a.value("id").integer(), expected);
+            a.replace("a", Value::character(std::string_view("x")));
+            EXPECT_EQ(a.value("id").integer(), expected);
+        }
+        Session s;
+        WorkArea& a = s.use(p);
+        a.goBottom();
+        EXPECT_EQ(a.value("id").integer(), expected);
+    }
 }
 
 TEST_F(SessionTest, DatabaseContainerIsCreatedOpenedAndCurrent) {

@@ -157,7 +157,7 @@ void Table::writeRecord(std::uint32_t recno, const std::string& record) {
     }
 }
 
-std::uint32_t Table::append(const std::string& record) {
+std::uint32_t Table::append(const std::string& record, std::string* written) {
     requireWritable();
     if (record.size() != s_.recordLength)
         throw Error(err::kRecordOutOfRange, "Satzlänge falsch: " + path());
@@ -179,9 +179,10 @@ std::uint32_t Table::append(const std::string& record) {
         s_.recordCount = recno;
         writeHeaderCount();
         dropReadAhead();
-        const std::string_view written(bytes.data(), s_.recordLength);
+        bytes.pop_back();
+        if (written) *written = bytes;
         for (TableObserver* o : observers_)
-            o->recordAppended(recno, written);
+            o->recordAppended(recno, bytes);
     } catch (...) {
         if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
         throw;

@@ -97,8 +97,9 @@ class Table {
     bool readRecord(std::uint32_t recno, std::string& buffer, bool sequential = false);
     // Writes a changed record and tells the observers (before = the record's bytes on disk).
     void writeRecord(std::uint32_t recno, const std::string& record);
-    // Appends record under the header lock; returns its number.
-    std::uint32_t append(const std::string& record);
+    // Appends record under the header lock; returns its number. written (when given) receives
+    // the record's bytes as they went to the file, autoincrement values included.
+    std::uint32_t append(const std::string& record, std::string* written = nullptr);
     std::string blankRecord() const;
 
     // Field values. Memo fields read and write the memo file.

@@ -209,8 +209,9 @@ std::uint32_t WorkArea::append(const std::vector<std::pair<std::string, Value>>&
     syncRetry();
     std::string rec = table_->blankRecord();
     applyValues(rec, values);
-    const std::uint32_t n = table_->append(rec);
-    record_ = std::move(rec);
+    std::string stored;
+    const std::uint32_t n = table_->append(rec, &stored);
+    record_ = std::move(stored);
     recno_ = n;
     eof_ = bof_ = false;
     return n;
