@@ -301,6 +301,23 @@ TEST_F(SessionTest, AutoincrementValueLost) {
     }
 }
 
+// Two views of one exclusive table: each change starts from the record on disk, so that no
+// view writes back a stale copy over the other's change.
+TEST_F(SessionTest, LostUpdateBetweenTwoViews) {
+    const std::string p = numbers("views.dbf", 1);
+    Session s;
+    WorkArea& a = s.use(p, "va", Access::Exclusive);
+    WorkArea& b = s.use(p, "vb");
+    a.goTo(1);
+    b.goTo(1);
+    b.replace("name", Value::character(std::string_view("x")));
+    a.replace("n", Value::numeric(7));
+    EXPECT_EQ(a.value("name").text(), "x     ");
+    b.refresh();
+    EXPECT_EQ(b.value("n").asDouble(), 7);
+    EXPECT_EQ(b.value("name").text(), "x     ");
+}
+
 TEST_F(SessionTest, DatabaseContainerIsCreatedOpenedAndCurrent) {
     Session s;
     Database& db = s.createDatabase(path("Work.dbc"));

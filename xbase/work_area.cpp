@@ -174,7 +174,8 @@ void WorkArea::change(Change&& apply) {
     if (autoLock && !table_->lockRecord(recno_))
         throw Error(err::kRecordInUse, "Satz wird von anderem benutzt: " + std::to_string(recno_));
     try {
-        if (autoLock) refresh();
+        // Another view or process may have written the record since it was read.
+        if (autoLock || table_->othersMayWrite()) refresh();
         std::string rec = record_;
         apply(rec);
         table_->writeRecord(recno_, rec);

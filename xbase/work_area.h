@@ -10,7 +10,9 @@
 // starts anew (top, bottom, goTo past the known end), and the record itself whenever the
 // pointer moves and after a lock. A replace on a record this area has not locked takes a
 // record lock for the change (retried for the session's retry time, error 109 otherwise),
-// re-reads the record, applies the change and releases the lock again.
+// re-reads the record, applies the change and releases the lock again. Every change starts
+// from the record as the file has it whenever another handle may write it (shared use, or a
+// second view of the table in this process), so that no other view's change is overwritten.
 // Belongs to one session, used by one thread at a time.
 #pragma once
 
