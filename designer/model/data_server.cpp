@@ -112,7 +112,7 @@ void TDataServer::writeItem() {
         SetStr(col::text, d.text);
         SetStr(col::fname, d.fname);
         SetInt(col::fsize, d.fsize);
-        SetInt(col::fcolor, d.fcolor);
+        SetInt(col::fcolor, static_cast<std::int32_t>(d.fcolor));  // a signed i4 column
         SetInt(col::fstyle, d.fstyle);
         SetInt(col::fchset, d.fchset);
         SetInt(col::fwidth, d.fwidth);
@@ -120,7 +120,7 @@ void TDataServer::writeItem() {
         SetInt(col::flags, d.flags);
         SetInt(col::subcmd, d.subcmd);
         SetStr(col::text, d.text);
-        SetInt(col::fcolor, d.fcolor);
+        SetInt(col::fcolor, static_cast<std::int32_t>(d.fcolor));  // a signed i4 column
         SetInt(col::fsize, d.fsize);
         SetInt(col::fwidth, d.fwidth);
     }

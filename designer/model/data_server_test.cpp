@@ -281,5 +281,52 @@ TEST_F(StoreTest, AMissingColumnFailsWhereItIsUsedWithThePlatformText) {
     EXPECT_FALSE(store().IsActive());
 }
 
+TEST_F(StoreTest, SystemColoursAreWrittenAsSignedThirtyTwoBitIntegers) {
+    newLabel();
+    addElement(acStaticText, "farbig");
+    ctx.itemDat().fcolor = 0xFF000008u;  // a system colour: top byte set
+    ASSERT_TRUE(store().ReplaceItem());
+    ASSERT_TRUE(store().SaveTemplate(path("farbe.plv")));
+    EXPECT_TRUE(readFile("farbe.plv").contains("fcolor=\"-16777208\""));
+    ASSERT_TRUE(store().LoadTemplate(path("farbe.plv")));
+    ASSERT_TRUE(store().FirstItem() && store().NextItem());
+    EXPECT_EQ(ctx.itemDat().fcolor, 0xFF000008u);
+}
+
+TEST_F(StoreTest, ASaveThatCannotStoreThePrinterBlockFails) {
+    const QString file =
+        writeFile("ohneblob.plv",
+                  templatePacket(
+                      R"(<ROW action="97" sizex="20000" sizey="10000"/><ROW action="1" text="A"/>)",
+                      templateFields(col::blob)));
+    ASSERT_TRUE(store().LoadTemplate(file));
+    ctx.prnDat().storeAll = true;
+    store().Modified = true;
+    EXPECT_FALSE(store().SaveTemplate());
+    EXPECT_TRUE(store().Modified);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "Feld 'blob' nicht gefunden");
+    EXPECT_EQ(texts(), QStringList{"A"});
+}
+
+TEST_F(StoreTest, LabelsAcrossAndDownFromAFileStayWithinOneTo32) {
+    const QString file = writeFile(
+        "raster.plv",
+        templatePacket(
+            R"(<ROW action="97" sizex="20000" sizey="10000"/><ROW action="98" fwidth="300" fsize="0"/>)"));
+    ASSERT_TRUE(store().LoadTemplate(file));
+    EXPECT_EQ(ctx.pageDat().across, 32);
+    EXPECT_EQ(ctx.pageDat().down, 1);
+}
+
+TEST_F(StoreTest, AFailedLoadLeavesNoRowForLaterOperations) {
+    EXPECT_FALSE(store().LoadTemplate(path("fehlt.plv")));
+    messages.messages.clear();
+    EXPECT_FALSE(store().AppendItem());
+    EXPECT_FALSE(store().SaveTemplate());
+    EXPECT_EQ(store().ClientDataSet.recordCount(), 0);
+    EXPECT_FALSE(messages.messages.isEmpty());
+}
+
 }  // namespace
 }  // namespace plenvo

@@ -14,7 +14,7 @@
 #include "data_server.h"
 #include "design_metrics.h"
 #include "designer/automation/data_connect.h"
-#include "designer/render/skip_marks.h"
+#include "designer/model/skip_marks.h"
 #include "item_dat.h"
 #include "page_dat.h"
 #include "prn_dat.h"

@@ -1,10 +1,21 @@
 // The store's settings records: label size, page layout and printer, put into the table for a
 // save and taken out of it after a load.
+#include <algorithm>
+
 #include "data_server.h"
 #include "page_dat.h"
 #include "prn_dat.h"
 
 namespace plenvo {
+namespace {
+
+// Labels across or down as a sheet can hold them: 1 to 32. A damaged file with 0 would give a
+// sheet without positions, which a print run would ask for records without end.
+std::uint8_t labelsInLine(qint64 stored) {
+    return static_cast<std::uint8_t>(std::clamp<qint64>(stored, 1, 32));
+}
+
+}  // namespace
 
 void TDataServer::PutPrinterRecord() {
     ClientDataSet.insert();
@@ -16,8 +27,8 @@ void TDataServer::PutPrinterRecord() {
         SetStr(col::fname, printer_.driver + QLatin1Char(',') + printer_.port);
     }
     if (printer_.storeAll) {
-        const QByteArray block = printer_.deviceMode.left(kDeviceModeSize);
-        WriteBlob(block.constData(), static_cast<int>(block.size()));
+        // Written directly, so that a table without the blob column fails the save.
+        ClientDataSet.setValue(col::blob, CellValue(printer_.deviceMode.left(kDeviceModeSize)));
     }
 }
 
@@ -67,8 +78,8 @@ void TDataServer::readPageRecord() {
     page_.vgap = static_cast<std::int32_t>(GetInt(col::sizey));
     page_.lmargin = static_cast<std::int32_t>(GetInt(col::posx));
     page_.tmargin = static_cast<std::int32_t>(GetInt(col::posy));
-    page_.across = static_cast<std::uint8_t>(GetInt(col::fwidth));
-    page_.down = static_cast<std::uint8_t>(GetInt(col::fsize));
+    page_.across = labelsInLine(GetInt(col::fwidth));
+    page_.down = labelsInLine(GetInt(col::fsize));
     page_.flags = static_cast<std::int32_t>(GetInt(col::flags));
 }
 

@@ -24,7 +24,12 @@ TEST_F(StoreTest, TextsSurviveInAnAsciiFileWithReferencesForEverythingElse) {
     EXPECT_TRUE(bytes.contains("<FIELD attrname=\"fname\" fieldtype=\"string\" WIDTH=\"32\"/>"));
     EXPECT_TRUE(
         bytes.contains("<FIELD attrname=\"blob\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"));
-    EXPECT_FALSE(bytes.contains("version=\"") && bytes.contains("<ROW version"));
+    // version and align are declared in every file and empty in every record.
+    EXPECT_TRUE(bytes.contains("<FIELD attrname=\"version\" fieldtype=\"i2\"/>"));
+    EXPECT_TRUE(bytes.contains("<FIELD attrname=\"align\" fieldtype=\"i4\"/>"));
+    const QByteArray rows = bytes.mid(bytes.indexOf("<ROWDATA>"));
+    EXPECT_FALSE(rows.contains(" version=\""));
+    EXPECT_FALSE(rows.contains(" align=\""));
 
     ASSERT_TRUE(store().LoadTemplate(path("t.plv")));
     ASSERT_TRUE(store().FirstItem() && store().NextItem());

@@ -35,10 +35,15 @@ int TemplateTable::requireColumn(const QString& name) const {
     return i;
 }
 
-void TemplateTable::requireRecord() const {
-    if (!active_)
+void TemplateTable::requireActive() const {
+    if (!active_) {
         throw ColumnError(
             QStringLiteral("Operation für eine geschlossene Datenmenge nicht zulässig"));
+    }
+}
+
+void TemplateTable::requireRecord() const {
+    requireActive();
     if (rows_.isEmpty()) throw ColumnError(QStringLiteral("Keine Datensätze vorhanden"));
 }
 
@@ -77,6 +82,7 @@ bool TemplateTable::locate(const QString& name, qint64 value) {
 }
 
 void TemplateTable::append() {
+    requireActive();
     rows_.append(Row(columns_.size()));
     cursor_ = rows_.size() - 1;
     eof_ = false;
@@ -84,6 +90,7 @@ void TemplateTable::append() {
 }
 
 void TemplateTable::insert() {
+    requireActive();
     const int at = rows_.isEmpty() ? 0 : qBound(0, cursor_, rows_.size());
     rows_.insert(at, Row(columns_.size()));
     cursor_ = at;

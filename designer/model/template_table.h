@@ -70,6 +70,7 @@ class TemplateTable {
 
   private:
     int requireColumn(const QString& name) const;
+    void requireActive() const;
     void requireRecord() const;
 
     QVector<ColumnDef> columns_;
