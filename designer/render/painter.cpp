@@ -169,9 +169,16 @@ void tPainter::drawExpression(const QPoint& at, QString value) {
     if (d.alignment() == 1) {
         if (width < run) shift = (run - width) / 2;
     } else if (d.alignment() == 2) {
-        // Leading characters go until the value fits, so that its end stays visible.
-        while (width > run && !value.isEmpty()) {
-            value.remove(0, 1);
+        // Leading characters go until the value fits, so that its end stays visible. The fewest
+        // to drop is found by halving (a shorter tail is never wider), so long values from outside
+        // cost a few measurements, not one per character.
+        if (width > run) {
+            qsizetype fits = value.size(), tooWide = 0;  // dropping `fits` always fits
+            while (fits - tooWide > 1) {
+                const qsizetype mid = tooWide + (fits - tooWide) / 2;
+                (metrics.horizontalAdvance(value.mid(mid)) > run ? tooWide : fits) = mid;
+            }
+            value.remove(0, fits);
             width = metrics.horizontalAdvance(value);
         }
         if (width < run) shift = run - width;
