@@ -312,50 +312,73 @@ void CdxIndex::addKey(CdxTag& tag, const std::string& key, std::uint32_t recno) 
     tag.tree().insert(key, recno);
 }
 
-void CdxIndex::recordAppended(std::uint32_t recno, std::string_view record) {
-    if (tags_.empty()) return;
-    record_.assign(record);
-    CdxFile::UpdateScope scope(*file_);
-    for (auto& t : tags_)
-        if (t->keyOf(ctx_, record_, recno, keyA_)) addKey(*t, keyA_, recno);
-    scope.commit();
+void CdxIndex::computeKeys(std::uint32_t recno, std::string_view before, std::string_view after) {
+    pendingValid_ = false;
+    pending_.resize(tags_.size());
+    record_.assign(after);
+    before_.assign(before);
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        PendingKey& k = pending_[i];
+        k.had = !before.empty() && t.keyOf(ctx_, before_, recno, k.before);
+        k.has = t.keyOf(ctx_, record_, recno, k.after);
+    }
+    pendingRecno_ = recno;
+    pendingAfter_.assign(after);
+    pendingValid_ = true;
 }
 
-void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::string_view after) {
-    if (tags_.empty()) return;
-    before_.assign(before);
-    record_.assign(after);
+void CdxIndex::keysFor(std::uint32_t recno, std::string_view before, std::string_view after) {
+    if (pendingValid_ && pendingRecno_ == recno && pendingAfter_ == after) return;
+    computeKeys(recno, before, after);
+}
+
+void CdxIndex::applyKeys(std::uint32_t recno) {
+    pendingValid_ = false;
     std::unique_ptr<CdxFile::UpdateScope> scope;
-    for (auto& t : tags_) {
-        const bool had = t->keyOf(ctx_, before_, recno, keyA_);
-        const bool has = t->keyOf(ctx_, record_, recno, keyB_);
-        if (had == has && (!had || keyA_ == keyB_)) continue;
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        const PendingKey& k = pending_[i];
+        if (k.had == k.has && (!k.had || k.before == k.after)) continue;
         if (!scope) scope = std::make_unique<CdxFile::UpdateScope>(*file_);
-        if (had && !t->tree().remove(keyA_, recno) && !t->unique())
-            throw Error(err::kIndexCorrupt, "Index " + file_->path() + ", Tag " + t->name() +
+        if (k.had && !t.tree().remove(k.before, recno) && !t.unique())
+            throw Error(err::kIndexCorrupt, "Index " + file_->path() + ", Tag " + t.name() +
                                                 ": Schlüssel von Satz " + std::to_string(recno) +
                                                 " fehlt, bitte neu indizieren");
-        if (has) addKey(*t, keyB_, recno);
+        if (k.has) addKey(t, k.after, recno);
     }
     if (scope) scope->commit();
 }
 
-// A candidate tag refuses a record whose key another record has, before it is written.
+void CdxIndex::recordAppended(std::uint32_t recno, std::string_view record) {
+    if (tags_.empty()) return;
+    keysFor(recno, {}, record);
+    applyKeys(recno);
+}
+
+void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::string_view after) {
+    if (tags_.empty()) return;
+    keysFor(recno, before, after);
+    applyKeys(recno);
+}
+
+// Every key is evaluated here, before the record is written: an error refuses the change.
+// A candidate tag refuses a record whose key another record has.
 void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
                               std::string_view after) {
-    for (auto& t : tags_) {
-        if (!t->candidate()) continue;
-        check_.assign(after);
-        if (!t->keyOf(ctx_, check_, recno, keyB_)) continue;
-        if (!before.empty()) {
-            check_.assign(before);
-            if (t->keyOf(ctx_, check_, recno, keyA_) && keyA_ == keyB_) continue;
-        }
+    if (tags_.empty()) return;
+    computeKeys(recno, before, after);
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        const PendingKey& k = pending_[i];
+        if (!t.candidate() || !k.has || (k.had && k.before == k.after)) continue;
         CdxFile::ReadScope scope(*file_);
         CdxTree::Position p;
-        if (t->tree().seek(keyB_, 0, false, p) && t->tree().key(p) == keyB_ &&
-            t->tree().recno(p) != recno)
-            throw Error(err::kUniqueViolated, "Eindeutigkeit von Tag " + t->name() + " verletzt");
+        if (t.tree().seek(k.after, 0, false, p) && t.tree().key(p) == k.after &&
+            t.tree().recno(p) != recno) {
+            pendingValid_ = false;
+            throw Error(err::kUniqueViolated, "Eindeutigkeit von Tag " + t.name() + " verletzt");
+        }
     }
 }
 

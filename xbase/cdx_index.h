@@ -7,7 +7,10 @@
 // scope of the index file (the update lock of the .CDX, then the change counter) while the
 // table still holds the lock of its change. Deletion and recall leave the keys alone. A
 // unique tag keeps the first record of each key; a candidate tag refuses a second record of
-// a key with Error 1884 before the record is written. Pack and zap rebuild every tag.
+// a key with Error 1884 before the record is written. Every tag's key and FOR result are
+// evaluated in `recordChecking`, before anything is written, so that an error there (a NULL
+// key, a type mismatch) refuses the change instead of leaving a committed record out of the
+// index; the update that follows uses the keys computed then. Pack and zap rebuild every tag.
 //
 // Creating, deleting and rebuilding tags needs the table for itself (exclusive, Error 110
 // otherwise). Creating the first tag creates the .CDX and sets the table's structural-index
@@ -94,6 +97,11 @@ class CdxIndex : public TableObserver {
     void checkUnique(CdxTag& tag, const std::vector<CdxEntry>& have,
                      std::vector<std::string>& problems);
     void addKey(CdxTag& tag, const std::string& key, std::uint32_t recno);
+    // The keys of a change for every tag (before empty: an append), into pending_.
+    void computeKeys(std::uint32_t recno, std::string_view before, std::string_view after);
+    // The keys recordChecking computed for this change, or computed now.
+    void keysFor(std::uint32_t recno, std::string_view before, std::string_view after);
+    void applyKeys(std::uint32_t recno);
     void requireExclusive(const char* what);
     CdxTree directory();
 
@@ -102,7 +110,16 @@ class CdxIndex : public TableObserver {
     FileSystem& fs_;
     CdxRecordContext ctx_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
-    std::string record_, before_, check_, keyA_, keyB_;
+    std::string record_, before_;
+    // Per tag: whether the record had / has a key, and the keys (index as in tags_).
+    struct PendingKey {
+        bool had = false, has = false;
+        std::string before, after;
+    };
+    std::vector<PendingKey> pending_;
+    std::uint32_t pendingRecno_ = 0;
+    std::string pendingAfter_;
+    bool pendingValid_ = false;
 };
 
 }  // namespace xbase

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -31,11 +32,47 @@ std::string numKey(double d) {
     return k;
 }
 
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
 std::vector<std::uint32_t> recnos(const std::vector<std::pair<std::string, std::uint32_t>>& w) {
     std::vector<std::uint32_t> out;
     for (const auto& e : w)
         out.push_back(e.second);
     return out;
+}
+
+// A key that cannot be built (a NULL, a type the tag does not take) refuses the append or the
+// change before anything is written: no record is left out of the index.
+TEST_F(CdxIndexTest, CommittedRecordLeftOutOfTheIndex) {
+    makeTable("c C(5) NULL, n N(3,0)");
+    index_->createTag({"C", "c", "", false, false, false});
+    index_->createTag({"N", "n", "n > 0", false, false, false});
+    add({{"c", Value::character("A")}, {"n", Value::numeric(1)}});
+    const std::string before = slurp(tablePath_);
+    try {
+        add({{"c", Value::null()}});
+        ADD_FAILURE() << "NULL key taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::kTypeMismatch);
+        EXPECT_STREQ(e.what(), "Tag C: NULL-Werte können nicht indiziert werden");
+    }
+    EXPECT_EQ(errorOf([&] { change(1, {{"c", Value::null()}}); }), err::kTypeMismatch);
+    EXPECT_EQ(slurp(tablePath_), before);
+    EXPECT_EQ(table_->recordCount(true), 1u);
+    EXPECT_TRUE(index_->check().empty());
+    // The keys computed for the check are the ones the update stores.
+    add({{"c", Value::character("B")}, {"n", Value::numeric(2)}});
+    change(1, {{"c", Value::character("Z")}, {"n", Value::numeric(0)}});
+    EXPECT_EQ(recnos(walk("C")), (std::vector<std::uint32_t>{2, 1}));
+    EXPECT_EQ(recnos(walk("N")), (std::vector<std::uint32_t>{2}));
+    EXPECT_TRUE(index_->check().empty());
 }
 
 TEST_F(CdxIndexTest, SeeksByExactSettingDirectionAndBound) {

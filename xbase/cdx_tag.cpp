@@ -1,5 +1,7 @@
 #include "xbase/cdx_tag.h"
 
+#include "xbase/error.h"
+
 namespace xbase {
 
 CdxTag::CdxTag(CdxFile& file, std::string name, std::uint32_t headerOffset, CdxTagHeader header,
@@ -22,7 +24,12 @@ bool CdxTag::keyOf(CdxRecordContext& ctx, const std::string& record, std::uint32
                    std::string& key) {
     ctx.setRecord(record, recno);
     if (for_ && !for_->evaluateCondition(ctx)) return false;
-    cdxEncodeKey(format_, key_.evaluate(ctx), key);
+    const Value& v = key_.evaluate(ctx);
+    // How other programs store NULL keys is not settled; a NULL is refused, never guessed.
+    if (v.isNull())
+        throw Error(err::kTypeMismatch,
+                    "Tag " + name_ + ": NULL-Werte können nicht indiziert werden");
+    cdxEncodeKey(format_, v, key);
     return true;
 }
 

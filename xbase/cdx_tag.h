@@ -2,7 +2,8 @@
 //
 // A tag is owned by the `CdxIndex` that read it from the tag directory. `keyOf` evaluates
 // the key of a record (false when the FOR clause leaves the record out), in the format the
-// header and the key expression's type give (cdx_key.h). Used by one thread at a time.
+// header and the key expression's type give (cdx_key.h); a NULL key is refused with Error 9
+// (the key form other programs use for NULL is not settled). Used by one thread at a time.
 #pragma once
 
 #include <cstdint>
