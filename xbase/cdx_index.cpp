@@ -115,26 +115,34 @@ CdxTree CdxIndex::directory() {
 void CdxIndex::loadTags() {
     tags_.clear();
     CdxFile::ReadScope scope(*file_);
-    CdxTree dir = directory();
-    std::vector<std::pair<std::string, std::uint32_t>> found;
-    CdxTree::Position p;
-    for (bool ok = dir.first(p); ok; ok = dir.next(p))
-        found.emplace_back(trimmed(dir.key(p)), dir.recno(p));
-    for (auto& [name, offset] : found)
-        tags_.push_back(makeTag(name, offset));
+    {
+        CdxTree dir = directory();
+        std::vector<std::pair<std::string, std::uint32_t>> found;
+        CdxTree::Position p;
+        for (bool ok = dir.first(p); ok; ok = dir.next(p))
+            found.emplace_back(trimmed(dir.key(p)), dir.recno(p));
+        for (auto& [name, offset] : found)
+            tags_.push_back(makeTag(name, offset));
+    }
 }
 
 std::unique_ptr<CdxTag> CdxIndex::makeTag(std::string name, std::uint32_t headerOffset) {
     CdxTagHeader h = file_->readHeader(headerOffset, name);
-    const Expression key = Expression::parse(h.keyExpression);
-    CdxKeyFormat format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
-    if (format.type == CdxKeyType::Character)
-        format.length = h.keyLength;
-    else if (format.length != h.keyLength)
-        throw Error(err::kIndexCorrupt, "Tag " + name + ": Schlüssellänge " +
-                                            std::to_string(h.keyLength) +
-                                            " passt nicht zum Ausdruck " + h.keyExpression);
-    return std::make_unique<CdxTag>(*file_, std::move(name), headerOffset, std::move(h), format);
+    CdxKeyFormat format{CdxKeyType::Character, h.keyLength};
+    std::string why;
+    try {
+        const Expression key = Expression::parse(h.keyExpression);
+        format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
+    } catch (const Error& e) {
+        why = "Tag " + name + ": " + e.what();
+    }
+    if (why.empty() && format.type != CdxKeyType::Character && format.length != h.keyLength)
+        why = "Tag " + name + ": Schlüssellänge " + std::to_string(h.keyLength) +
+              " passt nicht zum Ausdruck " + h.keyExpression;
+    format.length = h.keyLength;
+    auto t = std::make_unique<CdxTag>(*file_, std::move(name), headerOffset, std::move(h), format);
+    if (!why.empty()) t->markUnusable(why);
+    return t;
 }
 
 CdxTag* CdxIndex::tag(std::string_view name) {
@@ -254,6 +262,10 @@ std::vector<std::string> CdxIndex::check() {
     // Each tag under the lock on its own, so that writers of other processes wait for one
     // tag at a time.
     for (auto& t : tags_) {
+        if (!t->unusable().empty()) {
+            problems.push_back(t->unusable());
+            continue;
+        }
         try {
             CdxFile::ReadScope scope(*file_);
             const std::vector<CdxEntry> have = t->tree().verify();
@@ -380,6 +392,11 @@ void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
             throw Error(err::kUniqueViolated, "Eindeutigkeit von Tag " + t.name() + " verletzt");
         }
     }
+}
+
+void CdxIndex::rewriteChecking() {
+    for (auto& t : tags_)
+        t->requireUsable();
 }
 
 void CdxIndex::deletionChanged(std::uint32_t, bool, std::string_view) {

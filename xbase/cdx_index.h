@@ -15,7 +15,9 @@
 // Creating, deleting and rebuilding tags needs the table for itself (exclusive, Error 110
 // otherwise). Creating the first tag creates the .CDX and sets the table's structural-index
 // flag (header byte 28, bit 0x01). `check` compares every tag with the table and reports
-// what is wrong, naming the tag. One thread at a time.
+// what is wrong, naming the tag. A tag the engine cannot keep right (unexpected key length) does
+// not stop the table from opening: it is marked unusable (cdx_tag.h), and every update of the table
+// is refused before anything is written while such a tag exists. One thread at a time.
 #pragma once
 
 #include <chrono>
@@ -83,6 +85,7 @@ class CdxIndex : public TableObserver {
     void tableRewritten() override;
     void recordChecking(std::uint32_t recno, std::string_view before,
                         std::string_view after) override;
+    void rewriteChecking() override;
 
     // The context keys are evaluated in (for orders computing the key of a record).
     CdxRecordContext& context() { return ctx_; }

@@ -75,6 +75,50 @@ TEST_F(CdxIndexTest, CommittedRecordLeftOutOfTheIndex) {
     EXPECT_TRUE(index_->check().empty());
 }
 
+// A tag the engine cannot keep right leaves the table usable: it opens, other tags work, the
+// tag itself is refused as an order, and updates are refused before anything is written.
+TEST_F(CdxIndexTest, UnexpectedTagMakesTableUnopenable) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"key length",
+         [this] {  // the numeric tag's header says 4 bytes
+             const std::string cdx = index_->file().path();
+             const std::uint32_t at = index_->requireTag("QTY").tree().headerOffset() + 12;
+             index_.reset();
+             std::string bytes = slurp(cdx);
+             bytes::putLe16(bytes.data() + at, 4);
+             spit(cdx, bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable("name C(10), qty N(8,2)", std::string(c.what).substr(0, 3) + ".dbf");
+        index_->createTag({"NAME", "name", "", false, false, false});
+        index_->createTag({"QTY", "qty", "", false, false, false});
+        add({{"name", Value::character("APPLE")}, {"qty", Value::numeric(1)}});
+        add({{"name", Value::character("PEAR")}, {"qty", Value::numeric(2)}});
+        c.damage();
+        ASSERT_NO_THROW(reopen(Access::Exclusive));
+        const char* broken = std::string(c.what) == "collation" ? "NAME" : "QTY";
+        const char* fine = std::string(c.what) == "collation" ? "QTY" : "NAME";
+        EXPECT_EQ(walk(fine).size(), 2u);
+        EXPECT_EQ(errorOf([&] { CdxOrder o(*index_, index_->requireTag(broken)); }),
+                  err::kIndexCorrupt);
+        const std::string table = slurp(tablePath_), cdx = slurp(index_->file().path());
+        EXPECT_EQ(errorOf([&] { add({{"qty", Value::numeric(3)}}); }), err::kIndexCorrupt);
+        EXPECT_EQ(errorOf([&] { change(2, {{"qty", Value::numeric(5)}}); }), err::kIndexCorrupt);
+        EXPECT_EQ(errorOf([&] { table_->pack(); }), err::kIndexCorrupt);
+        EXPECT_EQ(slurp(tablePath_), table);
+        EXPECT_EQ(slurp(index_->file().path()), cdx);
+        const auto problems = index_->check();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind(std::string("Tag ") + broken + ":", 0), 0u) << problems[0];
+    }
+}
+
 TEST_F(CdxIndexTest, SeeksByExactSettingDirectionAndBound) {
     makeTable("name C(10), qty N(8,2)");
     index_->createTag({"NAME", "name", "", false, false, false});

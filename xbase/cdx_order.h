@@ -25,7 +25,8 @@ namespace xbase {
 
 class CdxOrder : public RecordOrder {
   public:
-    CdxOrder(CdxIndex& index, CdxTag& tag) : index_(index), tag_(tag) {}
+    // Error 114 for a tag that cannot be used (CdxTag::requireUsable).
+    CdxOrder(CdxIndex& index, CdxTag& tag) : index_(index), tag_(tag) { tag.requireUsable(); }
 
     CdxTag& tag() const { return tag_; }
 

@@ -20,8 +20,13 @@ void CdxTag::moveTo(std::uint32_t headerOffset) {
         std::make_unique<CdxTree>(file_, headerOffset, header_.keyLength, format_.trail(), name_);
 }
 
+void CdxTag::requireUsable() const {
+    if (!unusable_.empty()) throw Error(err::kIndexCorrupt, unusable_);
+}
+
 bool CdxTag::keyOf(CdxRecordContext& ctx, const std::string& record, std::uint32_t recno,
                    std::string& key) {
+    requireUsable();
     ctx.setRecord(record, recno);
     if (for_ && !for_->evaluateCondition(ctx)) return false;
     const Value& v = key_.evaluate(ctx);

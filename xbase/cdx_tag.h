@@ -35,6 +35,13 @@ class CdxTag {
     // The tag's header now lives at headerOffset (after the file was rebuilt).
     void moveTo(std::uint32_t headerOffset);
 
+    // A tag that cannot be kept right (its key length differs from its expression's, its
+    // stored keys are not the ones computed, i.e. another collation) stays readable in the
+    // file but is refused as an order and for updates (Error 114 with the reason).
+    void markUnusable(std::string why) { unusable_ = std::move(why); }
+    const std::string& unusable() const { return unusable_; }
+    void requireUsable() const;
+
     bool keyOf(CdxRecordContext& ctx, const std::string& record, std::uint32_t recno,
                std::string& key);
 
@@ -50,6 +57,7 @@ class CdxTag {
     std::optional<Expression> for_;
     CdxFile& file_;
     std::unique_ptr<CdxTree> tree_;
+    std::string unusable_;
 };
 
 }  // namespace xbase

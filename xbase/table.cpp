@@ -313,6 +313,8 @@ std::vector<std::uint32_t> Table::lockedRecords() const {
 
 void Table::pack() {
     requireExclusive("PACK");
+    for (TableObserver* o : observers_)
+        o->rewriteChecking();
     std::string rec;
     std::uint32_t kept = 0;
     for (std::uint32_t r = 1; r <= s_.recordCount; ++r) {
@@ -332,6 +334,8 @@ void Table::pack() {
 
 void Table::zap() {
     requireExclusive("ZAP");
+    for (TableObserver* o : observers_)
+        o->rewriteChecking();
     s_.recordCount = 0;
     file_->truncate(s_.headerLength);
     const char eof = static_cast<char>(kEofMark);

@@ -30,6 +30,8 @@ class TableObserver {
     // written then.
     virtual void recordChecking(std::uint32_t /*recno*/, std::string_view /*before*/,
                                 std::string_view /*after*/) {}
+    // Before pack or zap rewrites the table: an observer that could not follow refuses.
+    virtual void rewriteChecking() {}
 };
 
 class RecordOrder {
