@@ -114,8 +114,8 @@ CdxTree CdxIndex::directory() {
 
 void CdxIndex::loadTags() {
     tags_.clear();
-    CdxFile::ReadScope scope(*file_);
     {
+        CdxFile::ReadScope scope(*file_);
         CdxTree dir = directory();
         std::vector<std::pair<std::string, std::uint32_t>> found;
         CdxTree::Position p;
@@ -124,6 +124,9 @@ void CdxIndex::loadTags() {
         for (auto& [name, offset] : found)
             tags_.push_back(makeTag(name, offset));
     }
+    // Outside the index lock: the check may wait for a record lock.
+    for (auto& t : tags_)
+        if (t->unusable().empty() && t->format().type == CdxKeyType::Character) checkCollation(*t);
 }
 
 std::unique_ptr<CdxTag> CdxIndex::makeTag(std::string name, std::uint32_t headerOffset) {
@@ -143,6 +146,55 @@ std::unique_ptr<CdxTag> CdxIndex::makeTag(std::string name, std::uint32_t header
     auto t = std::make_unique<CdxTag>(*file_, std::move(name), headerOffset, std::move(h), format);
     if (!why.empty()) t->markUnusable(why);
     return t;
+}
+
+// The first or last entry of a tag (false when the tag is empty or its tree is damaged: the
+// damage shows when the tag is used and in check()).
+bool CdxIndex::sampleEntry(CdxTag& tag, bool last, CdxEntry& entry) {
+    try {
+        CdxFile::ReadScope scope(*file_);
+        CdxTree::Position p;
+        if (!(last ? tag.tree().last(p) : tag.tree().first(p))) return false;
+        entry.key.assign(tag.tree().key(p));
+        entry.recno = tag.tree().recno(p);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool CdxIndex::keyMatches(CdxTag& tag, const CdxEntry& entry) {
+    if (entry.recno > table_.recordCount(true) || !table_.readRecord(entry.recno, record_))
+        return true;  // nothing to compare with
+    try {
+        return tag.keyOf(ctx_, record_, entry.recno, keyA_) && keyA_ == entry.key;
+    } catch (const Error&) {
+        return false;  // a key that cannot be computed is as foreign as a different one
+    }
+}
+
+// Another process may be between writing a record and updating its key. A mismatch is looked
+// at again under the record's lock, which that process holds until both are done; when the
+// entry moved on meanwhile, the new one is looked at.
+void CdxIndex::checkCollation(CdxTag& tag) {
+    constexpr int kAttempts = 4;
+    for (const bool last : {false, true}) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            CdxEntry seen;
+            if (!sampleEntry(tag, last, seen) || keyMatches(tag, seen)) break;
+            const bool takeLock = !table_.isRecordLocked(seen.recno);
+            if (takeLock && !table_.lockRecord(seen.recno)) return;  // cannot tell
+            CdxEntry again;
+            const bool foreign = sampleEntry(tag, last, again) && again.recno == seen.recno &&
+                                 !keyMatches(tag, again);
+            if (takeLock) table_.unlockRecord(seen.recno);
+            if (foreign) {
+                tag.markUnusable("Tag " + tag.name() + ": gespeicherte Schlüssel weichen von " +
+                                 "den berechneten ab (andere Sortierfolge als MACHINE?)");
+                return;
+            }
+        }
+    }
 }
 
 CdxTag* CdxIndex::tag(std::string_view name) {

@@ -15,9 +15,10 @@
 // Creating, deleting and rebuilding tags needs the table for itself (exclusive, Error 110
 // otherwise). Creating the first tag creates the .CDX and sets the table's structural-index
 // flag (header byte 28, bit 0x01). `check` compares every tag with the table and reports
-// what is wrong, naming the tag. A tag the engine cannot keep right (unexpected key length) does
-// not stop the table from opening: it is marked unusable (cdx_tag.h), and every update of the table
-// is refused before anything is written while such a tag exists. One thread at a time.
+// what is wrong, naming the tag. A tag the engine cannot keep right (unexpected key length,
+// stored keys that differ from the computed ones) does not stop the table from opening: it
+// is marked unusable (cdx_tag.h), and every update of the table is refused before anything
+// is written while such a tag exists. One thread at a time.
 #pragma once
 
 #include <chrono>
@@ -95,6 +96,11 @@ class CdxIndex : public TableObserver {
              FileSystem& fs);
     void loadTags();
     std::unique_ptr<CdxTag> makeTag(std::string name, std::uint32_t headerOffset);
+    // Marks a character tag unusable whose first or last stored key is not the key computed
+    // from its record (another collation than MACHINE).
+    void checkCollation(CdxTag& tag);
+    bool sampleEntry(CdxTag& tag, bool last, CdxEntry& entry);
+    bool keyMatches(CdxTag& tag, const CdxEntry& entry);
     std::vector<CdxEntry> collect(CdxTag& tag);
     void fill(CdxTag& tag);
     void checkUnique(CdxTag& tag, const std::vector<CdxEntry>& have,
@@ -113,7 +119,7 @@ class CdxIndex : public TableObserver {
     FileSystem& fs_;
     CdxRecordContext ctx_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
-    std::string record_, before_;
+    std::string record_, before_, keyA_;
     // Per tag: whether the record had / has a key, and the keys (index as in tags_).
     struct PendingKey {
         bool had = false, has = false;

@@ -92,6 +92,14 @@ TEST_F(CdxIndexTest, UnexpectedTagMakesTableUnopenable) {
              bytes::putLe16(bytes.data() + at, 4);
              spit(cdx, bytes);
          }},
+        {"collation",
+         [this] {  // the record behind the first key no longer has that key
+             index_.reset();
+             table_.reset();
+             std::string bytes = slurp(tablePath_);
+             bytes.replace(bytes.find("APPLE"), 5, "apple");
+             spit(tablePath_, bytes);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
