@@ -399,6 +399,7 @@ void CdxIndex::keysFor(std::uint32_t recno, std::string_view before, std::string
 
 void CdxIndex::applyKeys(std::uint32_t recno) {
     pendingValid_ = false;
+    const std::unique_ptr<CdxFile::UpdateScope> held = std::move(held_);
     std::unique_ptr<CdxFile::UpdateScope> scope;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];
@@ -412,6 +413,7 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
         if (k.has) addKey(t, k.after, recno);
     }
     if (scope) scope->commit();
+    if (held) held->commit();
 }
 
 void CdxIndex::recordAppended(std::uint32_t recno, std::string_view record) {
@@ -430,20 +432,26 @@ void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::
 // A candidate tag refuses a record whose key another record has.
 void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
                               std::string_view after) {
+    held_.reset();
     if (tags_.empty()) return;
     computeKeys(recno, before, after);
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];
         const PendingKey& k = pending_[i];
         if (!t.candidate() || !k.has || (k.had && k.before == k.after)) continue;
-        CdxFile::ReadScope scope(*file_);
+        if (!held_) held_ = std::make_unique<CdxFile::UpdateScope>(*file_);
         CdxTree::Position p;
         if (t.tree().seek(k.after, 0, false, p) && t.tree().key(p) == k.after &&
             t.tree().recno(p) != recno) {
-            pendingValid_ = false;
+            checkAbandoned();
             throw Error(err::kUniqueViolated, "Eindeutigkeit von Tag " + t.name() + " verletzt");
         }
     }
+}
+
+void CdxIndex::checkAbandoned() {
+    held_.reset();
+    pendingValid_ = false;
 }
 
 void CdxIndex::rewriteChecking() {

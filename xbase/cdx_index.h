@@ -7,10 +7,12 @@
 // scope of the index file (the update lock of the .CDX, then the change counter) while the
 // table still holds the lock of its change. Deletion and recall leave the keys alone. A
 // unique tag keeps the first record of each key; a candidate tag refuses a second record of
-// a key with Error 1884 before the record is written. Every tag's key and FOR result are
-// evaluated in `recordChecking`, before anything is written, so that an error there (a NULL
-// key, a type mismatch) refuses the change instead of leaving a committed record out of the
-// index; the update that follows uses the keys computed then. Pack and zap rebuild every tag.
+// a key with Error 1884 before the record is written, and the update lock of that check is
+// held until the record's keys are stored, so that no other process takes the key between. Every
+// tag's key and FOR result are evaluated in `recordChecking`, before anything is written, so that
+// an error there (a NULL key, a type mismatch) refuses the change instead of leaving a committed
+// record out of the index; the update that follows uses the keys computed then. Pack and zap
+// rebuild every tag.
 //
 // Creating, deleting and rebuilding tags needs the table for itself (exclusive, Error 110
 // otherwise). Creating the first tag creates the .CDX and sets the table's structural-index
@@ -87,6 +89,7 @@ class CdxIndex : public TableObserver {
     void recordChecking(std::uint32_t recno, std::string_view before,
                         std::string_view after) override;
     void rewriteChecking() override;
+    void checkAbandoned() override;
 
     // The context keys are evaluated in (for orders computing the key of a record).
     CdxRecordContext& context() { return ctx_; }
@@ -129,6 +132,8 @@ class CdxIndex : public TableObserver {
     std::uint32_t pendingRecno_ = 0;
     std::string pendingAfter_;
     bool pendingValid_ = false;
+    // The update lock taken for a candidate check, held until the keys are stored.
+    std::unique_ptr<CdxFile::UpdateScope> held_;
 };
 
 }  // namespace xbase

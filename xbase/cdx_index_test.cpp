@@ -13,6 +13,7 @@
 #include "xbase/cdx_order.h"
 #include "xbase/cdx_test_support.h"
 #include "xbase/error.h"
+#include "xbase/lock_offsets.h"
 
 namespace xbase {
 namespace {
@@ -125,6 +126,38 @@ TEST_F(CdxIndexTest, UnexpectedTagMakesTableUnopenable) {
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0].rfind(std::string("Tag ") + broken + ":", 0), 0u) << problems[0];
     }
+}
+
+// In shared use the update lock taken for a candidate check is held until the record's key is
+// stored: no other process can take the same key between the check and the update.
+TEST_F(CdxIndexTest, CandidateCheckHoldsTheIndexLockThroughTheUpdate) {
+    makeTable("code C(4)");
+    index_->createTag({"CODE", "code", "", false, true, false});
+    reopen(Access::Shared);
+    struct Probe : TableObserver {
+        File* other = nullptr;
+        bool lockedBetween = false;
+        void recordChecking(std::uint32_t, std::string_view, std::string_view) override {
+            lockedBetween = !other->tryLock(lockpos::kIndexUpdate, 1, LockKind::Exclusive);
+            if (!lockedBetween) other->unlock(lockpos::kIndexUpdate, 1);
+        }
+        void recordAppended(std::uint32_t, std::string_view) override {}
+        void recordChanged(std::uint32_t, std::string_view, std::string_view) override {}
+        void deletionChanged(std::uint32_t, bool, std::string_view) override {}
+        void tableRewritten() override {}
+    } probe;
+    const auto other = fs_.open(index_->file().path(), OpenMode::ReadWrite);
+    probe.other = other.get();
+    table_->addObserver(&probe);  // after the index: it checks while the index's check holds
+    add({{"code", Value::character("A1")}});
+    EXPECT_TRUE(probe.lockedBetween);
+    ASSERT_TRUE(other->tryLock(lockpos::kIndexUpdate, 1, LockKind::Exclusive));  // released
+    other->unlock(lockpos::kIndexUpdate, 1);
+    EXPECT_EQ(errorOf([&] { add({{"code", Value::character("A1")}}); }), err::kUniqueViolated);
+    ASSERT_TRUE(other->tryLock(lockpos::kIndexUpdate, 1, LockKind::Exclusive));
+    other->unlock(lockpos::kIndexUpdate, 1);
+    table_->removeObserver(&probe);
+    EXPECT_EQ(recnos(walk("CODE")), (std::vector<std::uint32_t>{1}));
 }
 
 TEST_F(CdxIndexTest, SeeksByExactSettingDirectionAndBound) {

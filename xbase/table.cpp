@@ -146,7 +146,13 @@ void Table::writeRecord(std::uint32_t recno, const std::string& record) {
     if (hadBefore)
         for (TableObserver* o : observers_)
             o->recordChecking(recno, scratch_, record);
-    file_->writeAt(recordOffset(recno), record.data(), record.size());
+    try {
+        file_->writeAt(recordOffset(recno), record.data(), record.size());
+    } catch (...) {
+        for (TableObserver* o : observers_)
+            o->checkAbandoned();
+        throw;
+    }
     dropReadAhead();
     if (!hadBefore) return;
     const bool fieldsChanged =
@@ -184,6 +190,8 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
         for (TableObserver* o : observers_)
             o->recordAppended(recno, bytes);
     } catch (...) {
+        for (TableObserver* o : observers_)
+            o->checkAbandoned();
         if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
         throw;
     }

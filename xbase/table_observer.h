@@ -30,6 +30,8 @@ class TableObserver {
     // written then.
     virtual void recordChecking(std::uint32_t /*recno*/, std::string_view /*before*/,
                                 std::string_view /*after*/) {}
+    // The change a recordChecking let through was not made after all (a write failed).
+    virtual void checkAbandoned() {}
     // Before pack or zap rewrites the table: an observer that could not follow refuses.
     virtual void rewriteChecking() {}
 };
