@@ -54,7 +54,7 @@ class CdxIndex : public TableObserver {
     static std::string structuralPath(FileSystem& fs, const std::string& tablePath);
 
     // Opens the structural index when the table's flag is set (Error 1 when its file is
-    // missing) or, without the flag, when a file of that name exists; nullptr otherwise.
+    // missing); nullptr without the flag, whether or not a file of that name exists.
     static std::unique_ptr<CdxIndex> openStructural(FileSystem& fs, Table& table,
                                                     const FunctionRegistry& functions);
     // Opens the structural index, creating it (and setting the table's flag) when missing.

@@ -160,6 +160,26 @@ TEST_F(CdxIndexTest, CandidateCheckHoldsTheIndexLockThroughTheUpdate) {
     EXPECT_EQ(recnos(walk("CODE")), (std::vector<std::uint32_t>{1}));
 }
 
+// A table created over an old one does not inherit the old index or memo file, whatever
+// their letter case: the next index opened for it starts without the old tags.
+TEST_F(CdxIndexTest, OverwrittenTableKeepsNoStaleCompanions) {
+    makeTable("name C(10), note M");
+    index_->createTag({"NAME", "name", "", false, false, false});
+    index_.reset();
+    table_.reset();
+    std::filesystem::rename(path("items.cdx"), path("ITEMS.CDX"));
+    std::filesystem::rename(path("items.fpt"), path("Items.Fpt"));
+    Table::create(fs_, tablePath_, parseFieldList("qty N(4,0)"), {}, true);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"items.dbf"});
+    reopen(Access::Exclusive, true);
+    index_->createTag({"QTY", "qty", "", false, false, false});
+    ASSERT_EQ(index_->tags().size(), 1u);
+    EXPECT_EQ(index_->tags()[0]->name(), "QTY");
+}
+
 TEST_F(CdxIndexTest, SeeksByExactSettingDirectionAndBound) {
     makeTable("name C(10), qty N(8,2)");
     index_->createTag({"NAME", "name", "", false, false, false});

@@ -62,7 +62,9 @@ class Table {
                                        std::chrono::milliseconds retry,
                                        bool sameProcessExclusive = false);
     // Creates a new table (and .FPT when it has memo fields); error 7 when the file exists
-    // and overwrite is false. The name is used as given.
+    // and overwrite is false. The name is used as given. Overwriting also removes the old
+    // table's structural index and memo file (found in any letter case) before the new table
+    // is written.
     static void create(FileSystem& fs, const std::string& path,
                        const std::vector<FieldSpec>& fields, const CreateOptions& options = {},
                        bool overwrite = false);

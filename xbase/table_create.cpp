@@ -64,6 +64,22 @@ Field checkedField(const FieldSpec& wanted, Layout layout) {
     return f;
 }
 
+// The files that belong to a table beside it: its structural index and its memo file, in
+// whatever letter case they are found. An overwritten table must not inherit them: a later
+// index or memo opened under the new table would bring back the old tags or blocks.
+void removeCompanions(FileSystem& fs, const std::string& path) {
+    const std::string memoExt = memoExtensionFor(path);
+    const char* indexExt = memoExt == "dct" ? "dcx" : "cdx";
+    for (const char* ext : {indexExt, memoExt.c_str(), "dbt"}) {
+        const std::string wanted = siblingPath(path, ext);
+        for (int i = 0; i < 16; ++i) {  // several spellings may be there
+            const auto found = fs.findNoCase(wanted);
+            if (!found) break;
+            fs.remove(*found);
+        }
+    }
+}
+
 }  // namespace
 
 TableStructure Table::structureFor(const std::vector<FieldSpec>& fields, const CreateOptions& o) {
@@ -105,6 +121,7 @@ void Table::create(FileSystem& fs, const std::string& path, const std::vector<Fi
     s.lastUpdate = todayDate();
     std::string bytes = encodeStructure(s);
     bytes += '\x1A';
+    if (overwrite) removeCompanions(fs, path);
     if (s.hasMemoFields()) {
         MemoFile::create(fs, siblingPath(path, memoExtensionFor(path)), options.memoBlockSize);
     }
