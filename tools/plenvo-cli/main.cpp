@@ -17,10 +17,12 @@ const Command kCommands[] = {
      "Datensatz der CSV-Datei (Kopfzeile = Ausdrücke, UTF-8 oder Windows-1252)",
      runRender},
     {"print",
-     "FILE [--data DATEN.csv] [--out DATEI.pdf | --printer NAME] [--pages VON-BIS] [--doc-name "
-     "NAME]",
+     "FILE [--data DATEN.dbf|DATEN.csv [--for AUSDRUCK]] [--out DATEI.pdf | --printer NAME] "
+     "[--pages VON-BIS] [--doc-name NAME]",
      "druckt die Bögen einer Label-Datei ohne Dialog auf einen Drucker oder in eine PDF-Datei; "
-     "--data: je Etikett ein Datensatz der CSV-Datei, ohne --data ein Bogen mit den Ausdrücken",
+     "--data: je Etikett ein Datensatz der DBF-Tabelle (Ausdrücke von der Tabellen-Engine "
+     "ausgewertet, --for wählt die Sätze aus) oder der CSV-Datei, ohne --data ein Bogen mit den "
+     "Ausdrücken",
      runPrint},
     {"host",
      "FILE --data DATEN.dbf|DATEN.csv (--print | --preview | --edit) [--for AUSDRUCK] [--printer "

@@ -1,11 +1,12 @@
 // plenvo-cli print: a template printed in one process by the designer's print run, without a
 // dialog, on an installed printer or into a PDF file.
 //
-// Records come from a data file (a CSV file: header line = expression texts, UTF-8 or
-// Windows-1252) through the automation provider interface, so the print run asks for first, next
-// and end of records as it does for an automation client; without a data file the record source
-// stays in its own mode and one sheet of expression texts is printed. The template's printer
-// settings are applied on loading, as in the designer (a stored printer that is missing is
+// Records come from a data file (a DBF table through the table engine, every expression
+// evaluated per record, with an optional FOR condition; or a CSV file: header line = expression
+// texts, UTF-8 or Windows-1252) through the automation provider interface, so the print run asks
+// for first, next and end of records as it does for an automation client; without a data file the
+// record source stays in its own mode and one sheet of expression texts is printed. The template's
+// printer settings are applied on loading, as in the designer (a stored printer that is missing is
 // reported and the current printer used); --printer selects an installed printer by name and
 // --out prints into a PDF file on the current printer's paper. A progress line goes to stderr
 // when it is a terminal.
@@ -18,7 +19,7 @@
 #include <optional>
 
 #include "commands.h"
-#include "designer/automation/csv_records.h"
+#include "designer/automation/record_file.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/message_port.h"
 #include "designer/output/lab_printer.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr int kLastSheet = 9999;
 
 struct PrintOptions {
-    QString templatePath, data, out, printer, docName;
+    QString templatePath, data, condition, out, printer, docName;
     int first = 1, last = kLastSheet;
 };
 
@@ -65,11 +66,12 @@ bool parsePages(const QString& text, int& first, int& last) {
 std::optional<QString> parseArgs(const QStringList& args, PrintOptions& o) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == "--data" || a == "--out" || a == "--printer" || a == "--pages" ||
+        if (a == "--data" || a == "--for" || a == "--out" || a == "--printer" || a == "--pages" ||
             a == "--doc-name") {
             if (i + 1 >= args.size()) return QStringLiteral("%1 erwartet einen Wert").arg(a);
             const QString v = args[++i];
             if (a == "--data") o.data = v;
+            if (a == "--for") o.condition = v;
             if (a == "--out") o.out = v;
             if (a == "--printer") o.printer = v;
             if (a == "--doc-name") o.docName = v;
@@ -87,28 +89,13 @@ std::optional<QString> parseArgs(const QStringList& args, PrintOptions& o) {
         }
     }
     if (o.templatePath.isEmpty()) return QStringLiteral("print erwartet eine Label-Datei");
+    if (!o.condition.isEmpty() && o.data.isEmpty())
+        return QStringLiteral("--for gilt nur mit --data");
     if (!o.out.isEmpty() && !o.printer.isEmpty())
         return QStringLiteral("--out und --printer schließen einander aus");
     if (!o.out.isEmpty() && QFileInfo(o.out).suffix().toLower() != "pdf")
         return QStringLiteral("Ausgabe \"%1\" ist keine .pdf-Datei").arg(o.out);
     return std::nullopt;
-}
-
-// The records of a data file, chosen by the file's kind; a reason when it cannot be used. Every
-// kind of data file is an automation provider, so the print run needs to know none of them.
-std::unique_ptr<AutomationProvider> openRecords(const QString& path, QString* error) {
-    if (QFileInfo(path).suffix().compare("dbf", Qt::CaseInsensitive) == 0) {
-        *error =
-            QStringLiteral("Datei %1: DBF-Tabellen als Daten werden noch nicht gelesen.").arg(path);
-        return nullptr;
-    }
-    auto csv = std::make_unique<CsvRecords>();
-    if (!csv->load(path, error)) return nullptr;
-    if (csv->recordCount() == 0) {
-        *error = QStringLiteral("Datei %1 enthält keine Datensätze.").arg(path);
-        return nullptr;
-    }
-    return csv;
 }
 
 // Selects the printer or the PDF file; false with the reason printed.
@@ -155,7 +142,7 @@ int runPrint(const QStringList& args) {
     std::unique_ptr<AutomationProvider> records;
     if (!o.data.isEmpty()) {
         QString error;
-        records = openRecords(o.data, &error);
+        records = openRecordFile(o.data, o.condition, &error);
         if (!records) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
@@ -179,6 +166,10 @@ int runPrint(const QStringList& args) {
     const int sheets = printer.PrintPages(o.first, o.last);
     if (progress && printer.printPaint().sheets() > 0) std::fprintf(stderr, "\n");
     if (printer.failed()) return 1;
+    if (records && !records->lastError().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(records->lastError()));
+        return 1;
+    }
     if (sheets == 0) {
         std::fprintf(stderr,
                      "Nichts gedruckt: die Vorlage hat keine Elemente, oder es gibt keine "

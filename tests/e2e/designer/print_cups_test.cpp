@@ -152,7 +152,7 @@ TEST_F(PrintCliTest, PrintsTheRangeOfSheetsIntoAPdfFileAndRefusesBadArguments) {
         {{"print", path("nr.plv")}, 1, "Kein Drucker eingerichtet", 0},
         {{"print", path("nr.plv"), "--out", pdf, "--data", path("artikel.dbf")},
          1,
-         "DBF-Tabellen",
+         "artikel.dbf",
          0},
         {{"print", path("fehlt.plv"), "--out", pdf}, 1, "kann nicht geladen werden", 0},
         {{"print", path("nr.plv"), "--out", pdf, "--pages", "3-2"}, 2, "--pages", 0},

@@ -1,0 +1,140 @@
+// The batch printer `plenvo-cli print` on data files: a DBF stock table through the table
+// engine (expressions per record, a FOR condition choosing the records) and a CSV file, into a
+// PDF file whose pages are counted and whose barcodes zbarimg reads back; the refusals of data
+// that cannot be used.
+#include <gtest/gtest.h>
+
+#include "cups_server.h"
+#include "designer/automation/stock_table_sample.h"
+#include "designer/model/store_fixture.h"
+#include "designer/model/template_columns.h"
+
+namespace plenvo {
+namespace {
+
+using testing::runWithEnv;
+using testing::ToolRun;
+
+const QString kCli = QStringLiteral(BUILD_BIN_DIR "/plenvo-cli");
+
+class BatchPrintTest : public testing::StoreTest {
+  protected:
+    // 3 × 2 labels of 2.5 × 1.5 inch: the article number and the EAN-13 of the record.
+    void SetUp() override {
+        newLabel(25000, 15000);
+        ctx.pageDat().across = 3;
+        ctx.pageDat().down = 2;
+        ctx.pageDat().setTmarginInch(0.5);
+        ctx.pageDat().setLmarginInch(0.3);
+        tItemDat& d = ctx.itemDat();
+        d = tItemDat{};
+        d.action = acExpression;
+        d.text = "TRIM(prolag.artikelnr) + ' ' + STR(vkpreis, 6, 2)";
+        d.fname = "Arial";
+        d.fsize = 9;
+        d.setPosxInch(0.1);
+        d.setPosyInch(0.1);
+        d.setSizexInch(2.2);
+        d.setSizeyInch(0.2);
+        ASSERT_TRUE(store().AppendItem());
+        d = tItemDat{};
+        d.action = acBarcode;
+        d.text = "eancode";
+        d.setBarcodeType(bcEan13);
+        d.len = 13;
+        d.fwidth = 130;
+        d.setPosxInch(0.3);
+        d.setPosyInch(0.4);
+        d.setSizexInch(95 * 0.013);
+        d.setSizeyInch(0.8);
+        ASSERT_TRUE(store().AppendItem());
+        ASSERT_TRUE(store().SaveTemplate(path("LAGER.PLV")));
+    }
+    ToolRun cli(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CUPS_SERVER", path("kein-server.sock"));
+        return runWithEnv(kCli, args, env);
+    }
+    QString tool(const QString& program, const QStringList& args) {
+        return QString::fromUtf8(
+            runWithEnv(program, args, QProcessEnvironment::systemEnvironment()).out);
+    }
+    int pages(const QString& pdf) {
+        for (const QString& line : tool("pdfinfo", {pdf}).split('\n')) {
+            if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+        }
+        return 0;
+    }
+    // The EAN-13s zbarimg reads on one page, sorted.
+    QStringList symbols(const QString& pdf, int page) {
+        const QString png = path(QStringLiteral("seite%1").arg(page));
+        tool("pdftoppm", {"-r", "200", "-png", "-singlefile", "-f", QString::number(page), "-l",
+                          QString::number(page), pdf, png});
+        QStringList found = tool("zbarimg", {"-q", png + ".png"}).split('\n', Qt::SkipEmptyParts);
+        found.sort();
+        return found;
+    }
+    static QStringList eans(std::initializer_list<int> records) {
+        QStringList out;
+        for (int n : records)
+            out << "EAN-13:" + QString::fromStdString(sample::stockEan(n));
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(BatchPrintTest, PrintsTheRecordsOfAStockTableChosenByACondition) {
+    sample::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 20, {4});
+    const QString pdf = path("lager.pdf");
+    // Branch 002 holds the even records; 4 is deleted: 2, 6, 8, ..., 20 are nine labels.
+    const ToolRun r = cli({"print", path("LAGER.PLV"), "--data", path("prolag.dbf"), "--for",
+                           "filiale = '002'", "--out", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("2 Bögen gedruckt")) << r.out.toStdString();
+    ASSERT_EQ(pages(pdf), 2);
+    EXPECT_EQ(symbols(pdf, 1), eans({2, 6, 8, 10, 12, 14}));
+    EXPECT_EQ(symbols(pdf, 2), eans({16, 18, 20}));
+}
+
+TEST_F(BatchPrintTest, ASingleRecordIsPrinted) {
+    sample::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 1);
+    writeFile("eins.csv", QByteArray("artikelnr,vkpreis,eancode\nA-1,1.99,") +
+                              sample::stockEan(1).c_str() + "\n");
+    for (const QString& data : {path("prolag.dbf"), path("eins.csv")}) {
+        const QString pdf = path("eins.pdf");
+        const ToolRun r = cli({"print", path("LAGER.PLV"), "--data", data, "--out", pdf});
+        ASSERT_EQ(r.exitCode, 0) << data.toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(pages(pdf), 1) << data.toStdString();
+        EXPECT_EQ(symbols(pdf, 1), eans({1})) << data.toStdString();
+    }
+}
+
+TEST_F(BatchPrintTest, RefusesDataItCannotUse) {
+    sample::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 30);
+    writeFile("daten.csv", QByteArray("eancode\n") + sample::stockEan(1).c_str() + "\n");
+    const QString pdf = path("nichts.pdf");
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* reason;
+    } cases[] = {
+        {{"--data", path("prolag.dbf"), "--for", "filiale ="}, 1, "prolag.dbf"},
+        {{"--data", path("prolag.dbf"), "--for", "vkpreis"}, 1, "prolag.dbf"},
+        {{"--data", path("daten.csv"), "--for", "filiale = '001'"}, 1, "DBF-Tabellen"},
+        {{"--for", "filiale = '001'"}, 2, "--for"},
+        {{"--data", path("fehlt.dbf")}, 1, "fehlt.dbf"},
+        // Fails on record 25, on the fifth sheet: the sheets so far are printed, the reason told.
+        {{"--data", path("prolag.dbf"), "--for", "1 / (25 - VAL(identnr)) <> 0"}, 1, "prolag.dbf"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = cli(QStringList{"print", path("LAGER.PLV"), "--out", pdf} + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.reason))
+            << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+    // The condition that failed on record 25 left the four sheets before it printed.
+    EXPECT_EQ(pages(pdf), 4);
+}
+
+}  // namespace
+}  // namespace plenvo
