@@ -29,13 +29,15 @@
 namespace {
 
 const char kUsage[] =
-    "Aufruf: plenvo [DATEI.PLV | -AUTOMATION | -EMBEDDING | -REGSERVER | -UNREGSERVER]\n"
+    "Aufruf: plenvo [--data VERZ] [DATEI.PLV | -AUTOMATION | -EMBEDDING | -REGSERVER |\n"
+    "               -UNREGSERVER]\n"
     "\n"
     "Der Label-Designer Plenvo. Mit einer Label-Vorlage als Argument wird sie beim Start\n"
     "geöffnet. Die Schalter (mit \"/\" oder \"-\", in beliebiger Schreibweise) stehen für den\n"
     "Start durch das Automatisierungssystem (Hauptfenster verborgen) und für die Anmeldung\n"
     "bzw. Abmeldung der Automatisierungsklasse.\n"
     "\n"
+    "  --data VERZ Datensätze aus der Lagertabelle prolag des Datenverzeichnisses VERZ\n"
     "  --help      diese Hilfe\n"
     "  --version   die Programmversion\n";
 
@@ -71,12 +73,19 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     plenvo::useDesktopIconTheme();
     using namespace plenvo;
-    const StartOptions start = parseStartOptions(QCoreApplication::arguments().mid(1));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    QString dataDir, dataError;
+    if (!takeDataOption(args, dataDir, &dataError)) {
+        std::fprintf(stderr, "plenvo: %s\n", qPrintable(dataError));
+        return 2;
+    }
+    const StartOptions start = parseStartOptions(args);
 
     // 1. The process-wide records.
     QtMessagePort messages;
     QtPrinterService printers;
     DesignerContext context(messages, printers);
+    if (!dataDir.isEmpty()) context.dataConnect().SelectDatabase(dataDir);
     // 2. The program settings.
     tProgGlobals settings(QCoreApplication::applicationFilePath(), configFolder());
     settings.read();
