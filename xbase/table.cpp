@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "xbase/byte_order.h"
 #include "xbase/error.h"
@@ -25,10 +26,19 @@ std::int64_t coarseNowNs() {
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// Header bytes 1-7: the date of the last update (year - 1900, month, day), the record count.
+void encodeDateAndCount(const Date& d, std::uint32_t count, char* out) {
+    out[0] = static_cast<char>(std::clamp(d.year - 1900, 0, 255));
+    out[1] = static_cast<char>(d.month);
+    out[2] = static_cast<char>(d.day);
+    bytes::putLe32(out + 3, count);
+}
+
 }  // namespace
 
-Table::Table(std::unique_ptr<File> file, Access access, std::chrono::milliseconds retry)
-    : file_(std::move(file)), access_(access), retry_(retry) {}
+Table::Table(FileSystem& fs, std::unique_ptr<File> file, Access access,
+             std::chrono::milliseconds retry)
+    : fs_(fs), file_(std::move(file)), path_(file_->path()), access_(access), retry_(retry) {}
 
 Table::~Table() {
     try {
@@ -44,7 +54,7 @@ std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& path, Acce
     if (!found) throw Error(err::kFileNotFound, "Datei existiert nicht: " + path);
     auto file =
         fs.open(*found, access == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
-    std::unique_ptr<Table> t(new Table(std::move(file), access, retry));
+    std::unique_ptr<Table> t(new Table(fs, std::move(file), access, retry));
     t->sameProcessExclusive_ = sameProcessExclusive;
     t->otherViews_ = sameProcessExclusive;
     if (!sameProcessExclusive) {
@@ -222,11 +232,8 @@ void Table::assignAutoincrement(std::string& record) {
 
 void Table::writeHeaderCount() {
     const Date d = todayDate();
-    unsigned char h[7];
-    h[0] = static_cast<unsigned char>(std::clamp(d.year - 1900, 0, 255));
-    h[1] = static_cast<unsigned char>(d.month);
-    h[2] = static_cast<unsigned char>(d.day);
-    bytes::putLe32(h + 3, s_.recordCount);
+    char h[7];
+    encodeDateAndCount(d, s_.recordCount, h);
     file_->writeAt(1, h, sizeof h);
     s_.lastUpdate = d;
 }
@@ -323,21 +330,64 @@ void Table::pack() {
     requireExclusive("PACK");
     for (TableObserver* o : observers_)
         o->rewriteChecking();
-    std::string rec;
-    std::uint32_t kept = 0;
-    for (std::uint32_t r = 1; r <= s_.recordCount; ++r) {
-        if (!readRecord(r, rec) || rec[0] == kDeletedMark) continue;
-        ++kept;
-        if (kept != r) file_->writeAt(recordOffset(kept), rec.data(), rec.size());
+    const std::string temporary = path_ + ".pack~";
+    std::unique_ptr<File> packed;
+    try {
+        packed = writePacked(temporary);
+        fs_.rename(temporary, path_);
+    } catch (...) {
+        packed.reset();
+        try {
+            if (fs_.exists(temporary)) fs_.remove(temporary);
+        } catch (...) {
+            // the first error is the one to report; a stray temporary file harms nothing
+        }
+        throw;
     }
-    s_.recordCount = kept;
-    const char eof = static_cast<char>(kEofMark);
-    file_->writeAt(recordOffset(kept + 1), &eof, 1);
-    file_->truncate(recordOffset(kept + 1) + 1);
-    writeHeaderCount();
+    // The new file carries the open lock already; the old handle (and its lock) goes.
+    file_ = std::move(packed);
+    s_.recordCount = countFromFile();
+    s_.lastUpdate = todayDate();
     dropReadAhead();
     for (TableObserver* o : observers_)
         o->tableRewritten();
+}
+
+// The header (count and date updated) and the records not marked deleted, in a new file
+// that already holds the exclusive open lock and is on the disk before it replaces the table.
+std::unique_ptr<File> Table::writePacked(const std::string& to) {
+    std::unique_ptr<File> out = fs_.create(to);
+    if (!out->tryLock(lockpos::kTableOpen, 1, LockKind::Exclusive))
+        throw Error(err::kFileInUse, "Datei wird benutzt: " + to);
+    std::string header(s_.headerLength, '\0');
+    if (!readFully(*file_, 0, header.data(), header.size()))
+        throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path_);
+    std::string chunk, rec;
+    std::uint32_t kept = 0;
+    std::uint64_t at = s_.headerLength;
+    for (std::uint32_t r = 1; r <= s_.recordCount; ++r) {
+        if (!readRecord(r, rec, true) || rec[0] == kDeletedMark) continue;
+        ++kept;
+        chunk += rec;
+        if (chunk.size() >= kReadAheadBytes) {
+            out->writeAt(at, chunk.data(), chunk.size());
+            at += chunk.size();
+            chunk.clear();
+        }
+    }
+    if (!chunk.empty()) out->writeAt(at, chunk.data(), chunk.size());
+    const char eof = static_cast<char>(kEofMark);
+    out->writeAt(recordOffset(kept + 1), &eof, 1);
+    encodeDateAndCount(todayDate(), kept, header.data() + 1);
+    out->writeAt(0, header.data(), header.size());
+    // The table on a shared folder keeps the permissions other programs rely on.
+    std::error_code ec;
+    std::filesystem::permissions(to, std::filesystem::status(path_, ec).permissions(), ec);
+    if (ec)
+        throw Error(err::kAccessDenied,
+                    "Rechte der Tabelle lassen sich nicht übertragen: " + path_);
+    out->sync();
+    return out;
 }
 
 void Table::zap() {

@@ -76,7 +76,7 @@ class Table {
     Table& operator=(const Table&) = delete;
 
     const TableStructure& structure() const { return s_; }
-    const std::string& path() const { return file_->path(); }
+    const std::string& path() const { return path_; }
     Access access() const { return access_; }
     bool shared() const { return access_ != Access::Exclusive && !sameProcessExclusive_; }
     // Whether another handle may change the file: another process (shared use) or another
@@ -120,7 +120,9 @@ class Table {
     bool isFileLocked() const { return fileLocked_ || !shared(); }
     std::vector<std::uint32_t> lockedRecords() const;
 
-    // Exclusive only (110 otherwise).
+    // Exclusive only (110 otherwise). Pack writes the kept records to a new file beside the
+    // table and renames it over the table, so that a process killed midway leaves the old
+    // table whole (the memo file stays as it is); the indexes are rebuilt afterwards.
     void pack();
     void zap();
     // Writes what is buffered (the header's date and count); force also syncs to the disk.
@@ -133,7 +135,9 @@ class Table {
     File& file() { return *file_; }
 
   private:
-    Table(std::unique_ptr<File> file, Access access, std::chrono::milliseconds retry);
+    Table(FileSystem& fs, std::unique_ptr<File> file, Access access,
+          std::chrono::milliseconds retry);
+    std::unique_ptr<File> writePacked(const std::string& to);
     void openMemo(FileSystem& fs);
     void requireWritable() const;
     void requireExclusive(const char* what) const;
@@ -146,7 +150,9 @@ class Table {
     bool lockRange(std::int64_t start, std::int64_t length);
     void dropReadAhead() { aheadCount_ = 0; }
 
+    FileSystem& fs_;
     std::unique_ptr<File> file_;
+    std::string path_;
     std::unique_ptr<MemoFile> memo_;
     TableStructure s_;
     Access access_;

@@ -457,6 +457,9 @@ class FailingFileSystem : public PosixFileSystem {
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
         return std::make_unique<Wrapped>(PosixFileSystem::open(path, mode), budget_);
     }
+    std::unique_ptr<File> create(const std::string& path) override {
+        return std::make_unique<Wrapped>(PosixFileSystem::create(path), budget_);
+    }
 
   private:
     class Wrapped : public File {
@@ -503,6 +506,43 @@ TEST_F(TableTest, AFailedWriteLeavesTheCommittedRecordsAndReleasesTheHeader) {
     EXPECT_TRUE(other->lockHeader());
     EXPECT_EQ(other->recordCount(true), 3u);
     EXPECT_EQ(get(*other, 3, "n").asDouble(), 3);
+}
+
+// A pack that fails midway (a process killed, a full disk) leaves the table as it was: no
+// record is lost or seen twice, and the new file beside it is gone.
+TEST_F(TableTest, PackRewritesRecordsInPlace) {
+    const std::string p = make("pk.dbf", "n N(5,0)", Layout::Plain);
+    {
+        auto t = open(p);
+        for (int i = 1; i <= 4; ++i)
+            add(*t, {{"n", Value::numeric(i)}});
+        std::string rec;
+        ASSERT_TRUE(t->readRecord(1, rec));
+        rec[0] = '*';
+        t->writeRecord(1, rec);
+    }
+    const std::string before = slurp(p);
+    FailingFileSystem failing(2 * 6);  // two records of the new file, then the disk is full
+    {
+        auto t = Table::open(failing, p, Access::Exclusive, 0ms);
+        EXPECT_EQ(errorOf([&] { t->pack(); }), err::kWriteError);
+        EXPECT_EQ(t->recordCount(true), 4u);
+    }
+    EXPECT_EQ(slurp(p), before);
+    EXPECT_FALSE(std::filesystem::exists(p + ".pack~"));
+    std::filesystem::permissions(
+        p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+               std::filesystem::perms::group_read | std::filesystem::perms::group_write);
+    auto t = open(p, Access::Exclusive);
+    t->pack();
+    EXPECT_EQ(t->recordCount(true), 3u);
+    EXPECT_EQ(get(*t, 1, "n").asDouble(), 2);
+    EXPECT_EQ(get(*t, 3, "n").asDouble(), 4);
+    t.reset();
+    EXPECT_EQ(std::filesystem::status(p).permissions() & std::filesystem::perms::group_write,
+              std::filesystem::perms::group_write);
+    EXPECT_EQ(slurp(p).size(), before.size() - 6);
+    EXPECT_EQ(errorOf([&] { open(p, Access::Shared); }), 0);
 }
 
 TEST_F(TableTest, FieldListsAreCheckedBeforeAnythingIsWritten) {
