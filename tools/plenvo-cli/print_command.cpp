@@ -26,6 +26,7 @@
 #include "designer/output/print_dialog.h"
 #include "designer/output/print_target.h"
 #include "designer/output/qt_printer_service.h"
+#include "stderr_message_port.h"
 
 namespace plenvo::cli {
 namespace {
@@ -35,15 +36,6 @@ constexpr int kLastSheet = 9999;
 struct PrintOptions {
     QString templatePath, data, condition, out, printer, docName;
     int first = 1, last = kLastSheet;
-};
-
-// Warnings and errors to stderr; questions (the pause before a sheet) are answered with OK.
-class StderrPort : public MessagePort {
-  public:
-    Button show(Icon icon, const QString& text, int buttons) override {
-        if (icon != Icon::Question) std::fprintf(stderr, "%s\n", qPrintable(text));
-        return (buttons & Ok) ? Ok : (buttons & Yes) ? Yes : Cancel;
-    }
 };
 
 // A print run without a dialog never asks it; should it, nothing is printed.
@@ -130,7 +122,7 @@ int runPrint(const QStringList& args) {
     PrintOptions o;
     if (const auto reason = parseArgs(args, o)) return usageError(*reason);
 
-    StderrPort messages;
+    StderrMessagePort messages;
     QtPrinterService printers;
     DesignerContext ctx(messages, printers);
     TDataServer& store = ctx.dataServer();

@@ -5,6 +5,7 @@
 // automation client; with a CSV file the record source runs in automation mode over its records
 // and every label takes the next record. A PDF is drawn on a page of the label's (or the label
 // block's) size at the given resolution, with texts and bars as vector graphics.
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
 #include "designer/render/painter.h"
+#include "stderr_message_port.h"
 
 namespace plenvo::cli {
 namespace {
@@ -30,15 +32,6 @@ struct RenderOptions {
     double zoom = 1.0;
     bool sheet = false;
     bool pdf = false;
-};
-
-// Prints every message of the store to stderr as it comes.
-class StderrPort : public RecordingMessagePort {
-  public:
-    Button show(Icon icon, const QString& text, int buttons) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        return RecordingMessagePort::show(icon, text, buttons);
-    }
 };
 
 // Reads the arguments; a reason on failure.
@@ -143,6 +136,7 @@ bool renderPdf(DesignerContext& ctx, const RenderOptions& o) {
     }
     const bool drawn = draw(ctx, canvas, o);
     canvas.end();
+    if (!drawn) QFile::remove(o.out);  // no half-drawn file stays behind a failure
     return drawn;
 }
 
@@ -152,7 +146,7 @@ int runRender(const QStringList& args) {
     RenderOptions o;
     if (const auto reason = parseArgs(args, o)) return usageError(*reason);
 
-    StderrPort messages;
+    StderrMessagePort messages(/*showWarnings=*/false);  // no printer is used
     FakePrinterService printers;
     DesignerContext ctx(messages, printers);
     TDataServer& store = ctx.dataServer();

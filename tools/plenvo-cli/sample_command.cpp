@@ -8,18 +8,10 @@
 #include "designer/model/fake_printer_service.h"
 #include "designer/model/message_port.h"
 #include "designer/model/units.h"
+#include "stderr_message_port.h"
 
 namespace plenvo::cli {
 namespace {
-
-// Records messages and prints them to stderr as they come.
-class StderrMessages : public RecordingMessagePort {
-  public:
-    Button show(Icon icon, const QString& text, int buttons) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        return RecordingMessagePort::show(icon, text, buttons);
-    }
-};
 
 std::int32_t mm(double v) {
     return inchToUnits(v / kMmPerInch);
@@ -61,7 +53,7 @@ int runSample(const QStringList& args) {
     if (args.size() != 1 || args[0].startsWith('-')) {
         return usageError(QStringLiteral("sample erwartet genau einen Dateinamen"));
     }
-    StderrMessages messages;
+    StderrMessagePort messages;
     FakePrinterService printers;
     DesignerContext ctx(messages, printers);
     TDataServer& store = ctx.dataServer();
