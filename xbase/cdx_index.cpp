@@ -37,7 +37,7 @@ void checkTagName(const std::string& name) {
               (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
     for (char c : name)
         ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-    if (!ok) throw Error(err::kInvalidArgument, "Ungültiger Tag-Name: " + name);
+    if (!ok) throw Error(err::kInvalidArgument, "Ungültiger Tag-Name: " + messageText(name));
 }
 
 bool entryLess(const CdxEntry& a, const CdxEntry& b) {
@@ -137,11 +137,11 @@ std::unique_ptr<CdxTag> CdxIndex::makeTag(std::string name, std::uint32_t header
         const Expression key = Expression::parse(h.keyExpression);
         format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
     } catch (const Error& e) {
-        why = "Tag " + name + ": " + e.what();
+        why = "Tag " + messageText(name) + ": " + e.what();
     }
     if (why.empty() && format.type != CdxKeyType::Character && format.length != h.keyLength)
-        why = "Tag " + name + ": Schlüssellänge " + std::to_string(h.keyLength) +
-              " passt nicht zum Ausdruck " + h.keyExpression;
+        why = "Tag " + messageText(name) + ": Schlüssellänge " + std::to_string(h.keyLength) +
+              " passt nicht zum Ausdruck " + messageText(h.keyExpression);
     format.length = h.keyLength;
     auto t = std::make_unique<CdxTag>(*file_, std::move(name), headerOffset, std::move(h), format);
     if (!why.empty()) t->markUnusable(why);
@@ -189,7 +189,8 @@ void CdxIndex::checkCollation(CdxTag& tag) {
                                  !keyMatches(tag, again);
             if (takeLock) table_.unlockRecord(seen.recno);
             if (foreign) {
-                tag.markUnusable("Tag " + tag.name() + ": gespeicherte Schlüssel weichen von " +
+                tag.markUnusable("Tag " + messageText(tag.name()) +
+                                 ": gespeicherte Schlüssel weichen von " +
                                  "den berechneten ab (andere Sortierfolge als MACHINE?)");
                 return;
             }
@@ -206,7 +207,7 @@ CdxTag* CdxIndex::tag(std::string_view name) {
 
 CdxTag& CdxIndex::requireTag(std::string_view name) {
     if (CdxTag* t = tag(name)) return *t;
-    throw Error(err::kTagNotFound, "Tag nicht gefunden: " + std::string(name));
+    throw Error(err::kTagNotFound, "Tag nicht gefunden: " + messageText(name));
 }
 
 void CdxIndex::requireExclusive(const char* what) {
@@ -229,7 +230,8 @@ std::vector<CdxEntry> CdxIndex::collect(CdxTag& tag) {
         auto sameKey = [](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key; };
         const auto end = std::unique(entries.begin(), entries.end(), sameKey);
         if (tag.candidate() && end != entries.end())
-            throw Error(err::kUniqueViolated, "Eindeutigkeit von Tag " + tag.name() + " verletzt");
+            throw Error(err::kUniqueViolated,
+                        "Eindeutigkeit von Tag " + messageText(tag.name()) + " verletzt");
         entries.erase(end, entries.end());
     }
     return entries;
@@ -275,7 +277,8 @@ void CdxIndex::deleteTag(std::string_view name) {
     t.tree().freeAll();
     const std::uint32_t offset = t.tree().headerOffset();
     if (!directory().remove(directoryKey(t.name()), offset))
-        throw Error(err::kIndexCorrupt, "Tag " + t.name() + " fehlt im Tag-Verzeichnis");
+        throw Error(err::kIndexCorrupt,
+                    "Tag " + messageText(t.name()) + " fehlt im Tag-Verzeichnis");
     file_->freePage(offset);
     file_->freePage(offset + kCdxPageSize);
     scope.commit();
@@ -332,15 +335,16 @@ std::vector<std::string> CdxIndex::check() {
                 ++i;
             if (i < have.size() || i < want.size()) {
                 const std::uint32_t r = i < want.size() ? want[i].recno : have[i].recno;
-                problems.push_back("Tag " + t->name() + ": " + std::to_string(have.size()) +
-                                   " Schlüssel im Index, " + std::to_string(want.size()) +
+                problems.push_back("Tag " + messageText(t->name()) + ": " +
+                                   std::to_string(have.size()) + " Schlüssel im Index, " +
+                                   std::to_string(want.size()) +
                                    " erwartet; erste Abweichung bei Satz " + std::to_string(r));
             }
         } catch (const Error& e) {
             const std::string what = e.what();
-            problems.push_back(what.find("Tag " + t->name()) != std::string::npos
+            problems.push_back(what.find("Tag " + messageText(t->name())) != std::string::npos
                                    ? what
-                                   : "Tag " + t->name() + ": " + what);
+                                   : "Tag " + messageText(t->name()) + ": " + what);
         }
     }
     return problems;
@@ -356,7 +360,7 @@ void CdxIndex::checkUnique(CdxTag& tag, const std::vector<CdxEntry>& have,
         const bool dup = i > 0 && have[i - 1].key == have[i].key;
         if (dup || !table_.readRecord(r, record_) || !tag.keyOf(ctx_, record_, r, key) ||
             key != have[i].key) {
-            problems.push_back("Tag " + tag.name() + ": falscher Schlüssel für Satz " +
+            problems.push_back("Tag " + messageText(tag.name()) + ": falscher Schlüssel für Satz " +
                                std::to_string(r));
             return;
         }
@@ -369,7 +373,7 @@ void CdxIndex::addKey(CdxTag& tag, const std::string& key, std::uint32_t recno) 
         if (tag.tree().seek(key, 0, false, p) && tag.tree().key(p) == key) {
             if (tag.candidate())
                 throw Error(err::kUniqueViolated,
-                            "Eindeutigkeit von Tag " + tag.name() + " verletzt");
+                            "Eindeutigkeit von Tag " + messageText(tag.name()) + " verletzt");
             return;
         }
     }
@@ -407,8 +411,9 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
         if (k.had == k.has && (!k.had || k.before == k.after)) continue;
         if (!scope) scope = std::make_unique<CdxFile::UpdateScope>(*file_);
         if (k.had && !t.tree().remove(k.before, recno) && !t.unique())
-            throw Error(err::kIndexCorrupt, "Index " + file_->path() + ", Tag " + t.name() +
-                                                ": Schlüssel von Satz " + std::to_string(recno) +
+            throw Error(err::kIndexCorrupt, "Index " + file_->path() + ", Tag " +
+                                                messageText(t.name()) + ": Schlüssel von Satz " +
+                                                std::to_string(recno) +
                                                 " fehlt, bitte neu indizieren");
         if (k.has) addKey(t, k.after, recno);
     }
@@ -444,7 +449,8 @@ void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
         if (t.tree().seek(k.after, 0, false, p) && t.tree().key(p) == k.after &&
             t.tree().recno(p) != recno) {
             checkAbandoned();
-            throw Error(err::kUniqueViolated, "Eindeutigkeit von Tag " + t.name() + " verletzt");
+            throw Error(err::kUniqueViolated,
+                        "Eindeutigkeit von Tag " + messageText(t.name()) + " verletzt");
         }
     }
 }

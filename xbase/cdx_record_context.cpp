@@ -11,7 +11,8 @@ void CdxRecordContext::resolveName(const NameRef& name, Value& out) {
         const int i =
             name.kind == NameRef::Kind::Variable ? -1 : table_.structure().indexOf(name.name);
         if (i < 0)
-            throw Error(err::kVariableNotFound, "Variable nicht gefunden: " + name.display());
+            throw Error(err::kVariableNotFound,
+                        "Variable nicht gefunden: " + messageText(name.display()));
         b.owner = this;
         b.slot = i;
     }

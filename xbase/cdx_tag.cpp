@@ -33,7 +33,7 @@ bool CdxTag::keyOf(CdxRecordContext& ctx, const std::string& record, std::uint32
     // How other programs store NULL keys is not settled; a NULL is refused, never guessed.
     if (v.isNull())
         throw Error(err::kTypeMismatch,
-                    "Tag " + name_ + ": NULL-Werte können nicht indiziert werden");
+                    "Tag " + messageText(name_) + ": NULL-Werte können nicht indiziert werden");
     cdxEncodeKey(format_, v, key);
     return true;
 }

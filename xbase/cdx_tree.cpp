@@ -52,8 +52,8 @@ CdxTree::CdxTree(CdxFile& file, std::uint32_t headerOffset, std::size_t keyLengt
       name_(std::move(name)) {}
 
 void CdxTree::damaged(const std::string& what) const {
-    throw Error(err::kIndexCorrupt,
-                "Index " + file_.path() + ", Tag " + name_ + " ist beschädigt: " + what);
+    throw Error(err::kIndexCorrupt, "Index " + file_.path() + ", Tag " + messageText(name_) +
+                                        " ist beschädigt: " + what);
 }
 
 std::uint32_t CdxTree::root() {

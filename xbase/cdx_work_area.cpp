@@ -64,7 +64,7 @@ CdxTag& CdxWorkAreaIndex::createTag(const CdxTagSpec& wanted) {
 }
 
 void CdxWorkAreaIndex::deleteTag(std::string_view tag) {
-    if (!index_) throw Error(err::kTagNotFound, "Tag nicht gefunden: " + std::string(tag));
+    if (!index_) throw Error(err::kTagNotFound, "Tag nicht gefunden: " + messageText(tag));
     if (order_ && order_->tag().name() == index_->requireTag(tag).name()) setOrder({});
     index_->deleteTag(tag);
 }

@@ -3,10 +3,18 @@
 // Every failure of the engine is thrown as `xbase::Error`, carrying a number in the style of the
 // original platform's error numbers and a message. The numbers live here and nowhere else, so
 // that callers (the runner's global handler, the tools) can react to them by name.
+//
+// Messages are UTF-8 text, shown as they are. Data parts that come from tables, indexes and
+// expressions (field, tag, alias and variable names, key expressions, values) are bytes in
+// Windows-1252 and go through `messageText` when the message is built. File paths are the
+// system's own names and are embedded as they are.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "xbase/codepage.h"
 
 namespace xbase {
 
@@ -51,6 +59,11 @@ inline constexpr int kDivisionByZero = 1307;        // division by zero
 // An unknown function: the platform looks for a program file of that name and reports 1.
 inline constexpr int kFunctionNotFound = kFileNotFound;
 }  // namespace err
+
+// A Windows-1252 data part of a message, as UTF-8.
+inline std::string messageText(std::string_view cp1252) {
+    return cp1252ToUtf8(cp1252);
+}
 
 class Error : public std::runtime_error {
 public:

@@ -156,13 +156,16 @@ void SimpleContext::resolveName(const NameRef& ref, Value& out) {
             for (const Field& f : fields_)
                 aliasKnown = aliasKnown || f.alias == ref.alias;
             if (!aliasKnown)
-                throw Error(err::kAliasNotFound, "Alias '" + ref.alias + "' nicht gefunden.");
-            throw Error(err::kVariableNotFound, "Variable '" + ref.display() + "' nicht gefunden.");
+                throw Error(err::kAliasNotFound,
+                            "Alias '" + messageText(ref.alias) + "' nicht gefunden.");
+            throw Error(err::kVariableNotFound,
+                        "Variable '" + messageText(ref.display()) + "' nicht gefunden.");
         }
     }
     auto it = variables_.find(ref.name);
     if (it == variables_.end()) {
-        throw Error(err::kVariableNotFound, "Variable '" + ref.display() + "' nicht gefunden.");
+        throw Error(err::kVariableNotFound,
+                    "Variable '" + messageText(ref.display()) + "' nicht gefunden.");
     }
     out = it->second;
 }

@@ -42,7 +42,8 @@ const FunctionEntry& lookUp(const ExprCall& call, EvalContext& ctx) {
         call.revision = revision;
     }
     if (call.entry == nullptr) {
-        throw Error(err::kFunctionNotFound, "Funktion '" + call.name + "' existiert nicht.");
+        throw Error(err::kFunctionNotFound,
+                    "Funktion '" + messageText(call.name) + "' existiert nicht.");
     }
     return *call.entry;
 }

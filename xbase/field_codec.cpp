@@ -29,7 +29,7 @@ void setBit(const TableStructure& s, char* record, int b, bool on) {
 }
 
 [[noreturn]] void mismatch(const Field& f) {
-    throw Error(err::kTypeMismatch, "Datentyp passt nicht zu Feld " + f.name);
+    throw Error(err::kTypeMismatch, "Datentyp passt nicht zu Feld " + messageText(f.name));
 }
 
 bool blank(const char* p, std::size_t n) {
@@ -214,7 +214,8 @@ void encodeField(const TableStructure& s, const Field& f, const Value& v, char* 
         case 'N':
         case 'F':
             if (!formatNumber(numberOf(f, v), f.length, f.decimals, p))
-                throw Error(err::kNumericOverflow, "Zahl passt nicht in Feld " + f.name);
+                throw Error(err::kNumericOverflow,
+                            "Zahl passt nicht in Feld " + messageText(f.name));
             break;
         case 'L':
             if (!v.isLogical()) mismatch(f);
@@ -229,7 +230,8 @@ void encodeField(const TableStructure& s, const Field& f, const Value& v, char* 
         case 'I': {
             const double d = std::round(numberOf(f, v));
             if (!(d >= -2147483648.0 && d <= 2147483647.0))
-                throw Error(err::kNumericOverflow, "Zahl passt nicht in Feld " + f.name);
+                throw Error(err::kNumericOverflow,
+                            "Zahl passt nicht in Feld " + messageText(f.name));
             bytes::putLe32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(d)));
             break;
         }
@@ -240,7 +242,8 @@ void encodeField(const TableStructure& s, const Field& f, const Value& v, char* 
             } else {
                 const double scaled = numberOf(f, v) * kCurrencyScale;
                 if (!(std::fabs(scaled) < 9.2e18))
-                    throw Error(err::kNumericOverflow, "Zahl passt nicht in Feld " + f.name);
+                    throw Error(err::kNumericOverflow,
+                                "Zahl passt nicht in Feld " + messageText(f.name));
                 units = std::llround(scaled);
             }
             bytes::putLe64(p, static_cast<std::uint64_t>(units));

@@ -12,7 +12,7 @@ namespace builtin {
 
 void invalidArgument(std::string_view function) {
     throw Error(err::kInvalidArgument,
-                "Ungültiges Argument (Wert, Typ oder Anzahl) für " + std::string(function) + "().");
+                "Ungültiges Argument (Wert, Typ oder Anzahl) für " + messageText(function) + "().");
 }
 
 const std::string& textArg(const Args& args, std::size_t i, std::string_view function) {

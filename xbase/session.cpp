@@ -32,8 +32,9 @@ WorkArea& Session::use(const std::string& path, std::string alias, Access access
     if (alias.empty()) alias = baseAlias(path);
     alias = upperAscii(alias);
     if (alias == "M" || (alias.size() == 1 && alias[0] >= 'A' && alias[0] <= 'J'))
-        throw Error(err::kAliasInUse, "Alias ist reserviert: " + alias);
-    if (area(alias)) throw Error(err::kAliasInUse, "Alias ist bereits vergeben: " + alias);
+        throw Error(err::kAliasInUse, "Alias ist reserviert: " + messageText(alias));
+    if (area(alias))
+        throw Error(err::kAliasInUse, "Alias ist bereits vergeben: " + messageText(alias));
     const auto found = fs_->findNoCase(path);
     if (!found) throw Error(err::kFileNotFound, "Datei existiert nicht: " + path);
     const std::string canon = canonical(*found);
@@ -75,7 +76,7 @@ WorkArea& Session::current() {
 
 void Session::select(std::string_view alias) {
     WorkArea* a = area(alias);
-    if (!a) throw Error(err::kAliasNotFound, "Alias nicht gefunden: " + std::string(alias));
+    if (!a) throw Error(err::kAliasNotFound, "Alias nicht gefunden: " + messageText(alias));
     current_ = a->number();
 }
 
@@ -144,7 +145,7 @@ bool Session::resolveField(const NameRef& name, Value& out) {
     WorkArea* a = plain ? area(current_) : area(name.alias);
     if (!a) {
         if (plain) return false;
-        throw Error(err::kAliasNotFound, "Alias nicht gefunden: " + name.alias);
+        throw Error(err::kAliasNotFound, "Alias nicht gefunden: " + messageText(name.alias));
     }
     const int index = a->structure().indexOf(name.name);
     if (index < 0) return false;
@@ -163,7 +164,7 @@ void Session::resolveName(const NameRef& name, Value& out) {
             return;
         }
     }
-    throw Error(err::kVariableNotFound, "Variable nicht gefunden: " + name.display());
+    throw Error(err::kVariableNotFound, "Variable nicht gefunden: " + messageText(name.display()));
 }
 
 WorkArea* Session::areaFor(const Value* areaValue) {
@@ -173,7 +174,7 @@ WorkArea* Session::areaFor(const Value* areaValue) {
         while (!alias.empty() && alias.back() == ' ')
             alias.pop_back();
         WorkArea* a = area(alias);
-        if (!a) throw Error(err::kAliasNotFound, "Alias nicht gefunden: " + alias);
+        if (!a) throw Error(err::kAliasNotFound, "Alias nicht gefunden: " + messageText(alias));
         return a;
     }
     if (areaValue->isNumber()) {

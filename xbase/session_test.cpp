@@ -318,6 +318,20 @@ TEST_F(SessionTest, LostUpdateBetweenTwoViews) {
     EXPECT_EQ(b.value("name").text(), "x     ");
 }
 
+// Messages are UTF-8; a Windows-1252 name in them is converted when the message is built.
+TEST_F(SessionTest, MessagesAreUtf8WithTheirDataPartsConverted) {
+    Session s;
+    WorkArea& a = s.use(numbers("msg.dbf", 1));
+    try {
+        a.value(
+            "gr\xF6\xDF"
+            "e");
+        ADD_FAILURE() << "unknown field found";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Feld nicht gefunden: größe");
+    }
+}
+
 TEST_F(SessionTest, DatabaseContainerIsCreatedOpenedAndCurrent) {
     Session s;
     Database& db = s.createDatabase(path("Work.dbc"));

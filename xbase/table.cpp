@@ -253,7 +253,8 @@ void Table::getValue(const std::string& record, const Field& f, Value& out) {
 void Table::setValue(std::string& record, const Field& f, const Value& v) {
     requireWritable();
     if (!f.isMemo() || v.isNull()) return encodeField(s_, f, v, record.data());
-    if (!v.isCharacter()) throw Error(err::kTypeMismatch, "Datentyp passt nicht zu Feld " + f.name);
+    if (!v.isCharacter())
+        throw Error(err::kTypeMismatch, "Datentyp passt nicht zu Feld " + messageText(f.name));
     if (!memo_) throw Error(err::kMemoMissing, "Memodatei fehlt: " + path());
     const bool binary = f.type != 'M' || (f.flags & 0x04);
     const std::uint32_t block =

@@ -9,7 +9,7 @@ namespace xbase {
 namespace {
 
 [[noreturn]] void badField(const FieldSpec& f, const std::string& why) {
-    throw Error(err::kSyntax, "Feld " + f.name + ": " + why);
+    throw Error(err::kSyntax, "Feld " + messageText(f.name) + ": " + why);
 }
 
 struct TypeRule {

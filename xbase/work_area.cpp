@@ -142,7 +142,7 @@ void WorkArea::refresh() {
 
 int WorkArea::fieldIndex(std::string_view name) const {
     const int i = structure().indexOf(name);
-    if (i < 0) throw Error(err::kVariableNotFound, "Feld nicht gefunden: " + std::string(name));
+    if (i < 0) throw Error(err::kVariableNotFound, "Feld nicht gefunden: " + messageText(name));
     return i;
 }
 

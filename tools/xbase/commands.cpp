@@ -93,7 +93,7 @@ int runAppend(const CommandArgs& a, const TerminalText& text, std::ostream& out)
         const auto eq = item.find('=');
         if (eq == std::string::npos || eq == 0)
             throw Error(err::kSyntax, "Erwartet name=wert: " + item);
-        const std::string name = item.substr(0, eq);
+        const std::string name = text.fromTerminal(item.substr(0, eq));
         const Field& f = area.field(area.fieldIndex(name));
         values.emplace_back(name, parseFieldValue(f, text.fromTerminal(item.substr(eq + 1))));
     }
@@ -101,7 +101,7 @@ int runAppend(const CommandArgs& a, const TerminalText& text, std::ostream& out)
     return 0;
 }
 
-std::vector<int> selectedFields(WorkArea& area, const CommandArgs& a) {
+std::vector<int> selectedFields(WorkArea& area, const CommandArgs& a, const TerminalText& text) {
     std::vector<int> out;
     const std::string list = option(a, "fields");
     if (list.empty()) {
@@ -118,7 +118,7 @@ std::vector<int> selectedFields(WorkArea& area, const CommandArgs& a) {
             name.erase(0, 1);
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
-        out.push_back(area.fieldIndex(name));
+        out.push_back(area.fieldIndex(text.fromTerminal(name)));
         start = comma + 1;
     }
     return out;
@@ -138,7 +138,7 @@ void forEach(Session& session, WorkArea& area, const CommandArgs& a, const Termi
 int runList(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
     Session session;
     WorkArea& area = openTable(session, a);
-    const std::vector<int> fields = selectedFields(area, a);
+    const std::vector<int> fields = selectedFields(area, a, text);
     out << "Satz";
     for (int i : fields)
         out << '\t' << text.toTerminal(area.field(i).name);

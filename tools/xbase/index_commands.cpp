@@ -115,13 +115,13 @@ int runReindex(const CommandArgs& a, const TerminalText&, std::ostream& out) {
     return 0;
 }
 
-int runCheck(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
+int runCheck(const CommandArgs& a, const TerminalText& /*text*/, std::ostream& out) {
     Session session;
     WorkArea& area = session.use(a.positional.at(0), "", Access::ReadOnly);
     CdxIndex& index = requireIndex(area);
     const std::vector<std::string> problems = index.check();
     for (const std::string& p : problems)
-        out << text.toTerminal(p) << '\n';
+        out << p << '\n';  // messages are UTF-8 already
     if (!problems.empty()) return 1;
     out << index.tags().size() << " Tags in Ordnung\n";
     return 0;

@@ -102,6 +102,23 @@ with tempfile.TemporaryDirectory() as work:
     rc, out, _ = run("list", t, "--deleted")
     expect("packed away", rc == 0 and b"Zwei" not in out and b"B\xc3\xa4r" in out)
 
+    # Messages are UTF-8 as the engine builds them; names from the command line reach the
+    # table in its code page and come back in the message as they were typed.
+    k = os.path.join(work, "Kunden.dbf")
+    run("create", k, "--fields", "name C(4)")
+    for n in ("Aa", "Bb", "Cc"):
+        run("append", k, "name=" + n)
+    run("index", k, "--tag", "NAME", "--on", "name")
+    with open(k, "r+b") as f:
+        data = f.read()
+        f.seek(data.index(b"Bb"))
+        f.write(b"Ab")  # the index no longer matches record 2
+    rc, out, _ = run("check", k)
+    expect(f"check line in UTF-8: {out!r}",
+           rc == 1 and out == "Tag NAME: 3 Schlüssel im Index, 3 erwartet; erste Abweichung bei Satz 2\n".encode())
+    rc, _, err = run("append", t, "größe=1")
+    expect(f"error line in UTF-8: {err!r}", rc == 1 and err == "xbase: Feld nicht gefunden: größe (Fehler 12)\n".encode())
+
     with open(t, "r+b") as f:
         f.seek(10)
         f.write(b"\x07\x00")  # record length no longer matches the fields
