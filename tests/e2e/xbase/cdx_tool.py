@@ -81,6 +81,23 @@ with tempfile.TemporaryDirectory() as d:
         rc, out, err = run("check", table)
         expect(f"check after reindex on {what}: {rc} {out}", rc == 0)
 
+# A NULL in an indexed field is refused before anything is written: the table keeps its
+# records and its index stays whole.
+with tempfile.TemporaryDirectory() as d:
+    table = os.path.join(d, "nulls.dbf")
+    run("create", table, "--fields", "c C(4) NULL")
+    run("index", table, "--tag", "C", "--on", "c")
+    run("append", table, "c=ab")
+    before = open(table, "rb").read()
+    rc, out, err = run("append", table, "c=.NULL.")
+    expect(f"NULL key refused: {rc} {err}",
+           rc == 1 and err == "xbase: Tag C: NULL-Werte können nicht indiziert werden (Fehler 9)\n")
+    expect("NULL key: table changed", open(table, "rb").read() == before)
+    rc, out, err = run("check", table)
+    expect(f"check after a refused NULL: {rc} {out} {err}", rc == 0)
+    rc, out, err = run("list", table, "--order", "C")
+    expect(f"list --order after a refused NULL: {rc} {out} {err}", rc == 0 and out.splitlines()[1:] == ["1\tab"])
+
 for f in failures:
     print("FAIL:", f)
 sys.exit(1 if failures else 0)
