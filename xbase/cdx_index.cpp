@@ -144,7 +144,7 @@ std::unique_ptr<CdxTag> CdxIndex::makeTag(std::string name, std::uint32_t header
               " passt nicht zum Ausdruck " + messageText(h.keyExpression);
     format.length = h.keyLength;
     auto t = std::make_unique<CdxTag>(*file_, std::move(name), headerOffset, std::move(h), format);
-    if (!why.empty()) t->markUnusable(why);
+    if (!why.empty() && t->unusable().empty()) t->markUnusable(why);
     return t;
 }
 

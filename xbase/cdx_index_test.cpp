@@ -81,10 +81,12 @@ TEST_F(CdxIndexTest, CommittedRecordLeftOutOfTheIndex) {
 TEST_F(CdxIndexTest, UnexpectedTagMakesTableUnopenable) {
     struct Case {
         const char* what;
+        const char* broken;  // the tag that cannot be used
+        const char* fine;
         std::function<void()> damage;
     };
     const Case cases[] = {
-        {"key length",
+        {"key length", "QTY", "NAME",
          [this] {  // the numeric tag's header says 4 bytes
              const std::string cdx = index_->file().path();
              const std::uint32_t at = index_->requireTag("QTY").tree().headerOffset() + 12;
@@ -93,7 +95,17 @@ TEST_F(CdxIndexTest, UnexpectedTagMakesTableUnopenable) {
              bytes::putLe16(bytes.data() + at, 4);
              spit(cdx, bytes);
          }},
-        {"collation",
+        {"expression", "NAME", "QTY",
+         [this] {  // the key expression no longer parses
+             const std::string cdx = index_->file().path();
+             const std::uint32_t at = index_->requireTag("NAME").tree().headerOffset() + 512;
+             index_.reset();
+             std::string bytes = slurp(cdx);
+             ASSERT_EQ(bytes.substr(at, 4), "name");
+             bytes.replace(at, 4, "na(e");
+             spit(cdx, bytes);
+         }},
+        {"collation", "NAME", "QTY",
          [this] {  // the record behind the first key no longer has that key
              index_.reset();
              table_.reset();
@@ -111,8 +123,8 @@ TEST_F(CdxIndexTest, UnexpectedTagMakesTableUnopenable) {
         add({{"name", Value::character("PEAR")}, {"qty", Value::numeric(2)}});
         c.damage();
         ASSERT_NO_THROW(reopen(Access::Exclusive));
-        const char* broken = std::string(c.what) == "collation" ? "NAME" : "QTY";
-        const char* fine = std::string(c.what) == "collation" ? "QTY" : "NAME";
+        const char* broken = c.broken;
+        const char* fine = c.fine;
         EXPECT_EQ(walk(fine).size(), 2u);
         EXPECT_EQ(errorOf([&] { CdxOrder o(*index_, index_->requireTag(broken)); }),
                   err::kIndexCorrupt);

@@ -6,12 +6,13 @@ namespace xbase {
 
 CdxTag::CdxTag(CdxFile& file, std::string name, std::uint32_t headerOffset, CdxTagHeader header,
                CdxKeyFormat format)
-    : name_(std::move(name)),
-      header_(std::move(header)),
-      format_(format),
-      key_(Expression::parse(header_.keyExpression)),
-      file_(file) {
-    if (!header_.forExpression.empty()) for_ = Expression::parse(header_.forExpression);
+    : name_(std::move(name)), header_(std::move(header)), format_(format), file_(file) {
+    try {
+        key_.emplace(Expression::parse(header_.keyExpression));
+        if (!header_.forExpression.empty()) for_ = Expression::parse(header_.forExpression);
+    } catch (const Error& e) {
+        unusable_ = "Tag " + messageText(name_) + ": " + e.what();
+    }
     moveTo(headerOffset);
 }
 
@@ -29,7 +30,7 @@ bool CdxTag::keyOf(CdxRecordContext& ctx, const std::string& record, std::uint32
     requireUsable();
     ctx.setRecord(record, recno);
     if (for_ && !for_->evaluateCondition(ctx)) return false;
-    const Value& v = key_.evaluate(ctx);
+    const Value& v = key_->evaluate(ctx);
     // How other programs store NULL keys is not settled; a NULL is refused, never guessed.
     if (v.isNull())
         throw Error(err::kTypeMismatch,

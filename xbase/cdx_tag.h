@@ -35,9 +35,9 @@ class CdxTag {
     // The tag's header now lives at headerOffset (after the file was rebuilt).
     void moveTo(std::uint32_t headerOffset);
 
-    // A tag that cannot be kept right (its key length differs from its expression's, its
-    // stored keys are not the ones computed, i.e. another collation) stays readable in the
-    // file but is refused as an order and for updates (Error 114 with the reason).
+    // A tag that cannot be kept right (its expressions do not parse, its key length differs
+    // from its expression's, its stored keys are not the ones computed: another collation) stays
+    // readable in the file but is refused as an order and for updates (Error 114 with the reason).
     void markUnusable(std::string why) { unusable_ = std::move(why); }
     const std::string& unusable() const { return unusable_; }
     void requireUsable() const;
@@ -53,7 +53,7 @@ class CdxTag {
     std::string name_;
     CdxTagHeader header_;
     CdxKeyFormat format_;
-    Expression key_;
+    std::optional<Expression> key_;  // empty when the tag's key expression does not parse
     std::optional<Expression> for_;
     CdxFile& file_;
     std::unique_ptr<CdxTree> tree_;
