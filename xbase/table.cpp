@@ -153,10 +153,10 @@ void Table::writeRecord(std::uint32_t recno, const std::string& record) {
                     "Satz außerhalb des Bereichs: " + std::to_string(recno));
     scratch_.resize(s_.recordLength);
     const bool hadBefore = readFully(*file_, recordOffset(recno), scratch_.data(), scratch_.size());
-    if (hadBefore)
-        for (TableObserver* o : observers_)
-            o->recordChecking(recno, scratch_, record);
     try {
+        if (hadBefore)
+            for (TableObserver* o : observers_)
+                o->recordChecking(recno, scratch_, record);
         file_->writeAt(recordOffset(recno), record.data(), record.size());
     } catch (...) {
         for (TableObserver* o : observers_)
