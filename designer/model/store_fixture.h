@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRectF>
 #include <QTemporaryDir>
 
 #include "designer/model/designer_context.h"
@@ -59,6 +60,36 @@ class StoreTest : public ::testing::Test {
         d.posy = y;
         d.sizex = 1000;
         d.sizey = 500;
+        ASSERT_TRUE(store().AppendItem());
+    }
+    // An expression in Arial of the given size, its box at `box` (inches).
+    void addExpression(const QString& text, int points, const QRectF& box) {
+        tItemDat& d = ctx.itemDat();
+        d = tItemDat{};
+        d.action = acExpression;
+        d.text = text;
+        d.fname = "Arial";
+        d.fsize = points;
+        d.setPosxInch(box.x());
+        d.setPosyInch(box.y());
+        d.setSizexInch(box.width());
+        d.setSizeyInch(box.height());
+        ASSERT_TRUE(store().AppendItem());
+    }
+    // An EAN-13 of the value of `text` with 0.013-inch modules, its box at `box` (inches).
+    void addEan13(const QString& text, const QRectF& box, bool checkDigit = true) {
+        tItemDat& d = ctx.itemDat();
+        d = tItemDat{};
+        d.action = acBarcode;
+        d.text = text;
+        d.setBarcodeType(bcEan13);
+        d.len = 13;
+        d.fwidth = 130;
+        d.flags = checkDigit ? flag::kBarcodeCheck : 0;
+        d.setPosxInch(box.x());
+        d.setPosyInch(box.y());
+        d.setSizexInch(box.width());
+        d.setSizeyInch(box.height());
         ASSERT_TRUE(store().AppendItem());
     }
     // The texts of the elements in table order.

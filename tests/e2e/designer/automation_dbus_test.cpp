@@ -118,29 +118,8 @@ class AutomationDBusTest : public testing::StoreTest {
         newLabel(27559, 14173);
         ctx.pageDat().across = 3;
         ctx.pageDat().down = 8;
-        tItemDat& d = ctx.itemDat();
-        d = tItemDat{};
-        d.action = acExpression;
-        d.text = number;
-        d.fname = "Arial";
-        d.fsize = 9;
-        d.setPosxInch(0.1);
-        d.setPosyInch(0.1);
-        d.setSizexInch(2.0);
-        d.setSizeyInch(0.2);
-        ASSERT_TRUE(store().AppendItem());
-        d = tItemDat{};
-        d.action = acBarcode;
-        d.text = ean;
-        d.setBarcodeType(bcEan13);
-        d.len = 13;
-        d.fwidth = 130;
-        d.flags = flag::kBarcodeCheck;
-        d.setPosxInch(0.3);
-        d.setPosyInch(0.45);
-        d.setSizexInch(95 * 0.013);
-        d.setSizeyInch(0.7);
-        ASSERT_TRUE(store().AppendItem());
+        addExpression(number, 9, QRectF(0.1, 0.1, 2.0, 0.2));
+        addEan13(ean, QRectF(0.3, 0.45, 95 * 0.013, 0.7));
         ASSERT_TRUE(store().SaveTemplate(path(name)));
     }
 

@@ -26,28 +26,9 @@ class BatchPrintTest : public testing::StoreTest {
         ctx.pageDat().down = 2;
         ctx.pageDat().setTmarginInch(0.5);
         ctx.pageDat().setLmarginInch(0.3);
-        tItemDat& d = ctx.itemDat();
-        d = tItemDat{};
-        d.action = acExpression;
-        d.text = "TRIM(prolag.artikelnr) + ' ' + STR(vkpreis, 6, 2)";
-        d.fname = "Arial";
-        d.fsize = 9;
-        d.setPosxInch(0.1);
-        d.setPosyInch(0.1);
-        d.setSizexInch(2.2);
-        d.setSizeyInch(0.2);
-        ASSERT_TRUE(store().AppendItem());
-        d = tItemDat{};
-        d.action = acBarcode;
-        d.text = "eancode";
-        d.setBarcodeType(bcEan13);
-        d.len = 13;
-        d.fwidth = 130;
-        d.setPosxInch(0.3);
-        d.setPosyInch(0.4);
-        d.setSizexInch(95 * 0.013);
-        d.setSizeyInch(0.8);
-        ASSERT_TRUE(store().AppendItem());
+        addExpression("TRIM(prolag.artikelnr) + ' ' + STR(vkpreis, 6, 2)", 9,
+                      QRectF(0.1, 0.1, 2.2, 0.2));
+        addEan13("eancode", QRectF(0.3, 0.4, 95 * 0.013, 0.8), false);
         ASSERT_TRUE(store().SaveTemplate(path("LAGER.PLV")));
     }
     ToolRun cli(const QStringList& args) {

@@ -33,29 +33,8 @@ class CupsPrintFixture : public StoreTest {
         ctx.pageDat().down = 1;
         ctx.pageDat().setLmarginInch(0.5);
         ctx.pageDat().setTmarginInch(0.8);
-        tItemDat& d = ctx.itemDat();
-        d = tItemDat{};
-        d.action = acExpression;
-        d.text = "artikel.artikelnr";
-        d.fname = "Arial";
-        d.fsize = 10;
-        d.setPosxInch(0.2);
-        d.setPosyInch(0.1);
-        d.setSizexInch(2.0);
-        d.setSizeyInch(0.25);
-        ASSERT_TRUE(store().AppendItem());
-        d = tItemDat{};
-        d.action = acBarcode;
-        d.text = "artikel.ean";
-        d.setBarcodeType(bcEan13);
-        d.len = 13;
-        d.fwidth = 130;
-        d.flags = flag::kBarcodeCheck;
-        d.setPosxInch(0.4);
-        d.setPosyInch(0.45);
-        d.setSizexInch(1.3);
-        d.setSizeyInch(0.7);
-        ASSERT_TRUE(store().AppendItem());
+        addExpression("artikel.artikelnr", 10, QRectF(0.2, 0.1, 2.0, 0.25));
+        addEan13("artikel.ean", QRectF(0.4, 0.45, 1.3, 0.7));
     }
     QString saveTemplate(const QString& name) {
         EXPECT_TRUE(store().SaveTemplate(path(name)));

@@ -122,29 +122,8 @@ TEST_F(RenderDecodeTest, SheetFromCsvRecordsAsPdf) {
     ctx.pageDat().down = 2;
     ctx.pageDat().hgap = 2000;
     ctx.pageDat().setLmarginInch(0.5);  // the sheet starts at the first label all the same
-    tItemDat& d = ctx.itemDat();
-    d = tItemDat{};
-    d.action = acExpression;
-    d.text = "artikel.artikelnr";
-    d.fname = "Arial";
-    d.fsize = 10;
-    d.setPosxInch(0.2);
-    d.setPosyInch(0.1);
-    d.setSizexInch(1.5);
-    d.setSizeyInch(0.2);
-    ASSERT_TRUE(store().AppendItem());
-    d = tItemDat{};
-    d.action = acBarcode;
-    d.text = "artikel.ean";
-    d.setBarcodeType(bcEan13);
-    d.len = 13;
-    d.fwidth = 130;
-    d.flags = flag::kBarcodeCheck;
-    d.setPosxInch(0.3);
-    d.setPosyInch(0.4);
-    d.setSizexInch(1.24);
-    d.setSizeyInch(0.5);
-    ASSERT_TRUE(store().AppendItem());
+    addExpression("artikel.artikelnr", 10, QRectF(0.2, 0.1, 1.5, 0.2));
+    addEan13("artikel.ean", QRectF(0.3, 0.4, 1.24, 0.5));
     ASSERT_TRUE(store().SaveTemplate(path("csv.plv")));
     // Windows-1252, with check digits left off: the template computes them.
     writeFile("daten.csv",
