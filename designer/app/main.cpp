@@ -85,10 +85,11 @@ int main(int argc, char** argv) {
     QtMessagePort messages;
     QtPrinterService printers;
     DesignerContext context(messages, printers);
-    if (!dataDir.isEmpty()) context.dataConnect().SelectDatabase(dataDir);
-    // 2. The program settings.
+    // 2. The program settings; the option --data DIR goes before the settings' data folder.
     tProgGlobals settings(QCoreApplication::applicationFilePath(), configFolder());
     settings.read();
+    if (dataDir.isEmpty()) dataDir = settings.dataDir;
+    if (!dataDir.isEmpty()) context.dataConnect().SelectDatabase(dataDir);
     // 3. Registration of the automation class ends the program here.
     if (const auto code = runRegistration(start.mode, QCoreApplication::applicationFilePath()))
         return endProgram(settings, *code);

@@ -17,8 +17,8 @@ QByteArray toCp1252(const QString& s) {
     return QByteArray::fromStdString(xbase::utf8ToCp1252(s.toStdString()));
 }
 
-// GENERAL/LABELDIR from the file's lines; sections and keys without regard to case.
-QString readLabelDir(const QByteArray& content) {
+// A key of section GENERAL from the file's lines; sections and keys without regard to case.
+QString readGeneralKey(const QByteArray& content, const QByteArray& key) {
     bool inGeneral = false;
     for (QByteArray line : content.split('\n')) {
         line = line.trimmed();
@@ -26,7 +26,7 @@ QString readLabelDir(const QByteArray& content) {
             inGeneral = line.toUpper() == "[GENERAL]";
         } else if (inGeneral) {
             const int eq = line.indexOf('=');
-            if (eq > 0 && line.left(eq).trimmed().toUpper() == "LABELDIR") {
+            if (eq > 0 && line.left(eq).trimmed().toUpper() == key) {
                 return fromCp1252(line.mid(eq + 1).trimmed());
             }
         }
@@ -60,7 +60,10 @@ void tProgGlobals::read() {
         return;
     }
     // A file that cannot be read gives the empty folder.
-    if (file.open(QIODevice::ReadOnly)) labelDir = readLabelDir(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray content = file.readAll();
+    labelDir = readGeneralKey(content, "LABELDIR");
+    dataDir = readGeneralKey(content, "DATADIR");
 }
 
 bool tProgGlobals::writeIfNeeded() {

@@ -25,6 +25,9 @@ class tProgGlobals {
 
     const QString& iniPath() const { return iniPath_; }
     QString labelDir;
+    // GENERAL/DATADIR, read only: the folder of the stock table `prolag`; when set, the designer
+    // takes its records from that table (as with the option --data DIR). Never written.
+    QString dataDir;
     bool needsWriting = false;
 
   private:

@@ -32,7 +32,7 @@ TEST(ProgGlobals, AnExistingFileGivesTheFolderAndIsNotRewritten) {
     QTemporaryDir dir;
     const QByteArray content =
         "; Kommentar\r\n[Andere]\r\nLABELDIR=falsch\r\n[general]\r\n"
-        "  labeldir = C:\\Etiketten\\M\xE4rz \r\n";
+        "  labeldir = C:\\Etiketten\\M\xE4rz \r\nDataDir=/srv/daten\r\n";
     QFile f(dir.filePath("PLENVO.INI"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
@@ -41,6 +41,7 @@ TEST(ProgGlobals, AnExistingFileGivesTheFolderAndIsNotRewritten) {
     g.read();
     EXPECT_FALSE(g.needsWriting);
     EXPECT_EQ(g.labelDir, QString::fromUtf8("C:\\Etiketten\\März"));
+    EXPECT_EQ(g.dataDir, "/srv/daten");
     EXPECT_TRUE(g.writeIfNeeded());
     EXPECT_EQ(readAll(f.fileName()), content);
 }
