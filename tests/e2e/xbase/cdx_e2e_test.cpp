@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "child_process.h"
 #include "xbase/cdx_index.h"
 #include "xbase/cdx_order.h"
 #include "xbase/error.h"
@@ -20,26 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-pid_t spawn(const std::function<void()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            rc = 1;
-        }
-        ::_exit(rc);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testing::spawn;
+using testing::waitFor;
 
 class CdxE2eTest : public testing::TempDir {};
 

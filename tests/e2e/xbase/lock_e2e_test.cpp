@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "child_process.h"
 #include "xbase/error.h"
 #include "xbase/field_list.h"
 #include "xbase/session.h"
@@ -26,27 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A forked child running body; its exit code is 0 when body returned normally.
-pid_t spawn(const std::function<void()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            rc = 1;
-        }
-        ::_exit(rc);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testing::spawn;
+using testing::waitFor;
 
 struct Pipe {
     int fd[2];
