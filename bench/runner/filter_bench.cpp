@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "runner/core/runner_context.h"
-#include "xbase/field_list.h"
-#include "xbase/table.h"
+#include "xbase/table/field_list.h"
+#include "xbase/table/table.h"
 
 namespace portiva {
 namespace {

@@ -19,10 +19,10 @@
 #include <random>
 #include <string>
 
-#include "xbase/cdx_index.h"
-#include "xbase/cdx_order.h"
-#include "xbase/field_list.h"
-#include "xbase/functions.h"
+#include "xbase/cdx/cdx_index.h"
+#include "xbase/cdx/cdx_order.h"
+#include "xbase/table/field_list.h"
+#include "xbase/functions/functions.h"
 
 namespace {
 

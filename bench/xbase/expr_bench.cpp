@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "xbase/error.h"
-#include "xbase/expr_compiled.h"
-#include "xbase/functions.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expr_compiled.h"
+#include "xbase/functions/functions.h"
 
 namespace {
 

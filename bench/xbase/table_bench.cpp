@@ -16,9 +16,9 @@
 #include <random>
 #include <string>
 
-#include "xbase/expr_compiled.h"
-#include "xbase/field_list.h"
-#include "xbase/session.h"
+#include "xbase/expr/expr_compiled.h"
+#include "xbase/table/field_list.h"
+#include "xbase/session/session.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include "xbase/codepage.h"
+#include "xbase/base/codepage.h"
 
 namespace plenvo {
 namespace {

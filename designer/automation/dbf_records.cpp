@@ -2,11 +2,11 @@
 
 #include <QFile>
 
-#include "xbase/codepage.h"
-#include "xbase/error.h"
-#include "xbase/expr_cache.h"
-#include "xbase/expr_format.h"
-#include "xbase/session.h"
+#include "xbase/base/codepage.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expr_cache.h"
+#include "xbase/expr/expr_format.h"
+#include "xbase/session/session.h"
 
 namespace plenvo {
 namespace {

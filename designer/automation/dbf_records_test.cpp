@@ -7,7 +7,7 @@
 
 #include "data_connect.h"
 #include "stock_table_sample.h"
-#include "xbase/session.h"
+#include "xbase/session/session.h"
 
 namespace plenvo {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "xbase/field_list.h"
-#include "xbase/session.h"
+#include "xbase/table/field_list.h"
+#include "xbase/session/session.h"
 
 namespace plenvo::sample {
 

@@ -1,7 +1,7 @@
 #include "device_mode.h"
 
 #include "prn_dat.h"
-#include "xbase/codepage.h"
+#include "xbase/base/codepage.h"
 
 namespace plenvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "xbase/codepage.h"
+#include "xbase/base/codepage.h"
 
 namespace plenvo {
 namespace {

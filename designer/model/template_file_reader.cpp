@@ -4,7 +4,7 @@
 #include <QXmlStreamReader>
 
 #include "template_file.h"
-#include "xbase/codepage.h"
+#include "xbase/base/codepage.h"
 
 namespace plenvo {
 namespace {

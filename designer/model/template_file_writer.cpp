@@ -1,7 +1,7 @@
 #include <QSaveFile>
 
 #include "template_file.h"
-#include "xbase/codepage.h"
+#include "xbase/base/codepage.h"
 
 namespace plenvo {
 namespace {

@@ -12,7 +12,7 @@
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
 #include "platform_color.h"
-#include "xbase/codepage.h"
+#include "xbase/base/codepage.h"
 
 namespace plenvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "runner/util/byte_text.h"
-#include "xbase/error.h"
+#include "xbase/base/error.h"
 
 namespace portiva {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runner/core/runner_globals.h"
-#include "xbase/value.h"
+#include "xbase/expr/value.h"
 
 namespace portiva {
 

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "xbase/codepage.h"
+#include "xbase/base/codepage.h"
 
 namespace portiva {
 namespace {

@@ -11,7 +11,7 @@
 #include "runner/util/date_texts.h"
 #include "runner/util/number_text.h"
 #include "runner/util/recording_user_interface.h"
-#include "xbase/error.h"
+#include "xbase/base/error.h"
 
 namespace portiva {
 

@@ -21,9 +21,9 @@
 #include "runner/core/runner_globals.h"
 #include "runner/util/ini_access.h"
 #include "runner/util/user_interface_port.h"
-#include "xbase/eval_context.h"
-#include "xbase/functions.h"
-#include "xbase/session.h"
+#include "xbase/expr/eval_context.h"
+#include "xbase/functions/functions.h"
+#include "xbase/session/session.h"
 
 namespace portiva {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/core/test_installation.h"
-#include "xbase/error.h"
+#include "xbase/base/error.h"
 
 namespace portiva {
 namespace {

@@ -1,7 +1,7 @@
 #include "runner/core/runner_session.h"
 
 #include "runner/core/global_table.h"
-#include "xbase/error.h"
+#include "xbase/base/error.h"
 
 namespace portiva {
 namespace {

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "runner/core/runner_globals.h"
-#include "xbase/session.h"
+#include "xbase/session/session.h"
 
 namespace portiva {
 

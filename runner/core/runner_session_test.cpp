@@ -5,11 +5,11 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/table_checks.h"
 #include "runner/core/test_installation.h"
-#include "xbase/cdx_index.h"
-#include "xbase/error.h"
-#include "xbase/expr_compiled.h"
-#include "xbase/field_list.h"
-#include "xbase/table.h"
+#include "xbase/cdx/cdx_index.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expr_compiled.h"
+#include "xbase/table/field_list.h"
+#include "xbase/table/table.h"
 
 namespace portiva {
 namespace {

@@ -1,9 +1,9 @@
 #include "runner/core/table_checks.h"
 
 #include "runner/util/byte_text.h"
-#include "xbase/cdx_index.h"
-#include "xbase/cdx_work_area.h"
-#include "xbase/error.h"
+#include "xbase/cdx/cdx_index.h"
+#include "xbase/session/cdx_work_area.h"
+#include "xbase/base/error.h"
 
 namespace portiva {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "xbase/session.h"
+#include "xbase/session/session.h"
 
 namespace portiva {
 

@@ -9,7 +9,7 @@
 #include "runner/util/number_text.h"
 #include "runner/util/time_sources.h"
 #include "runner/util/web_names.h"
-#include "xbase/error.h"
+#include "xbase/base/error.h"
 
 namespace portiva {
 namespace {

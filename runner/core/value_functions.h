@@ -9,7 +9,7 @@
 // function; procedures call `IniAccess::Get_Multi_Ini`.
 #pragma once
 
-#include "xbase/functions.h"
+#include "xbase/functions/functions.h"
 
 namespace portiva {
 

@@ -5,8 +5,8 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/test_installation.h"
 #include "runner/util/recording_user_interface.h"
-#include "xbase/error.h"
-#include "xbase/expr_compiled.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expr_compiled.h"
 
 namespace portiva {
 namespace {

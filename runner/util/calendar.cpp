@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "runner/util/number_text.h"
-#include "xbase/value.h"
+#include "xbase/expr/value.h"
 
 namespace portiva {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "runner/util/number_text.h"
-#include "xbase/value.h"
+#include "xbase/expr/value.h"
 
 namespace portiva {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "runner/util/calendar.h"
-#include "xbase/eval_context.h"
+#include "xbase/expr/eval_context.h"
 
 namespace portiva {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xbase/value.h"
+#include "xbase/expr/value.h"
 
 namespace portiva {
 namespace {

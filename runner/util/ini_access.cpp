@@ -9,7 +9,7 @@
 #include "runner/util/byte_text.h"
 #include "runner/util/ini_document.h"
 #include "runner/util/number_text.h"
-#include "xbase/expr_format.h"
+#include "xbase/expr/expr_format.h"
 
 namespace portiva {
 namespace {

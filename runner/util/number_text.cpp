@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "runner/util/byte_text.h"
-#include "xbase/expr_format.h"
+#include "xbase/expr/expr_format.h"
 
 namespace portiva {
 std::string plainNumberText(double value) {

@@ -18,7 +18,7 @@
 #include "runner/util/date_texts.h"
 #include "runner/util/number_text.h"
 #include "runner/util/program_run.h"
-#include "xbase/value.h"
+#include "xbase/expr/value.h"
 
 namespace portiva {
 namespace {

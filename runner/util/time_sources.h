@@ -13,7 +13,7 @@
 
 #include "runner/util/calendar.h"
 #include "runner/util/user_interface_port.h"
-#include "xbase/eval_context.h"
+#include "xbase/expr/eval_context.h"
 
 namespace portiva {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "xbase/value.h"
+#include "xbase/expr/value.h"
 
 namespace portiva {
 namespace {

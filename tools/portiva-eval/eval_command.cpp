@@ -8,10 +8,10 @@
 #include "runner/util/byte_text.h"
 #include "runner/util/date_texts.h"
 #include "runner/util/number_text.h"
-#include "xbase/codepage.h"
-#include "xbase/error.h"
-#include "xbase/expr_compiled.h"
-#include "xbase/expr_format.h"
+#include "xbase/base/codepage.h"
+#include "xbase/base/error.h"
+#include "xbase/expr/expr_compiled.h"
+#include "xbase/expr/expr_format.h"
 
 namespace portiva {
 namespace {

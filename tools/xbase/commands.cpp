@@ -4,10 +4,10 @@
 
 #include "index_commands.h"
 #include "value_text.h"
-#include "xbase/cdx_work_area.h"
-#include "xbase/error.h"
-#include "xbase/field_list.h"
-#include "xbase/session.h"
+#include "xbase/session/cdx_work_area.h"
+#include "xbase/base/error.h"
+#include "xbase/table/field_list.h"
+#include "xbase/session/session.h"
 
 namespace xbase::tool {
 namespace {

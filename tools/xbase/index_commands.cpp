@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "value_text.h"
-#include "xbase/cdx_work_area.h"
-#include "xbase/error.h"
-#include "xbase/session.h"
+#include "xbase/session/cdx_work_area.h"
+#include "xbase/base/error.h"
+#include "xbase/session/session.h"
 
 namespace xbase::tool {
 namespace {

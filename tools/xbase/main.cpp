@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands.h"
-#include "xbase/error.h"
+#include "xbase/base/error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <clocale>
 #include <cstring>
 
-#include "xbase/codepage.h"
-#include "xbase/path_util.h"
+#include "xbase/base/codepage.h"
+#include "xbase/file/path_util.h"
 
 namespace xbase::tool {
 

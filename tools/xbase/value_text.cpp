@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "xbase/error.h"
-#include "xbase/path_util.h"
+#include "xbase/base/error.h"
+#include "xbase/file/path_util.h"
 
 namespace xbase::tool {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "xbase/table_structure.h"
-#include "xbase/value.h"
+#include "xbase/table/table_structure.h"
+#include "xbase/expr/value.h"
 
 namespace xbase::tool {
 

@@ -10,11 +10,11 @@
 #include <functional>
 
 #include "child_process.h"
-#include "xbase/cdx_index.h"
-#include "xbase/cdx_order.h"
-#include "xbase/error.h"
-#include "xbase/field_list.h"
-#include "xbase/test_support.h"
+#include "xbase/cdx/cdx_index.h"
+#include "xbase/cdx/cdx_order.h"
+#include "xbase/base/error.h"
+#include "xbase/table/field_list.h"
+#include "xbase/session/test_support.h"
 
 namespace xbase {
 namespace {

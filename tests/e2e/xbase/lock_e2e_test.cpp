@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "child_process.h"
-#include "xbase/error.h"
-#include "xbase/field_list.h"
-#include "xbase/session.h"
-#include "xbase/test_support.h"
+#include "xbase/base/error.h"
+#include "xbase/table/field_list.h"
+#include "xbase/session/session.h"
+#include "xbase/session/test_support.h"
 
 namespace xbase {
 namespace {

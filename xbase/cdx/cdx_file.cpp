@@ -1,0 +1,341 @@
+#include "xbase/cdx/cdx_file.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "xbase/base/byte_order.h"
+#include "xbase/base/error.h"
+#include "xbase/file/lock_offsets.h"
+#include "xbase/file/lock_retry.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr std::size_t kCacheLimit = 32768;
+
+[[noreturn]] void damaged(const std::string& path, const std::string& what) {
+    throw Error(err::kIndexCorrupt, "Indexdatei " + path + " ist beschädigt: " + what);
+}
+
+std::uint64_t roundUp(std::uint64_t v) {
+    return (v + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+}
+
+}  // namespace
+
+CdxFile::CdxFile(std::unique_ptr<File> file, bool shared, std::chrono::milliseconds retry)
+    : file_(std::move(file)), shared_(shared), retry_(retry) {}
+
+std::unique_ptr<CdxFile> CdxFile::open(FileSystem& fs, const std::string& path, bool writable,
+                                       bool shared, std::chrono::milliseconds retry) {
+    auto file = fs.open(path, writable ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    std::unique_ptr<CdxFile> f(new CdxFile(std::move(file), shared, retry));
+    if (f->file_->size() < kCdxHeaderSize) damaged(path, "Dateikopf fehlt");
+    ReadScope scope(*f);
+    f->readHeader(0, "Dateikopf");
+    return f;
+}
+
+std::unique_ptr<CdxFile> CdxFile::create(FileSystem& fs, const std::string& path, bool shared,
+                                         std::chrono::milliseconds retry) {
+    std::unique_ptr<CdxFile> f(new CdxFile(fs.create(path), shared, retry));
+    const unsigned char zero[kCdxHeaderSize] = {};
+    f->file_->writeAt(0, zero, kCdxHeaderSize);  // a counter to read before the first scope
+    UpdateScope scope(*f);
+    f->reset();
+    scope.commit();
+    return f;
+}
+
+void CdxFile::reset() {
+    file_->truncate(0);
+    dropCache();
+    CdxTagHeader h;
+    h.keyLength = 10;
+    h.options = cdxopt::kCompact | cdxopt::kCompound | cdxopt::kStructure;
+    h.root = kCdxHeaderSize;
+    h.counter = counter_;
+    unsigned char block[kCdxHeaderSize];
+    encodeCdxTagHeader(h, block);
+    file_->writeAt(0, block, kCdxHeaderSize);
+    CdxNode root;
+    root.offset = kCdxHeaderSize;
+    root.keyLength = 10;
+    root.attributes = cdxattr::kRoot | cdxattr::kLeaf;
+    size_ = kCdxHeaderSize;
+    writeNode(root, ' ');
+}
+
+CdxFile::ReadScope::ReadScope(CdxFile& f, bool locked) : f_(f) {
+    if (f_.readDepth_++ == 0 && f_.updateDepth_ == 0) {
+        try {
+            f_.begin(LockKind::Shared, locked);
+        } catch (...) {
+            --f_.readDepth_;
+            throw;
+        }
+    }
+}
+
+CdxFile::ReadScope::~ReadScope() {
+    if (--f_.readDepth_ == 0 && f_.updateDepth_ == 0) f_.end(false);
+}
+
+CdxFile::UpdateScope::UpdateScope(CdxFile& f) : f_(f) {
+    if (!f_.writable()) throw Error(err::kReadOnly, "Index " + f_.path() + " ist schreibgeschützt");
+    if (f_.readDepth_ > 0 && f_.updateDepth_ == 0)
+        throw std::logic_error("index update inside a read scope");
+    if (f_.updateDepth_++ == 0) {
+        try {
+            f_.begin(LockKind::Exclusive, true);
+        } catch (...) {
+            --f_.updateDepth_;
+            throw;
+        }
+    }
+}
+
+CdxFile::UpdateScope::~UpdateScope() {
+    if (done_) return;
+    if (--f_.updateDepth_ == 0) {
+        try {
+            f_.end(true);
+        } catch (...) {
+            // Already leaving with the error that ended the update.
+        }
+    }
+}
+
+void CdxFile::UpdateScope::commit() {
+    if (done_) return;
+    done_ = true;
+    if (--f_.updateDepth_ == 0) f_.end(true);
+}
+
+void CdxFile::begin(LockKind kind, bool locked) {
+    readLocked_ = false;
+    if (shared_ && locked) {
+        if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, retry_))
+            throw Error(err::kFileInUseByOther,
+                        "Index " + path() + " wird von einem anderen benutzt");
+        readLocked_ = true;
+    }
+    // Alone does not mean unchanged: a second view of the table in this process has its
+    // own index handle, so the counter is compared in every outermost scope.
+    refreshCounter();
+}
+
+// In an unlocked read scope, the first read from the file takes the lock; nodes cached
+// before are only good when no update finished in between.
+void CdxFile::beforeDiskRead() {
+    if (!shared_ || readLocked_ || updateDepth_ > 0 || readDepth_ == 0) return;
+    if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, LockKind::Shared, retry_))
+        throw Error(err::kFileInUseByOther, "Index " + path() + " wird von einem anderen benutzt");
+    readLocked_ = true;
+    const std::uint64_t before = generation_;
+    refreshCounter();
+    if (generation_ != before) throw Restart{};
+}
+
+void CdxFile::end(bool update) {
+    if (update && dirty_) {
+        dirty_ = false;
+        ++counter_;
+        unsigned char b[4];
+        bytes::putBe32(b, counter_);
+        try {
+            file_->writeAt(8, b, 4);
+        } catch (...) {
+            if (shared_) file_->unlock(lockpos::kIndexUpdate, 1);
+            throw;
+        }
+    }
+    if (shared_ && (update || readLocked_)) file_->unlock(lockpos::kIndexUpdate, 1);
+    readLocked_ = false;
+}
+
+void CdxFile::refreshCounter() {
+    const std::uint32_t c = changeCounter();
+    counterKnown_ = true;
+    lastCheck_ = std::chrono::steady_clock::now();
+    if (c != counter_) {
+        counter_ = c;
+        dropCache();
+    }
+}
+
+// A full cache lets its leaves go and keeps the interior nodes, which every descent needs;
+// only when those alone fill half of it does everything go.
+void CdxFile::makeRoom() {
+    if (cache_.size() < kCacheLimit) return;
+    for (auto it = cache_.begin(); it != cache_.end();)
+        it = it->second->leaf() ? cache_.erase(it) : std::next(it);
+    if (cache_.size() * 2 >= kCacheLimit) cache_.clear();
+}
+
+void CdxFile::dropCache() {
+    cache_.clear();
+    ++generation_;
+}
+
+std::uint32_t CdxFile::changeCounter() {
+    unsigned char b[4];
+    if (!readFully(*file_, 8, b, 4)) damaged(path(), "Dateikopf fehlt");
+    return bytes::be32(b);
+}
+
+std::uint64_t CdxFile::pageCount() {
+    size_ = std::max(size_, file_->size());
+    return size_ / kCdxPageSize;
+}
+
+void CdxFile::checkPage(std::uint32_t offset) {
+    if (offset == kCdxNone || offset % kCdxPageSize != 0 || offset < kCdxHeaderSize)
+        damaged(path(), "ungültiger Knotenverweis " + std::to_string(offset));
+    if (std::uint64_t(offset) + kCdxPageSize > size_) {
+        size_ = file_->size();
+        if (std::uint64_t(offset) + kCdxPageSize > size_)
+            damaged(path(), "Knotenverweis " + std::to_string(offset) + " hinter dem Dateiende");
+    }
+}
+
+std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t keyLength,
+                                             char trail) {
+    ++stats_.nodeVisits;
+    if (auto it = cache_.find(offset); it != cache_.end() && it->second->keyLength == keyLength)
+        return it->second;
+    beforeDiskRead();
+    checkPage(offset);
+    unsigned char page[kCdxPageSize];
+    if (!readFully(*file_, offset, page, kCdxPageSize))
+        damaged(path(), "Knoten " + std::to_string(offset) + " unvollständig");
+    ++stats_.pageReads;
+    auto n = std::make_shared<const CdxNode>(decodeCdxNode(page, offset, keyLength, trail));
+    makeRoom();
+    cache_[offset] = n;
+    return n;
+}
+
+void CdxFile::writeNode(const CdxNode& node, char trail) {
+    if (!tryWriteNode(node, trail)) throw std::logic_error("index node does not fit its page");
+}
+
+bool CdxFile::tryWriteNode(const CdxNode& node, char trail, std::size_t* usedBytes) {
+    return storeNode(CdxNode(node), trail, usedBytes) != nullptr;
+}
+
+std::shared_ptr<const CdxNode> CdxFile::storeNode(CdxNode&& node, char trail,
+                                                  std::size_t* usedBytes) {
+    unsigned char page[kCdxPageSize];
+    if (!encodeCdxNode(node, trail, page)) return nullptr;
+    if (usedBytes)
+        *usedBytes = node.leaf() ? cdxNodeRoom(node) - bytes::le16(page + 12)
+                                 : cdxNodeUsedBytes(node, trail);
+    file_->writeAt(node.offset, page, kCdxPageSize);
+    size_ = std::max<std::uint64_t>(size_, std::uint64_t(node.offset) + kCdxPageSize);
+    dirty_ = true;
+    makeRoom();
+    auto stored = std::make_shared<const CdxNode>(std::move(node));
+    cache_[stored->offset] = stored;
+    return stored;
+}
+
+std::uint32_t CdxFile::allocatePage() {
+    unsigned char b[4];
+    if (!readFully(*file_, 4, b, 4)) damaged(path(), "Dateikopf fehlt");
+    const std::uint32_t head = bytes::le32(b);
+    dirty_ = true;
+    if (head != 0 && head != kCdxNone) {
+        checkPage(head);
+        unsigned char next[4];
+        if (!readFully(*file_, head, next, 4)) damaged(path(), "freie Seite unvollständig");
+        const std::uint32_t n = bytes::le32(next);
+        if (n != 0 && n != kCdxNone) checkPage(n);
+        file_->writeAt(4, next, 4);
+        cache_.erase(head);
+        return head;
+    }
+    const std::uint64_t end = roundUp(std::max<std::uint64_t>(file_->size(), size_));
+    if (end + kCdxPageSize > 0xFFFFFFFEull) throw Error(err::kWriteError, "Index ist voll");
+    unsigned char zero[kCdxPageSize] = {};
+    file_->writeAt(end, zero, kCdxPageSize);
+    size_ = end + kCdxPageSize;
+    return static_cast<std::uint32_t>(end);
+}
+
+std::uint32_t CdxFile::allocateHeader() {
+    const std::uint64_t end = roundUp(std::max<std::uint64_t>(file_->size(), size_));
+    unsigned char zero[kCdxHeaderSize] = {};
+    file_->writeAt(end, zero, kCdxHeaderSize);
+    size_ = end + kCdxHeaderSize;
+    dirty_ = true;
+    return static_cast<std::uint32_t>(end);
+}
+
+void CdxFile::freePage(std::uint32_t offset) {
+    checkPage(offset);
+    unsigned char head[4];
+    if (!readFully(*file_, 4, head, 4)) damaged(path(), "Dateikopf fehlt");
+    unsigned char page[kCdxPageSize] = {};
+    std::memcpy(page, head, 4);
+    file_->writeAt(offset, page, kCdxPageSize);
+    unsigned char b[4];
+    bytes::putLe32(b, offset);
+    file_->writeAt(4, b, 4);
+    cache_.erase(offset);
+    dirty_ = true;
+}
+
+std::vector<std::uint32_t> CdxFile::freeList() {
+    std::vector<std::uint32_t> out;
+    std::unordered_set<std::uint32_t> seen;
+    unsigned char b[4];
+    if (!readFully(*file_, 4, b, 4)) damaged(path(), "Dateikopf fehlt");
+    for (std::uint32_t p = bytes::le32(b); p != 0 && p != kCdxNone;) {
+        checkPage(p);
+        if (!seen.insert(p).second) damaged(path(), "Schleife in der Liste freier Seiten");
+        out.push_back(p);
+        if (!readFully(*file_, p, b, 4)) damaged(path(), "freie Seite unvollständig");
+        p = bytes::le32(b);
+    }
+    return out;
+}
+
+CdxTagHeader CdxFile::readHeader(std::uint32_t offset, const std::string& where) {
+    beforeDiskRead();
+    if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kCdxHeaderSize > file_->size())
+        damaged(path(), "Kopf von " + where + " liegt hinter dem Dateiende");
+    unsigned char block[kCdxHeaderSize];
+    if (!readFully(*file_, offset, block, kCdxHeaderSize)) damaged(path(), "Kopf unvollständig");
+    return decodeCdxTagHeader(block, where);
+}
+
+void CdxFile::writeHeader(std::uint32_t offset, const CdxTagHeader& h) {
+    unsigned char block[kCdxHeaderSize];
+    encodeCdxTagHeader(h, block);
+    if (offset == 0) {
+        // The file header's free list and counter belong to the file, not to the directory.
+        unsigned char keep[8];
+        if (readFully(*file_, 4, keep, 8)) std::memcpy(block + 4, keep, 8);
+    }
+    file_->writeAt(offset, block, kCdxHeaderSize);
+    dirty_ = true;
+}
+
+std::uint32_t CdxFile::readRoot(std::uint32_t headerOffset) {
+    beforeDiskRead();
+    unsigned char b[4];
+    if (!readFully(*file_, headerOffset, b, 4)) damaged(path(), "Kopf unvollständig");
+    return bytes::le32(b);
+}
+
+void CdxFile::writeRoot(std::uint32_t headerOffset, std::uint32_t root) {
+    unsigned char b[4];
+    bytes::putLe32(b, root);
+    file_->writeAt(headerOffset, b, 4);
+    dirty_ = true;
+}
+
+}  // namespace xbase

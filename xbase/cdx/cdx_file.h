@@ -1,0 +1,157 @@
+// An open compound index file: its pages, the node cache, the free list, the change counter
+// and the update lock.
+//
+// The file is a sequence of 512-byte pages addressed by byte offset; the first 1024 bytes are
+// the file header (cdx_tag_header.h), which also heads the tag directory. One `CdxFile` is
+// owned by the index that opened it (one per table handle) and used by one thread at a time.
+//
+// Across processes: every process that updates the index holds the update lock (byte
+// 0x7FFFFFFE of the .CDX, lock_offsets.h) exclusively while it writes, and increments the
+// change counter (offset 8, BE) before it unlocks. Readers hold that byte shared while they
+// read pages from the file; a seek or move that finds every node it needs in the cache reads
+// only the counter (nodes cached at that counter are the state of the last finished update,
+// whatever a writer is doing meanwhile). Each outermost read or update scope re-reads the
+// counter; when
+// it moved, every cached node is dropped and `generation()` steps on, which tells the trees
+// to re-read their tag headers. So no node read before another process's change survives
+// taking the lock. Alone (exclusive table), no locks are taken, but the counter is still
+// compared: a second view of the table in this process may have changed the index.
+//
+// Nodes come decoded from the cache (bounded; a full cache drops its leaves). Every pointer is
+// checked before it is followed: a page offset that is not a multiple of 512, lies in the file
+// header or past the end of the file gives Error 114. `stats()` counts the nodes visited and the
+// pages read from the file.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "xbase/cdx/cdx_node.h"
+#include "xbase/cdx/cdx_tag_header.h"
+#include "xbase/file/file.h"
+
+namespace xbase {
+
+struct CdxStats {
+    std::uint64_t nodeVisits = 0;  // nodes asked for by tree operations
+    std::uint64_t pageReads = 0;   // pages read from the file (cache misses)
+};
+
+class CdxFile {
+  public:
+    // Opens an existing index; shared: other processes may use it at the same time.
+    static std::unique_ptr<CdxFile> open(FileSystem& fs, const std::string& path, bool writable,
+                                         bool shared, std::chrono::milliseconds retry);
+    // Creates an index with an empty tag directory (replacing any file of that name).
+    static std::unique_ptr<CdxFile> create(FileSystem& fs, const std::string& path, bool shared,
+                                           std::chrono::milliseconds retry);
+
+    const std::string& path() const { return file_->path(); }
+    bool writable() const { return file_->writable(); }
+    void setRetry(std::chrono::milliseconds retry) { retry_ = retry; }
+
+    // Scopes; nested scopes join the outermost. An update scope inside a read scope is not
+    // allowed. Error 108 when the lock cannot be had in the retry time.
+    // A read scope with locked = false (for seeks and moves) only re-reads the counter and
+    // works from cached nodes; the first node it has to read from the file takes the lock,
+    // and when the counter moved in between it throws `Restart`: the caller starts over.
+    struct Restart {};
+    class ReadScope {
+      public:
+        explicit ReadScope(CdxFile& f, bool locked = true);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+      private:
+        CdxFile& f_;
+    };
+    // commit() ends the scope: the outermost one increments the counter and unlocks, and
+    // reports a failed write. A scope left without commit (an error on the way) still
+    // counts the change and unlocks, as far as it can.
+    class UpdateScope {
+      public:
+        explicit UpdateScope(CdxFile& f);
+        ~UpdateScope();
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+        void commit();
+
+      private:
+        CdxFile& f_;
+        bool done_ = false;
+    };
+
+    // Empties the file to a header and an empty tag directory (update scope); the counter
+    // goes on from where it was.
+    void reset();
+
+    // Steps on whenever cached nodes were dropped for another process's change.
+    std::uint64_t generation() const { return generation_; }
+    // Whether the counter was compared within the last moment (kTrust): moves inside a
+    // cached leaf may go on without looking again.
+    static constexpr std::chrono::milliseconds kTrust{100};
+    bool recentlyChecked() const { return std::chrono::steady_clock::now() - lastCheck_ < kTrust; }
+
+    std::shared_ptr<const CdxNode> node(std::uint32_t offset, std::size_t keyLength, char trail);
+    void writeNode(const CdxNode& node, char trail);
+    // Encodes and writes node when it fits its page; false (nothing written) otherwise.
+    // usedBytes (when given) receives the bytes its entries take.
+    bool tryWriteNode(const CdxNode& node, char trail, std::size_t* usedBytes = nullptr);
+    // The same, keeping the node itself as the cached one; nullptr (node untouched) when it
+    // does not fit.
+    std::shared_ptr<const CdxNode> storeNode(CdxNode&& node, char trail,
+                                             std::size_t* usedBytes = nullptr);
+
+    // Pages for nodes: from the free list, else at the end of the file. Update scope only.
+    std::uint32_t allocatePage();
+    void freePage(std::uint32_t offset);
+    // A 1024-byte block for a tag header, at the end of the file.
+    std::uint32_t allocateHeader();
+
+    CdxTagHeader readHeader(std::uint32_t offset, const std::string& where);
+    void writeHeader(std::uint32_t offset, const CdxTagHeader& h);
+    std::uint32_t readRoot(std::uint32_t headerOffset);
+    void writeRoot(std::uint32_t headerOffset, std::uint32_t root);
+
+    // Checks that offset may name a node page (Error 114 otherwise).
+    void checkPage(std::uint32_t offset);
+    std::uint64_t pageCount();
+    // The page count as last seen, without asking the file.
+    std::uint64_t knownPageCount() const { return size_ / kCdxPageSize; }
+    // The free list as offsets, for checks (Error 114 on a loop or a bad pointer).
+    std::vector<std::uint32_t> freeList();
+
+    std::uint32_t changeCounter();
+    const CdxStats& stats() const { return stats_; }
+    void resetStats() { stats_ = {}; }
+    void dropCache();
+
+  private:
+    CdxFile(std::unique_ptr<File> file, bool shared, std::chrono::milliseconds retry);
+    void begin(LockKind kind, bool locked);
+    void beforeDiskRead();
+    void end(bool update);
+    void refreshCounter();
+    void makeRoom();
+
+    std::unique_ptr<File> file_;
+    bool shared_;
+    std::chrono::milliseconds retry_;
+    int readDepth_ = 0;
+    int updateDepth_ = 0;
+    bool dirty_ = false;
+    std::uint32_t counter_ = 0;
+    bool counterKnown_ = false;
+    bool readLocked_ = false;
+    std::chrono::steady_clock::time_point lastCheck_{};
+    std::uint64_t generation_ = 0;
+    std::uint64_t size_ = 0;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const CdxNode>> cache_;
+    CdxStats stats_;
+};
+
+}  // namespace xbase

@@ -1,0 +1,476 @@
+#include "xbase/cdx/cdx_index.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "xbase/base/error.h"
+#include "xbase/table/table_structure.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr std::size_t kTagNameLength = 10;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string directoryKey(std::string_view name) {
+    std::string k = upper(name);
+    k.resize(kTagNameLength, ' ');
+    return k;
+}
+
+std::string trimmed(std::string_view k) {
+    std::size_t n = k.size();
+    while (n > 0 && (k[n - 1] == ' ' || k[n - 1] == '\0'))
+        --n;
+    return std::string(k.substr(0, n));
+}
+
+void checkTagName(const std::string& name) {
+    bool ok = !name.empty() && name.size() <= kTagNameLength &&
+              (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
+    for (char c : name)
+        ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (!ok) throw Error(err::kInvalidArgument, "Ungültiger Tag-Name: " + messageText(name));
+}
+
+bool entryLess(const CdxEntry& a, const CdxEntry& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+}
+
+}  // namespace
+
+std::string CdxIndex::structuralPath(FileSystem& fs, const std::string& tablePath) {
+    const std::size_t slash = tablePath.find_last_of('/');
+    const std::size_t dot = tablePath.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string base = hasExt ? tablePath.substr(0, dot) : tablePath;
+    bool lowerExt = hasExt;
+    for (std::size_t i = dot + 1; hasExt && i < tablePath.size(); ++i)
+        lowerExt = lowerExt && std::islower(static_cast<unsigned char>(tablePath[i]));
+    // A database container keeps its structural index in .DCX.
+    const bool container = hasExt && upper(tablePath.substr(dot + 1)) == "DBC";
+    const std::string ext = container ? "dcx" : "cdx";
+    const std::string wanted = base + "." + (lowerExt ? ext : upper(ext));
+    if (auto found = fs.findNoCase(wanted)) return *found;
+    return wanted;
+}
+
+CdxIndex::CdxIndex(Table& table, std::unique_ptr<CdxFile> file, const FunctionRegistry& functions,
+                   FileSystem& fs)
+    : table_(table), file_(std::move(file)), fs_(fs), ctx_(table, functions) {
+    loadTags();
+    table_.addObserver(this);
+}
+
+CdxIndex::~CdxIndex() {
+    table_.removeObserver(this);
+}
+
+std::unique_ptr<CdxIndex> CdxIndex::openStructural(FileSystem& fs, Table& table,
+                                                   const FunctionRegistry& functions) {
+    if ((table.structure().flags & tableflag::kStructuralIndex) == 0) return nullptr;
+    const std::string path = structuralPath(fs, table.path());
+    if (!fs.exists(path))
+        throw Error(err::kStructuralIndexMissing,
+                    "Strukturelle Indexdatei nicht gefunden: " + path);
+    auto file =
+        CdxFile::open(fs, path, table.access() != Access::ReadOnly, table.shared(), table.retry());
+    return std::unique_ptr<CdxIndex>(new CdxIndex(table, std::move(file), functions, fs));
+}
+
+std::unique_ptr<CdxIndex> CdxIndex::openOrCreate(FileSystem& fs, Table& table,
+                                                 const FunctionRegistry& functions) {
+    const std::string path = structuralPath(fs, table.path());
+    std::unique_ptr<CdxFile> file;
+    if (fs.exists(path)) {
+        file = CdxFile::open(fs, path, table.access() != Access::ReadOnly, table.shared(),
+                             table.retry());
+    } else {
+        if (table.shared())
+            throw Error(err::kExclusiveRequired,
+                        "INDEX: Tabelle muss exklusiv geöffnet sein: " + table.path());
+        file = CdxFile::create(fs, path, false, table.retry());
+    }
+    if ((table.structure().flags & tableflag::kStructuralIndex) == 0) {
+        unsigned char flags = 0;
+        readFully(table.file(), 28, &flags, 1);
+        flags |= tableflag::kStructuralIndex;
+        table.file().writeAt(28, &flags, 1);
+    }
+    return std::unique_ptr<CdxIndex>(new CdxIndex(table, std::move(file), functions, fs));
+}
+
+CdxTree CdxIndex::directory() {
+    return CdxTree(*file_, 0, kTagNameLength, ' ', "(Verzeichnis)");
+}
+
+void CdxIndex::loadTags() {
+    tags_.clear();
+    {
+        CdxFile::ReadScope scope(*file_);
+        CdxTree dir = directory();
+        std::vector<std::pair<std::string, std::uint32_t>> found;
+        CdxTree::Position p;
+        for (bool ok = dir.first(p); ok; ok = dir.next(p))
+            found.emplace_back(trimmed(dir.key(p)), dir.recno(p));
+        for (auto& [name, offset] : found)
+            tags_.push_back(makeTag(name, offset));
+    }
+    // Outside the index lock: the check may wait for a record lock.
+    for (auto& t : tags_)
+        if (t->unusable().empty() && t->format().type == CdxKeyType::Character) checkCollation(*t);
+}
+
+std::unique_ptr<CdxTag> CdxIndex::makeTag(std::string name, std::uint32_t headerOffset) {
+    CdxTagHeader h = file_->readHeader(headerOffset, name);
+    CdxKeyFormat format{CdxKeyType::Character, h.keyLength};
+    std::string why;
+    try {
+        const Expression key = Expression::parse(h.keyExpression);
+        format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
+    } catch (const Error& e) {
+        why = "Tag " + messageText(name) + ": " + e.what();
+    }
+    if (why.empty() && format.type != CdxKeyType::Character && format.length != h.keyLength)
+        why = "Tag " + messageText(name) + ": Schlüssellänge " + std::to_string(h.keyLength) +
+              " passt nicht zum Ausdruck " + messageText(h.keyExpression);
+    format.length = h.keyLength;
+    auto t = std::make_unique<CdxTag>(*file_, std::move(name), headerOffset, std::move(h), format);
+    if (!why.empty() && t->unusable().empty()) t->markUnusable(why);
+    return t;
+}
+
+// The first or last entry of a tag (false when the tag is empty or its tree is damaged: the
+// damage shows when the tag is used and in check()).
+bool CdxIndex::sampleEntry(CdxTag& tag, bool last, CdxEntry& entry) {
+    try {
+        CdxFile::ReadScope scope(*file_);
+        CdxTree::Position p;
+        if (!(last ? tag.tree().last(p) : tag.tree().first(p))) return false;
+        entry.key.assign(tag.tree().key(p));
+        entry.recno = tag.tree().recno(p);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool CdxIndex::keyMatches(CdxTag& tag, const CdxEntry& entry) {
+    if (entry.recno > table_.recordCount(true) || !table_.readRecord(entry.recno, record_))
+        return true;  // nothing to compare with
+    try {
+        return tag.keyOf(ctx_, record_, entry.recno, keyA_) && keyA_ == entry.key;
+    } catch (const Error&) {
+        return false;  // a key that cannot be computed is as foreign as a different one
+    }
+}
+
+// Another process may be between writing a record and updating its key. A mismatch is looked
+// at again under the record's lock, which that process holds until both are done; when the
+// entry moved on meanwhile, the new one is looked at.
+void CdxIndex::checkCollation(CdxTag& tag) {
+    constexpr int kAttempts = 4;
+    for (const bool last : {false, true}) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            CdxEntry seen;
+            if (!sampleEntry(tag, last, seen) || keyMatches(tag, seen)) break;
+            const bool takeLock = !table_.isRecordLocked(seen.recno);
+            if (takeLock && !table_.lockRecord(seen.recno)) return;  // cannot tell
+            CdxEntry again;
+            const bool foreign = sampleEntry(tag, last, again) && again.recno == seen.recno &&
+                                 !keyMatches(tag, again);
+            if (takeLock) table_.unlockRecord(seen.recno);
+            if (foreign) {
+                tag.markUnusable("Tag " + messageText(tag.name()) +
+                                 ": gespeicherte Schlüssel weichen von " +
+                                 "den berechneten ab (andere Sortierfolge als MACHINE?)");
+                return;
+            }
+        }
+    }
+}
+
+CdxTag* CdxIndex::tag(std::string_view name) {
+    const std::string u = upper(name);
+    for (auto& t : tags_)
+        if (t->name() == u) return t.get();
+    return nullptr;
+}
+
+CdxTag& CdxIndex::requireTag(std::string_view name) {
+    if (CdxTag* t = tag(name)) return *t;
+    throw Error(err::kTagNotFound, "Tag nicht gefunden: " + messageText(name));
+}
+
+void CdxIndex::requireExclusive(const char* what) {
+    if (table_.shared() || table_.access() == Access::ReadOnly)
+        throw Error(err::kExclusiveRequired,
+                    std::string(what) + ": Tabelle muss exklusiv geöffnet sein: " + table_.path());
+}
+
+std::vector<CdxEntry> CdxIndex::collect(CdxTag& tag) {
+    std::vector<CdxEntry> entries;
+    const std::uint32_t count = table_.recordCount(true);
+    entries.reserve(count);
+    std::string key;
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        if (!table_.readRecord(r, record_, true)) break;
+        if (tag.keyOf(ctx_, record_, r, key)) entries.push_back({key, r});
+    }
+    std::sort(entries.begin(), entries.end(), entryLess);
+    if (tag.unique() || tag.candidate()) {
+        auto sameKey = [](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key; };
+        const auto end = std::unique(entries.begin(), entries.end(), sameKey);
+        if (tag.candidate() && end != entries.end())
+            throw Error(err::kUniqueViolated,
+                        "Eindeutigkeit von Tag " + messageText(tag.name()) + " verletzt");
+        entries.erase(end, entries.end());
+    }
+    return entries;
+}
+
+CdxTag& CdxIndex::createTag(const CdxTagSpec& wanted) {
+    requireExclusive("INDEX");
+    const std::string name = upper(wanted.name);
+    checkTagName(name);
+    CdxTagHeader h;
+    h.keyExpression = wanted.key;
+    h.forExpression = wanted.forExpression;
+    h.descending = wanted.descending;
+    h.options = cdxopt::kCompact | cdxopt::kCompound;
+    if (wanted.unique || wanted.candidate) h.options |= cdxopt::kUnique;
+    if (wanted.candidate) h.options |= cdxopt::kCandidate;
+    const Expression key = Expression::parse(wanted.key);
+    if (!wanted.forExpression.empty()) Expression::parse(wanted.forExpression);
+    const CdxKeyFormat format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
+    h.keyLength = static_cast<std::uint16_t>(format.length);
+    CdxTag probe(*file_, name, 0, h, format);
+    const std::vector<CdxEntry> entries = collect(probe);
+
+    CdxFile::UpdateScope scope(*file_);
+    if (tag(name)) deleteTag(name);
+    const std::uint32_t offset = file_->allocateHeader();
+    h.root = kCdxNone;
+    file_->writeHeader(offset, h);
+    auto t = std::make_unique<CdxTag>(*file_, name, offset, h, format);
+    t->tree().build(entries);
+    directory().insert(directoryKey(name), offset);
+    scope.commit();
+    tags_.push_back(std::move(t));
+    std::sort(tags_.begin(), tags_.end(),
+              [](const auto& a, const auto& b) { return a->name() < b->name(); });
+    return *tag(name);
+}
+
+void CdxIndex::deleteTag(std::string_view name) {
+    requireExclusive("DELETE TAG");
+    CdxTag& t = requireTag(name);
+    CdxFile::UpdateScope scope(*file_);
+    t.tree().freeAll();
+    const std::uint32_t offset = t.tree().headerOffset();
+    if (!directory().remove(directoryKey(t.name()), offset))
+        throw Error(err::kIndexCorrupt,
+                    "Tag " + messageText(t.name()) + " fehlt im Tag-Verzeichnis");
+    file_->freePage(offset);
+    file_->freePage(offset + kCdxPageSize);
+    scope.commit();
+    tags_.erase(std::find_if(tags_.begin(), tags_.end(), [&](auto& p) { return p.get() == &t; }));
+}
+
+void CdxIndex::reindex() {
+    requireExclusive("REINDEX");
+    std::vector<std::vector<CdxEntry>> entries;
+    for (auto& t : tags_)
+        entries.push_back(collect(*t));
+    CdxFile::UpdateScope scope(*file_);
+    file_->reset();
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        const std::uint32_t offset = file_->allocateHeader();
+        CdxTagHeader h = t.header();
+        h.root = kCdxNone;
+        file_->writeHeader(offset, h);
+        t.moveTo(offset);
+        t.tree().build(entries[i]);
+        directory().insert(directoryKey(t.name()), offset);
+    }
+    scope.commit();
+}
+
+std::vector<std::string> CdxIndex::check() {
+    std::vector<std::string> problems;
+    try {
+        CdxFile::ReadScope scope(*file_);
+        directory().verify();
+        file_->freeList();
+    } catch (const Error& e) {
+        problems.push_back(e.what());
+    }
+    // Each tag under the lock on its own, so that writers of other processes wait for one
+    // tag at a time.
+    for (auto& t : tags_) {
+        if (!t->unusable().empty()) {
+            problems.push_back(t->unusable());
+            continue;
+        }
+        try {
+            CdxFile::ReadScope scope(*file_);
+            const std::vector<CdxEntry> have = t->tree().verify();
+            if (t->unique()) {
+                checkUnique(*t, have, problems);
+                continue;
+            }
+            const std::vector<CdxEntry> want = collect(*t);
+            std::size_t i = 0;
+            while (i < have.size() && i < want.size() && have[i].key == want[i].key &&
+                   have[i].recno == want[i].recno)
+                ++i;
+            if (i < have.size() || i < want.size()) {
+                const std::uint32_t r = i < want.size() ? want[i].recno : have[i].recno;
+                problems.push_back("Tag " + messageText(t->name()) + ": " +
+                                   std::to_string(have.size()) + " Schlüssel im Index, " +
+                                   std::to_string(want.size()) +
+                                   " erwartet; erste Abweichung bei Satz " + std::to_string(r));
+            }
+        } catch (const Error& e) {
+            const std::string what = e.what();
+            problems.push_back(what.find("Tag " + messageText(t->name())) != std::string::npos
+                                   ? what
+                                   : "Tag " + messageText(t->name()) + ": " + what);
+        }
+    }
+    return problems;
+}
+
+// A unique tag keeps the first record of a key only as long as that record has it, so
+// entries must be right and keys distinct, but a key may be missing.
+void CdxIndex::checkUnique(CdxTag& tag, const std::vector<CdxEntry>& have,
+                           std::vector<std::string>& problems) {
+    std::string key;
+    for (std::size_t i = 0; i < have.size(); ++i) {
+        const std::uint32_t r = have[i].recno;
+        const bool dup = i > 0 && have[i - 1].key == have[i].key;
+        if (dup || !table_.readRecord(r, record_) || !tag.keyOf(ctx_, record_, r, key) ||
+            key != have[i].key) {
+            problems.push_back("Tag " + messageText(tag.name()) + ": falscher Schlüssel für Satz " +
+                               std::to_string(r));
+            return;
+        }
+    }
+}
+
+void CdxIndex::addKey(CdxTag& tag, const std::string& key, std::uint32_t recno) {
+    if (tag.unique() || tag.candidate()) {
+        CdxTree::Position p;
+        if (tag.tree().seek(key, 0, false, p) && tag.tree().key(p) == key) {
+            if (tag.candidate())
+                throw Error(err::kUniqueViolated,
+                            "Eindeutigkeit von Tag " + messageText(tag.name()) + " verletzt");
+            return;
+        }
+    }
+    tag.tree().insert(key, recno);
+}
+
+void CdxIndex::computeKeys(std::uint32_t recno, std::string_view before, std::string_view after) {
+    pendingValid_ = false;
+    pending_.resize(tags_.size());
+    record_.assign(after);
+    before_.assign(before);
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        PendingKey& k = pending_[i];
+        k.had = !before.empty() && t.keyOf(ctx_, before_, recno, k.before);
+        k.has = t.keyOf(ctx_, record_, recno, k.after);
+    }
+    pendingRecno_ = recno;
+    pendingAfter_.assign(after);
+    pendingValid_ = true;
+}
+
+void CdxIndex::keysFor(std::uint32_t recno, std::string_view before, std::string_view after) {
+    if (pendingValid_ && pendingRecno_ == recno && pendingAfter_ == after) return;
+    computeKeys(recno, before, after);
+}
+
+void CdxIndex::applyKeys(std::uint32_t recno) {
+    pendingValid_ = false;
+    const std::unique_ptr<CdxFile::UpdateScope> held = std::move(held_);
+    std::unique_ptr<CdxFile::UpdateScope> scope;
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        const PendingKey& k = pending_[i];
+        if (k.had == k.has && (!k.had || k.before == k.after)) continue;
+        if (!scope) scope = std::make_unique<CdxFile::UpdateScope>(*file_);
+        if (k.had && !t.tree().remove(k.before, recno) && !t.unique())
+            throw Error(err::kIndexCorrupt, "Index " + file_->path() + ", Tag " +
+                                                messageText(t.name()) + ": Schlüssel von Satz " +
+                                                std::to_string(recno) +
+                                                " fehlt, bitte neu indizieren");
+        if (k.has) addKey(t, k.after, recno);
+    }
+    if (scope) scope->commit();
+    if (held) held->commit();
+}
+
+void CdxIndex::recordAppended(std::uint32_t recno, std::string_view record) {
+    if (tags_.empty()) return;
+    keysFor(recno, {}, record);
+    applyKeys(recno);
+}
+
+void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::string_view after) {
+    if (tags_.empty()) return;
+    keysFor(recno, before, after);
+    applyKeys(recno);
+}
+
+// Every key is evaluated here, before the record is written: an error refuses the change.
+// A candidate tag refuses a record whose key another record has.
+void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
+                              std::string_view after) {
+    held_.reset();
+    if (tags_.empty()) return;
+    computeKeys(recno, before, after);
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        const PendingKey& k = pending_[i];
+        if (!t.candidate() || !k.has || (k.had && k.before == k.after)) continue;
+        if (!held_) held_ = std::make_unique<CdxFile::UpdateScope>(*file_);
+        CdxTree::Position p;
+        if (t.tree().seek(k.after, 0, false, p) && t.tree().key(p) == k.after &&
+            t.tree().recno(p) != recno) {
+            checkAbandoned();
+            throw Error(err::kUniqueViolated,
+                        "Eindeutigkeit von Tag " + messageText(t.name()) + " verletzt");
+        }
+    }
+}
+
+void CdxIndex::checkAbandoned() {
+    held_.reset();
+    pendingValid_ = false;
+}
+
+void CdxIndex::rewriteChecking() {
+    for (auto& t : tags_)
+        t->requireUsable();
+}
+
+void CdxIndex::deletionChanged(std::uint32_t, bool, std::string_view) {
+    // Keys stay with deleted records; navigation hides them when the session says so.
+}
+
+void CdxIndex::tableRewritten() {
+    reindex();
+}
+
+}  // namespace xbase

@@ -1,0 +1,527 @@
+#include "xbase/cdx/cdx_tree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/base/error.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+
+int compare(std::string_view ak, std::uint32_t ar, std::string_view bk, std::uint32_t br) {
+    const int c = ak.compare(bk);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return ar < br ? -1 : (ar > br ? 1 : 0);
+}
+
+// First index whose entry is ≥ (or > when strict) the target.
+std::size_t lowerIndex(const CdxNode& n, std::string_view key, std::uint32_t recno, bool strict) {
+    std::size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        const int c = compare(n.key(mid), n.recnos[mid], key, recno);
+        if (c < 0 || (strict && c == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool sameLast(const CdxNode& parent, std::size_t i, const CdxNode& child) {
+    const std::size_t l = child.size() - 1;
+    return parent.recnos[i] == child.recnos[l] && parent.key(i) == child.key(l);
+}
+
+void copyLast(CdxNode& parent, std::size_t i, const CdxNode& child) {
+    const std::size_t l = child.size() - 1;
+    parent.setKey(i, child.key(l), child.recnos[l]);
+}
+
+}  // namespace
+
+CdxTree::CdxTree(CdxFile& file, std::uint32_t headerOffset, std::size_t keyLength, char trail,
+                 std::string name)
+    : file_(file),
+      headerOffset_(headerOffset),
+      keyLength_(keyLength),
+      trail_(trail),
+      name_(std::move(name)) {}
+
+void CdxTree::damaged(const std::string& what) const {
+    throw Error(err::kIndexCorrupt, "Index " + file_.path() + ", Tag " + messageText(name_) +
+                                        " ist beschädigt: " + what);
+}
+
+std::uint32_t CdxTree::root() {
+    if (rootGeneration_ != file_.generation()) {
+        root_ = file_.readRoot(headerOffset_);
+        rootGeneration_ = file_.generation();
+    }
+    return root_;
+}
+
+void CdxTree::setRoot(std::uint32_t root) {
+    file_.writeRoot(headerOffset_, root);
+    root_ = root;
+    rootGeneration_ = file_.generation();
+}
+
+std::shared_ptr<const CdxNode> CdxTree::load(std::uint32_t offset) {
+    try {
+        return file_.node(offset, keyLength_, trail_);
+    } catch (const Error& e) {
+        if (e.number() != err::kIndexCorrupt) throw;
+        damaged(e.what());
+    }
+}
+
+bool CdxTree::descend(std::string_view key, std::uint32_t recno, bool strict, bool toLast,
+                      Position& p) {
+    p = {};
+    auto node = load(root());
+    for (int depth = 0; !node->leaf(); ++depth) {
+        if (depth > kMaxDepth) damaged("Baum ohne Blätter (Schleife)");
+        if (node->size() == 0) damaged("leerer innerer Knoten");
+        std::size_t i = toLast                  ? node->size() - 1
+                        : key.data() == nullptr ? 0
+                                                : lowerIndex(*node, key, recno, strict);
+        if (i == node->size()) return false;
+        node = load(node->children[i]);
+    }
+    std::size_t i = toLast                  ? node->size()
+                    : key.data() == nullptr ? 0
+                                            : lowerIndex(*node, key, recno, strict);
+    p.leaf = node;
+    p.generation = file_.generation();
+    if (toLast) {
+        if (i == 0) {
+            p.index = 0;
+            return stepLeft(p);
+        }
+        p.index = i - 1;
+        return true;
+    }
+    p.index = i;
+    if (i < node->size()) return true;
+    return stepRight(p);
+}
+
+bool CdxTree::first(Position& p) {
+    return descend({}, 0, false, false, p);
+}
+
+bool CdxTree::last(Position& p) {
+    return descend({}, 0, false, true, p);
+}
+
+bool CdxTree::seek(std::string_view key, std::uint32_t recno, bool strict, Position& p) {
+    return descend(key, recno, strict, false, p);
+}
+
+// Moves to the first entry of the next non-empty leaf to the right; p stays on its leaf
+// (index may equal the leaf's size) on entry.
+bool CdxTree::stepRight(Position& p) {
+    std::string prevKey;
+    std::uint32_t prevRec = 0;
+    const bool hasPrev = p.index > 0 && p.index - 1 < p.leaf->size();
+    if (hasPrev) {
+        prevKey.assign(p.leaf->key(p.index - 1));
+        prevRec = p.leaf->recnos[p.index - 1];
+    }
+    std::uint64_t hops = 0;
+    std::uint64_t limit = file_.knownPageCount() + 1;
+    while (p.leaf->right != kCdxNone) {
+        if (++hops > limit && hops > (limit = file_.pageCount() + 1))
+            damaged("Schleife in der Geschwisterkette");
+        auto next = load(p.leaf->right);
+        if (!next->leaf()) damaged("Geschwister eines Blatts ist kein Blatt");
+        p.leaf = next;
+        if (next->size() == 0) continue;
+        if (hasPrev && compare(next->key(0), next->recnos[0], prevKey, prevRec) <= 0)
+            damaged("Schleife oder falsche Ordnung in der Geschwisterkette");
+        p.index = 0;
+        return true;
+    }
+    p = {};
+    return false;
+}
+
+bool CdxTree::stepLeft(Position& p) {
+    std::string prevKey;
+    std::uint32_t prevRec = 0;
+    const bool hasPrev = p.index < p.leaf->size();
+    if (hasPrev) {
+        prevKey.assign(p.leaf->key(p.index));
+        prevRec = p.leaf->recnos[p.index];
+    }
+    std::uint64_t hops = 0;
+    std::uint64_t limit = file_.knownPageCount() + 1;
+    while (p.leaf->left != kCdxNone) {
+        if (++hops > limit && hops > (limit = file_.pageCount() + 1))
+            damaged("Schleife in der Geschwisterkette");
+        auto prev = load(p.leaf->left);
+        if (!prev->leaf()) damaged("Geschwister eines Blatts ist kein Blatt");
+        p.leaf = prev;
+        if (prev->size() == 0) continue;
+        const std::size_t l = prev->size() - 1;
+        if (hasPrev && compare(prev->key(l), prev->recnos[l], prevKey, prevRec) >= 0)
+            damaged("Schleife oder falsche Ordnung in der Geschwisterkette");
+        p.index = l;
+        return true;
+    }
+    p = {};
+    return false;
+}
+
+bool CdxTree::next(Position& p) {
+    if (!p.valid()) return false;
+    if (p.index + 1 < p.leaf->size()) {
+        ++p.index;
+        return true;
+    }
+    p.index = p.leaf->size();
+    return stepRight(p);
+}
+
+bool CdxTree::previous(Position& p) {
+    if (!p.valid()) return false;
+    if (p.index > 0 && p.index <= p.leaf->size()) {
+        --p.index;
+        return true;
+    }
+    p.index = 0;
+    return stepLeft(p);
+}
+
+std::vector<CdxTree::Step> CdxTree::pathTo(std::string_view key, std::uint32_t recno) {
+    std::vector<Step> path;
+    auto node = load(root());
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth) damaged("Baum ohne Blätter (Schleife)");
+        std::size_t i = lowerIndex(*node, key, recno, false);
+        if (node->leaf()) {
+            path.push_back({node, std::nullopt, i});
+            return path;
+        }
+        if (node->size() == 0) damaged("leerer innerer Knoten");
+        if (i == node->size()) i = node->size() - 1;
+        path.push_back({node, std::nullopt, i});
+        node = load(node->children[i]);
+    }
+}
+
+void CdxTree::insert(std::string_view key, std::uint32_t recno) {
+    std::vector<Step> path = pathTo(key, recno);
+    Step& leaf = path.back();
+    leaf.node().insert(leaf.index, key, recno);
+    propagate(path);
+}
+
+void CdxTree::propagate(std::vector<Step>& path) {
+    for (std::size_t level = path.size(); level-- > 0;) {
+        if (!store(path[level])) {
+            splitNode(path, level);
+            continue;
+        }
+        if (level == 0) return;
+        const CdxNode& n = path[level].view();
+        Step& up = path[level - 1];
+        if (sameLast(up.view(), up.index, n)) return;
+        copyLast(up.node(), up.index, n);
+    }
+}
+
+std::size_t CdxTree::splitPoint(const CdxNode& n) const {
+    const std::size_t mid = n.size() / 2;
+    for (std::size_t d = 0; d < n.size(); ++d) {
+        for (int sign : {-1, 1}) {
+            const std::ptrdiff_t k = std::ptrdiff_t(mid) + sign * std::ptrdiff_t(d);
+            if (k < 1 || k >= std::ptrdiff_t(n.size())) continue;
+            CdxNode left = n, right = n;
+            right.keys.clear();
+            right.recnos.clear();
+            right.children.clear();
+            left.moveTail(std::size_t(k), right);
+            if (cdxNodeFits(left, trail_) && cdxNodeFits(right, trail_)) return std::size_t(k);
+        }
+    }
+    damaged("Knoten lässt sich nicht teilen");
+}
+
+void CdxTree::relink(std::uint32_t offset, bool leftLink, std::uint32_t to) {
+    CdxNode n = *load(offset);
+    (leftLink ? n.left : n.right) = to;
+    file_.writeNode(n, trail_);
+}
+
+bool CdxTree::store(Step& step, std::size_t* usedBytes) {
+    auto stored = file_.storeNode(std::move(step.node()), trail_, usedBytes);
+    if (!stored) return false;
+    step.cached = std::move(stored);
+    step.changed.reset();
+    return true;
+}
+
+void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
+    CdxNode& n = path[level].node();
+    const std::size_t k = splitPoint(n);
+    n.attributes &= static_cast<std::uint16_t>(~cdxattr::kRoot);
+    CdxNode m;
+    m.keyLength = keyLength_;
+    m.attributes = n.attributes;
+    m.offset = file_.allocatePage();
+    n.moveTail(k, m);
+    m.left = n.offset;
+    m.right = n.right;
+    if (n.right != kCdxNone) relink(n.right, true, m.offset);
+    n.right = m.offset;
+    file_.writeNode(n, trail_);
+    file_.writeNode(m, trail_);
+    if (level > 0) {
+        CdxNode& up = path[level - 1].node();
+        const std::size_t at = path[level - 1].index;
+        copyLast(up, at, n);
+        const std::size_t l = m.size() - 1;
+        up.insert(at + 1, m.key(l), m.recnos[l], m.offset);
+        return;
+    }
+    CdxNode r;
+    r.keyLength = keyLength_;
+    r.attributes = cdxattr::kRoot;
+    r.offset = file_.allocatePage();
+    r.insert(0, n.key(n.size() - 1), n.recnos.back(), n.offset);
+    r.insert(1, m.key(m.size() - 1), m.recnos.back(), m.offset);
+    file_.writeNode(r, trail_);
+    setRoot(r.offset);
+}
+
+bool CdxTree::remove(std::string_view key, std::uint32_t recno) {
+    std::vector<Step> path = pathTo(key, recno);
+    Step& leaf = path.back();
+    const CdxNode& found = leaf.view();
+    if (leaf.index >= found.size() ||
+        compare(found.key(leaf.index), found.recnos[leaf.index], key, recno) != 0)
+        return false;
+    leaf.node().erase(leaf.index);
+    fixAfterRemove(path);
+    return true;
+}
+
+void CdxTree::fixAfterRemove(std::vector<Step>& path) {
+    for (std::size_t level = path.size(); level-- > 0;) {
+        CdxNode& n = path[level].node();
+        if (level == 0) {
+            if (!n.leaf() && n.size() == 1) {
+                CdxNode child = *load(n.children[0]);
+                child.attributes |= cdxattr::kRoot;
+                file_.writeNode(child, trail_);
+                setRoot(child.offset);
+                file_.freePage(n.offset);
+            } else {
+                if (!n.leaf() && n.size() == 0) n.attributes = cdxattr::kRoot | cdxattr::kLeaf;
+                file_.writeNode(n, trail_);
+            }
+            return;
+        }
+        Step& up = path[level - 1];
+        if (n.size() == 0) {
+            if (n.left != kCdxNone) relink(n.left, false, n.right);
+            if (n.right != kCdxNone) relink(n.right, true, n.left);
+            file_.freePage(n.offset);
+            up.node().erase(up.index);
+            continue;
+        }
+        // Write first: a node that stays at least half full is done with one encoding.
+        std::size_t used = 0;
+        const std::size_t room = cdxNodeRoom(n);
+        if (!store(path[level], &used)) damaged("Knoten wächst beim Entfernen");
+        if (used * 2 < room && mergeWithNeighbour(path, level)) continue;
+        const CdxNode& written = path[level].view();
+        if (sameLast(up.view(), up.index, written)) return;
+        copyLast(up.node(), up.index, written);
+    }
+}
+
+bool CdxTree::mergeWithNeighbour(std::vector<Step>& path, std::size_t level) {
+    CdxNode& n = path[level].node();
+    Step& step = path[level - 1];
+    CdxNode& parent = step.node();
+    struct {
+        CdxNode& node;
+        std::size_t index;
+    } up{parent, step.index};
+    if (up.index + 1 < up.node.size()) {
+        CdxNode right = *load(up.node.children[up.index + 1]);
+        CdxNode merged = n;
+        right.moveTail(0, merged);
+        if (cdxNodeFits(merged, trail_)) {
+            merged.right = right.right;
+            if (right.right != kCdxNone) relink(right.right, true, merged.offset);
+            file_.writeNode(merged, trail_);
+            file_.freePage(right.offset);
+            copyLast(up.node, up.index, merged);
+            up.node.erase(up.index + 1);
+            n = std::move(merged);
+            return true;
+        }
+    }
+    if (up.index > 0) {
+        CdxNode left = *load(up.node.children[up.index - 1]);
+        CdxNode rest = n;
+        rest.moveTail(0, left);
+        if (cdxNodeFits(left, trail_)) {
+            left.right = n.right;
+            if (n.right != kCdxNone) relink(n.right, true, left.offset);
+            file_.writeNode(left, trail_);
+            file_.freePage(n.offset);
+            copyLast(up.node, up.index - 1, left);
+            up.node.erase(up.index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CdxTree::initEmpty() {
+    CdxNode r;
+    r.keyLength = keyLength_;
+    r.attributes = cdxattr::kRoot | cdxattr::kLeaf;
+    r.offset = file_.allocatePage();
+    file_.writeNode(r, trail_);
+    setRoot(r.offset);
+}
+
+void CdxTree::build(const std::vector<CdxEntry>& sorted) {
+    struct Up {
+        std::string key;
+        std::uint32_t recno;
+        std::uint32_t child;
+    };
+    // Writes one level from its nodes as they fill, linking siblings; returns the entries of
+    // the level above.
+    auto writeLevel = [&](auto fill) {
+        std::vector<Up> ups;
+        CdxNode pending;
+        bool havePending = false;
+        auto emit = [&](CdxNode&& n) {
+            n.offset = file_.allocatePage();
+            n.right = kCdxNone;
+            if (havePending) {
+                pending.right = n.offset;
+                n.left = pending.offset;
+                file_.writeNode(pending, trail_);
+            }
+            if (n.size() > 0)
+                ups.push_back({std::string(n.key(n.size() - 1)), n.recnos.back(), n.offset});
+            pending = std::move(n);
+            havePending = true;
+        };
+        fill(emit);
+        if (ups.size() <= 1) pending.attributes |= cdxattr::kRoot;
+        file_.writeNode(pending, trail_);
+        if (ups.size() <= 1) setRoot(pending.offset);
+        return ups;
+    };
+    if (root() != kCdxNone && root() != 0) freeAll();
+    std::vector<Up> ups = writeLevel([&](auto& emit) {
+        CdxLeafSizer sizer(keyLength_, trail_);
+        CdxNode cur;
+        cur.keyLength = keyLength_;
+        cur.attributes = cdxattr::kLeaf;
+        for (const CdxEntry& e : sorted) {
+            if (!sizer.add(e.key, e.recno)) {
+                CdxNode full = std::move(cur);
+                cur = CdxNode();
+                cur.keyLength = keyLength_;
+                cur.attributes = cdxattr::kLeaf;
+                emit(std::move(full));
+                sizer.reset();
+                sizer.add(e.key, e.recno);
+            }
+            cur.insert(cur.size(), e.key, e.recno);
+        }
+        emit(std::move(cur));
+    });
+    const std::size_t perNode = 500 / (keyLength_ + 8);
+    while (ups.size() > 1) {
+        std::vector<Up> below = std::move(ups);
+        ups = writeLevel([&](auto& emit) {
+            for (std::size_t i = 0; i < below.size(); i += perNode) {
+                CdxNode n;
+                n.keyLength = keyLength_;
+                n.attributes = 0;
+                for (std::size_t j = i; j < std::min(below.size(), i + perNode); ++j)
+                    n.insert(n.size(), below[j].key, below[j].recno, below[j].child);
+                emit(std::move(n));
+            }
+        });
+    }
+}
+
+void CdxTree::freeAll() {
+    std::vector<std::uint32_t> todo{root()};
+    std::vector<std::uint32_t> seen;
+    while (!todo.empty()) {
+        const std::uint32_t off = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), off) != seen.end()) continue;
+        seen.push_back(off);
+        auto n = load(off);
+        if (!n->leaf()) todo.insert(todo.end(), n->children.begin(), n->children.end());
+    }
+    for (std::uint32_t off : seen)
+        file_.freePage(off);
+    root_ = kCdxNone;
+}
+
+std::vector<CdxEntry> CdxTree::verify() {
+    std::vector<CdxEntry> out;
+    std::vector<std::uint32_t> leaves, seen;
+    int leafDepth = -1;
+    verifyNode(root(), 0, leafDepth, out, leaves, seen);
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        auto n = load(leaves[i]);
+        const std::uint32_t left = i ? leaves[i - 1] : kCdxNone;
+        const std::uint32_t right = i + 1 < leaves.size() ? leaves[i + 1] : kCdxNone;
+        if (n->left != left || n->right != right)
+            damaged("Geschwisterverweise von Knoten " + std::to_string(leaves[i]) + " falsch");
+    }
+    for (std::size_t i = 1; i < out.size(); ++i)
+        if (compare(out[i - 1].key, out[i - 1].recno, out[i].key, out[i].recno) >= 0)
+            damaged("Schlüssel nicht aufsteigend geordnet");
+    return out;
+}
+
+void CdxTree::verifyNode(std::uint32_t offset, int depth, int& leafDepth,
+                         std::vector<CdxEntry>& out, std::vector<std::uint32_t>& leaves,
+                         std::vector<std::uint32_t>& seen) {
+    if (depth > kMaxDepth) damaged("Baum zu tief (Schleife)");
+    if (std::find(seen.begin(), seen.end(), offset) != seen.end())
+        damaged("Knoten " + std::to_string(offset) + " mehrfach verwendet");
+    seen.push_back(offset);
+    auto n = load(offset);
+    if (n->root() != (depth == 0)) damaged("Wurzelkennung von Knoten " + std::to_string(offset));
+    if (n->leaf()) {
+        if (leafDepth >= 0 && leafDepth != depth) damaged("Blätter auf verschiedener Tiefe");
+        leafDepth = depth;
+        if (n->size() == 0 && depth > 0) damaged("leeres Blatt " + std::to_string(offset));
+        leaves.push_back(offset);
+        for (std::size_t i = 0; i < n->size(); ++i)
+            out.push_back({std::string(n->key(i)), n->recnos[i]});
+        return;
+    }
+    if (n->size() == 0) damaged("leerer innerer Knoten " + std::to_string(offset));
+    for (std::size_t i = 0; i < n->size(); ++i) {
+        const std::size_t before = out.size();
+        verifyNode(n->children[i], depth + 1, leafDepth, out, leaves, seen);
+        if (out.size() == before || out.back().key != n->key(i) || out.back().recno != n->recnos[i])
+            damaged("Schlüssel in Knoten " + std::to_string(offset) +
+                    " passt nicht zum letzten Schlüssel seines Kindes");
+    }
+}
+
+}  // namespace xbase

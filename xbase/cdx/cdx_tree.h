@@ -1,0 +1,119 @@
+// The B+-tree of one tag (or of the tag directory): seeks, cursor moves and maintenance.
+//
+// Entries are (key, record number), ordered by key bytes and then record number; each
+// interior entry carries the greatest entry of its child's subtree. A `CdxTree` borrows the
+// `CdxFile` it lives in and knows where its header is; the root offset is read from that
+// header again whenever the file dropped its cache (another process changed the index).
+// Callers hold a read scope for seeks and moves and an update scope for changes.
+//
+// Moves follow the sibling links of the leaves and check that keys keep ascending, so a loop
+// in a damaged sibling chain ends with Error 114 instead of running forever; a descent deeper
+// than any real tree ends the same way. Inserting splits a full node into two (the new one
+// to the right) and adds a root above a split root. Removing frees an emptied node, merges a
+// node that fell below half with a neighbour under the same parent when both fit into one
+// page, and lets a root with a single child hand over to that child. Freed pages go to the
+// file's free list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/cdx/cdx_file.h"
+
+namespace xbase {
+
+struct CdxEntry {
+    std::string key;
+    std::uint32_t recno = 0;
+};
+
+class CdxTree {
+  public:
+    // A place in the leaves; valid while `generation` equals the file's.
+    struct Position {
+        std::shared_ptr<const CdxNode> leaf;
+        std::size_t index = 0;
+        std::uint64_t generation = 0;
+        bool valid() const { return leaf != nullptr; }
+    };
+
+    CdxTree(CdxFile& file, std::uint32_t headerOffset, std::size_t keyLength, char trail,
+            std::string name);
+
+    const std::string& name() const { return name_; }
+    std::size_t keyLength() const { return keyLength_; }
+    char trail() const { return trail_; }
+    std::uint32_t headerOffset() const { return headerOffset_; }
+    bool current(const Position& p) const {
+        return p.valid() && p.generation == file_.generation();
+    }
+
+    // Each returns false (and an invalid position) when there is no such entry.
+    bool first(Position& p);
+    bool last(Position& p);
+    // The first entry ≥ (key, recno), or > it when strict. key has keyLength bytes.
+    bool seek(std::string_view key, std::uint32_t recno, bool strict, Position& p);
+    bool next(Position& p);
+    bool previous(Position& p);
+    std::string_view key(const Position& p) const { return p.leaf->key(p.index); }
+    std::uint32_t recno(const Position& p) const { return p.leaf->recnos[p.index]; }
+
+    // Maintenance (update scope).
+    void insert(std::string_view key, std::uint32_t recno);
+    bool remove(std::string_view key, std::uint32_t recno);
+    // Writes an empty root leaf and points the header at it.
+    void initEmpty();
+    // Replaces the whole content by entries (sorted), built bottom up.
+    void build(const std::vector<CdxEntry>& sorted);
+    // Frees every page of the tree.
+    void freeAll();
+
+    // Checks the structure and returns every entry in order (Error 114 naming the tag).
+    std::vector<CdxEntry> verify();
+
+  private:
+    // A node on the path of a change: the cached node, copied only when it is changed.
+    struct Step {
+        std::shared_ptr<const CdxNode> cached;
+        std::optional<CdxNode> changed;
+        std::size_t index = 0;
+        const CdxNode& view() const { return changed ? *changed : *cached; }
+        CdxNode& node() {
+            if (!changed) changed.emplace(*cached);
+            return *changed;
+        }
+    };
+    // Writes the step's changed node; false (nothing written) when it does not fit.
+    bool store(Step& step, std::size_t* usedBytes = nullptr);
+
+    std::uint32_t root();
+    void setRoot(std::uint32_t root);
+    std::shared_ptr<const CdxNode> load(std::uint32_t offset);
+    [[noreturn]] void damaged(const std::string& what) const;
+    bool descend(std::string_view key, std::uint32_t recno, bool strict, bool toLast, Position& p);
+    std::vector<Step> pathTo(std::string_view key, std::uint32_t recno);
+    bool stepRight(Position& p);
+    bool stepLeft(Position& p);
+    void propagate(std::vector<Step>& path);
+    void splitNode(std::vector<Step>& path, std::size_t level);
+    std::size_t splitPoint(const CdxNode& n) const;
+    void relink(std::uint32_t offset, bool leftLink, std::uint32_t to);
+    void fixAfterRemove(std::vector<Step>& path);
+    bool mergeWithNeighbour(std::vector<Step>& path, std::size_t level);
+    void verifyNode(std::uint32_t offset, int depth, int& leafDepth, std::vector<CdxEntry>& out,
+                    std::vector<std::uint32_t>& leaves, std::vector<std::uint32_t>& seen);
+
+    CdxFile& file_;
+    std::uint32_t headerOffset_;
+    std::size_t keyLength_;
+    char trail_;
+    std::string name_;
+    std::uint32_t root_ = kCdxNone;
+    std::uint64_t rootGeneration_ = ~std::uint64_t(0);
+};
+
+}  // namespace xbase

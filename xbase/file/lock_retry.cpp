@@ -1,0 +1,33 @@
+#include "xbase/file/lock_retry.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace xbase {
+
+// A lock held by another process is usually held for microseconds (one record change), so
+// the first millisecond of retrying only yields the processor between attempts; after that
+// the attempts are spaced out with growing sleeps, so that a lock held for long costs little.
+bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
+                   std::chrono::milliseconds retry) {
+    using Clock = std::chrono::steady_clock;
+    if (file.tryLock(start, length, kind)) return true;
+    const auto begin = Clock::now();
+    const auto deadline = begin + retry;
+    const auto spinUntil = begin + std::min<Clock::duration>(retry, std::chrono::milliseconds(1));
+    auto pause = std::chrono::microseconds(100);
+    while (retry.count() < 0 || Clock::now() < deadline) {
+        if (Clock::now() < spinUntil) {
+            sched_yield();
+        } else {
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+        }
+        if (file.tryLock(start, length, kind)) return true;
+    }
+    return false;
+}
+
+}  // namespace xbase

@@ -1,0 +1,134 @@
+#include "xbase/memo/memo_file.h"
+
+#include "xbase/base/byte_order.h"
+#include "xbase/base/error.h"
+#include "xbase/file/lock_offsets.h"
+#include "xbase/file/lock_retry.h"
+
+namespace xbase {
+namespace {
+
+[[noreturn]] void invalid(const File& f, const std::string& why) {
+    throw Error(err::kMemoMissing, "Memodatei fehlt oder ist ungültig (" + why + "): " + f.path());
+}
+
+constexpr std::uint16_t kDbtBlockSize = 512;
+
+}  // namespace
+
+MemoFile::MemoFile(std::unique_ptr<File> file, Kind kind, std::uint16_t blockSize)
+    : file_(std::move(file)), kind_(kind), blockSize_(blockSize) {}
+
+std::unique_ptr<MemoFile> MemoFile::open(FileSystem& fs, const std::string& path, Kind kind,
+                                         OpenMode mode) {
+    const auto found = fs.findNoCase(path);
+    if (!found) throw Error(err::kMemoMissing, "Memodatei fehlt: " + path);
+    auto file = fs.open(*found, mode);
+    unsigned char h[8];
+    if (!readFully(*file, 0, h, sizeof h)) invalid(*file, "Kopf");
+    std::uint16_t bs = kDbtBlockSize;
+    if (kind == Kind::Fpt) {
+        bs = bytes::be16(h + 6);
+        if (bs == 0) bs = 1;  // block size 0 is taken as 1-byte blocks
+    }
+    return std::unique_ptr<MemoFile>(new MemoFile(std::move(file), kind, bs));
+}
+
+std::unique_ptr<MemoFile> MemoFile::create(FileSystem& fs, const std::string& path,
+                                           std::uint16_t blockSize) {
+    auto file = fs.create(path);
+    std::string h(kFptHeaderSize, '\0');
+    const std::uint32_t first = (kFptHeaderSize + blockSize - 1) / blockSize;
+    bytes::putBe32(h.data(), first);
+    bytes::putBe16(h.data() + 6, blockSize);
+    file->writeAt(0, h.data(), h.size());
+    return std::unique_ptr<MemoFile>(new MemoFile(std::move(file), Kind::Fpt, blockSize));
+}
+
+std::string MemoFile::read(std::uint32_t block) {
+    if (block == 0) return {};
+    const std::uint64_t size = file_->size();
+    const std::uint64_t start = std::uint64_t(block) * blockSize_;
+    if (kind_ == Kind::Dbt) {
+        std::string out;
+        char buf[kDbtBlockSize];
+        for (std::uint64_t off = start; off < size; off += kDbtBlockSize) {
+            const std::size_t n = file_->readAt(off, buf, sizeof buf);
+            const std::string_view chunk(buf, n);
+            const auto end = chunk.find('\x1A');
+            out.append(chunk.substr(0, end));
+            if (end != std::string_view::npos) return out;
+        }
+        if (start >= size) invalid(*file_, "Block hinter dem Dateiende");
+        return out;
+    }
+    unsigned char h[8];
+    if (start < kFptHeaderSize || !readFully(*file_, start, h, sizeof h))
+        invalid(*file_, "Block " + std::to_string(block) + " hinter dem Dateiende");
+    const std::uint32_t length = bytes::be32(h + 4);
+    if (start + 8 + length > size) invalid(*file_, "Memo länger als die Datei");
+    std::string out(length, '\0');
+    if (!readFully(*file_, start + 8, out.data(), length)) invalid(*file_, "Lesefehler");
+    return out;
+}
+
+std::uint32_t MemoFile::blocksFor(std::size_t length) const {
+    return static_cast<std::uint32_t>((8 + length + blockSize_ - 1) / blockSize_);
+}
+
+std::uint32_t MemoFile::readNextFree() {
+    unsigned char h[4];
+    if (!readFully(*file_, 0, h, 4)) invalid(*file_, "Kopf");
+    return bytes::be32(h);
+}
+
+void MemoFile::writeNextFree(std::uint32_t next) {
+    unsigned char h[4];
+    bytes::putBe32(h, next);
+    file_->writeAt(0, h, 4);
+}
+
+std::uint32_t MemoFile::write(std::uint32_t oldBlock, const std::string& data, bool binary,
+                              bool shared, std::chrono::milliseconds retry) {
+    if (kind_ != Kind::Fpt)
+        throw Error(err::kReadOnly, "dBASE-Memodateien werden nur gelesen: " + file_->path());
+    if (data.empty()) return 0;
+    std::string run(8, '\0');
+    bytes::putBe32(run.data(), binary ? 0 : 1);
+    bytes::putBe32(run.data() + 4, static_cast<std::uint32_t>(data.size()));
+    run += data;
+    if (!shared && oldBlock != 0) {
+        unsigned char h[8];
+        const std::uint64_t at = std::uint64_t(oldBlock) * blockSize_;
+        if (readFully(*file_, at, h, 8) &&
+            blocksFor(bytes::be32(h + 4)) >= blocksFor(data.size())) {
+            file_->writeAt(at, run.data(), run.size());
+            return oldBlock;
+        }
+    }
+    if (shared && !lockWithRetry(*file_, lockpos::kMemoAllocation, 1, LockKind::Exclusive, retry))
+        throw Error(err::kFileInUseByOther, "Memodatei wird von anderem benutzt: " + file_->path());
+    std::uint32_t block = readNextFree();
+    const std::uint32_t firstData = (kFptHeaderSize + blockSize_ - 1) / blockSize_;
+    if (block < firstData) block = firstData;
+    try {
+        const std::uint32_t next = block + blocksFor(data.size());
+        run.resize(std::uint64_t(blocksFor(data.size())) * blockSize_, '\0');
+        file_->writeAt(std::uint64_t(block) * blockSize_, run.data(), run.size());
+        writeNextFree(next);
+    } catch (...) {
+        if (shared) file_->unlock(lockpos::kMemoAllocation, 1);
+        throw;
+    }
+    if (shared) file_->unlock(lockpos::kMemoAllocation, 1);
+    return block;
+}
+
+void MemoFile::truncateToEmpty() {
+    const std::uint32_t first = (kFptHeaderSize + blockSize_ - 1) / blockSize_;
+    file_->truncate(kFptHeaderSize);
+    writeNextFree(first);
+    file_->truncate(std::uint64_t(first) * blockSize_);
+}
+
+}  // namespace xbase

@@ -1,0 +1,64 @@
+// Memo files: .FPT (FoxPro, read and write) and .DBT (dBASE III, read).
+//
+// A memo file holds the long values of M, G and W fields in runs of blocks; the table's record
+// holds the number of the first block (0 = empty). The `MemoFile` is owned by its table and
+// shares its open mode. In shared use every write goes to new blocks at the end, allocated
+// under the memo allocation lock (lock_offsets.h) with the next-free number re-read after
+// locking, so that two processes never hand out the same blocks; in exclusive use a value is
+// rewritten in place while it fits the blocks it had.
+//
+// .FPT header (512 bytes):
+// | off | size | meaning                         |
+// |-----|------|---------------------------------|
+// | 0   | 4    | next free block, BE             |
+// | 6   | 2    | block size in bytes, BE         |
+// .FPT block run: | 0 | 4 | type BE (0 binary, 1 text) | 4 | 4 | data length BE | 8 | data |
+//
+// .DBT: 512-byte blocks, next free block LE at 0, text ends with 0x1A 0x1A.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "xbase/file/file.h"
+
+namespace xbase {
+
+class MemoFile {
+  public:
+    enum class Kind { Fpt, Dbt };
+    static constexpr std::uint32_t kFptHeaderSize = 512;
+    static constexpr std::uint16_t kDefaultBlockSize = 64;
+
+    // Opens an existing memo file; error 41 when it is missing or its header is invalid.
+    static std::unique_ptr<MemoFile> open(FileSystem& fs, const std::string& path, Kind kind,
+                                          OpenMode mode);
+    // Creates an empty .FPT with the given block size.
+    static std::unique_ptr<MemoFile> create(FileSystem& fs, const std::string& path,
+                                            std::uint16_t blockSize = kDefaultBlockSize);
+
+    // The value starting at block; error 41 when the block run lies past the end of the file.
+    std::string read(std::uint32_t block);
+    // Stores data and returns its first block (0 for an empty value). oldBlock is the value's
+    // current block (0 = none); shared selects the append-only rule.
+    std::uint32_t write(std::uint32_t oldBlock, const std::string& data, bool binary, bool shared,
+                        std::chrono::milliseconds retry);
+
+    std::uint16_t blockSize() const { return blockSize_; }
+    File& file() { return *file_; }
+    void truncateToEmpty();
+
+  private:
+    MemoFile(std::unique_ptr<File> file, Kind kind, std::uint16_t blockSize);
+    std::uint32_t readNextFree();
+    void writeNextFree(std::uint32_t next);
+    std::uint32_t blocksFor(std::size_t length) const;
+
+    std::unique_ptr<File> file_;
+    Kind kind_;
+    std::uint16_t blockSize_;
+};
+
+}  // namespace xbase

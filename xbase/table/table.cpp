@@ -1,0 +1,425 @@
+#include "xbase/table/table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "xbase/base/byte_order.h"
+#include "xbase/base/error.h"
+#include "xbase/table/field_codec.h"
+#include "xbase/file/lock_offsets.h"
+#include "xbase/file/lock_retry.h"
+#include "xbase/file/path_util.h"
+
+namespace xbase {
+namespace {
+
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// In shared use a window serves a forward scan only this long; a slow walk reads afresh.
+constexpr std::int64_t kReadAheadAgeNs = 20'000'000;
+
+// A cheap clock (a few ms resolution) for the age of the read-ahead window.
+std::int64_t coarseNowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Header bytes 1-7: the date of the last update (year - 1900, month, day), the record count.
+void encodeDateAndCount(const Date& d, std::uint32_t count, char* out) {
+    out[0] = static_cast<char>(std::clamp(d.year - 1900, 0, 255));
+    out[1] = static_cast<char>(d.month);
+    out[2] = static_cast<char>(d.day);
+    bytes::putLe32(out + 3, count);
+}
+
+}  // namespace
+
+Table::Table(FileSystem& fs, std::unique_ptr<File> file, Access access,
+             std::chrono::milliseconds retry)
+    : fs_(fs), file_(std::move(file)), path_(file_->path()), access_(access), retry_(retry) {}
+
+Table::~Table() {
+    try {
+        unlockAll();
+    } catch (...) {
+        // closing the handle drops every lock anyway
+    }
+}
+
+std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& path, Access access,
+                                   std::chrono::milliseconds retry, bool sameProcessExclusive) {
+    const auto found = fs.findNoCase(path);
+    if (!found) throw Error(err::kFileNotFound, "Datei existiert nicht: " + path);
+    auto file =
+        fs.open(*found, access == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    std::unique_ptr<Table> t(new Table(fs, std::move(file), access, retry));
+    t->sameProcessExclusive_ = sameProcessExclusive;
+    t->otherViews_ = sameProcessExclusive;
+    if (!sameProcessExclusive) {
+        const LockKind kind = access == Access::Exclusive ? LockKind::Exclusive : LockKind::Shared;
+        if (!t->file_->tryLock(lockpos::kTableOpen, 1, kind))
+            throw Error(err::kAccessDenied,
+                        "Dateizugriff verweigert (von anderem geöffnet): " + *found);
+    }
+    t->s_ = readStructure(*t->file_);
+    t->s_.recordCount = t->countFromFile();
+    if (t->s_.hasMemoFields()) t->openMemo(fs);
+    return t;
+}
+
+void Table::openMemo(FileSystem& fs) {
+    const bool dbt = s_.version == version::kDbase3Memo;
+    memo_ = MemoFile::open(fs, siblingPath(path(), dbt ? "dbt" : memoExtensionFor(path())),
+                           dbt ? MemoFile::Kind::Dbt : MemoFile::Kind::Fpt,
+                           access_ == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+}
+
+bool Table::claimExclusive() {
+    if (!sameProcessExclusive_) return true;
+    if (!file_->tryLock(lockpos::kTableOpen, 1, LockKind::Exclusive)) return false;
+    sameProcessExclusive_ = false;
+    if (access_ == Access::Shared) access_ = Access::Exclusive;
+    return true;
+}
+
+std::uint32_t Table::countFromFile() {
+    unsigned char h[4];
+    if (!readFully(*file_, 4, h, 4))
+        throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path());
+    const std::uint32_t stated = bytes::le32(h);
+    const std::uint64_t size = file_->size();
+    const std::uint64_t fits =
+        size > s_.headerLength ? (size - s_.headerLength) / s_.recordLength : 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(stated, fits));
+}
+
+std::uint32_t Table::recordCount(bool refresh) {
+    if (refresh && othersMayWrite()) {
+        const std::uint32_t n = countFromFile();
+        if (n != s_.recordCount) dropReadAhead();
+        s_.recordCount = n;
+    }
+    return s_.recordCount;
+}
+
+bool Table::readRecord(std::uint32_t recno, std::string& buffer, bool sequential) {
+    if (recno == 0 || recno > s_.recordCount) return false;
+    buffer.resize(s_.recordLength);
+    if (sequential) {
+        const std::int64_t now = othersMayWrite() ? coarseNowNs() : 0;
+        if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_ ||
+            now - aheadTime_ > kReadAheadAgeNs) {
+            aheadTime_ = now;
+            const std::uint32_t want = std::max<std::uint32_t>(
+                1, static_cast<std::uint32_t>(kReadAheadBytes / s_.recordLength));
+            const std::uint32_t n = std::min(want, s_.recordCount - recno + 1);
+            ahead_.resize(std::size_t(n) * s_.recordLength);
+            const std::size_t got =
+                file_->readAt(recordOffset(recno), ahead_.data(), ahead_.size());
+            aheadFirst_ = recno;
+            aheadCount_ = static_cast<std::uint32_t>(got / s_.recordLength);
+            if (aheadCount_ == 0) return false;
+        }
+        std::memcpy(buffer.data(),
+                    ahead_.data() + std::size_t(recno - aheadFirst_) * s_.recordLength,
+                    s_.recordLength);
+        return true;
+    }
+    return readFully(*file_, recordOffset(recno), buffer.data(), s_.recordLength);
+}
+
+void Table::requireWritable() const {
+    if (access_ == Access::ReadOnly)
+        throw Error(err::kReadOnly, "Tabelle ist schreibgeschützt geöffnet: " + path());
+}
+
+void Table::requireExclusive(const char* what) const {
+    requireWritable();
+    if (otherViews_)
+        throw Error(err::kFileInUse,
+                    std::string(what) +
+                        ": Tabelle ist in einem anderen Arbeitsbereich geöffnet: " + path());
+    if (shared())
+        throw Error(err::kExclusiveRequired,
+                    std::string(what) + ": Tabelle muss exklusiv geöffnet sein: " + path());
+}
+
+void Table::writeRecord(std::uint32_t recno, const std::string& record) {
+    requireWritable();
+    if (recno == 0 || recno > s_.recordCount || record.size() != s_.recordLength)
+        throw Error(err::kRecordOutOfRange,
+                    "Satz außerhalb des Bereichs: " + std::to_string(recno));
+    scratch_.resize(s_.recordLength);
+    const bool hadBefore = readFully(*file_, recordOffset(recno), scratch_.data(), scratch_.size());
+    try {
+        if (hadBefore)
+            for (TableObserver* o : observers_)
+                o->recordChecking(recno, scratch_, record);
+        file_->writeAt(recordOffset(recno), record.data(), record.size());
+    } catch (...) {
+        for (TableObserver* o : observers_)
+            o->checkAbandoned();
+        throw;
+    }
+    dropReadAhead();
+    if (!hadBefore) return;
+    const bool fieldsChanged =
+        std::memcmp(scratch_.data() + 1, record.data() + 1, record.size() - 1) != 0;
+    for (TableObserver* o : observers_) {
+        if (scratch_[0] != record[0]) o->deletionChanged(recno, record[0] == kDeletedMark, record);
+        if (fieldsChanged) o->recordChanged(recno, scratch_, record);
+    }
+}
+
+std::uint32_t Table::append(const std::string& record, std::string* written) {
+    requireWritable();
+    if (record.size() != s_.recordLength)
+        throw Error(err::kRecordOutOfRange, "Satzlänge falsch: " + path());
+    const bool takeLock = shared() && !headerLocked_ && !fileLocked_;
+    if (takeLock && !lockRange(lockpos::kTableHeader, 1))
+        throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
+    std::uint32_t recno = 0;
+    try {
+        const std::uint32_t count = othersMayWrite() ? countFromFile() : s_.recordCount;
+        if (count + 1 > lockpos::maxRecords(s_.headerLength, s_.recordLength))
+            throw Error(err::kWriteError, "Tabelle ist voll: " + path());
+        recno = count + 1;
+        std::string bytes = record;
+        assignAutoincrement(bytes);
+        for (TableObserver* o : observers_)
+            o->recordChecking(recno, {}, bytes);
+        bytes += static_cast<char>(kEofMark);
+        file_->writeAt(recordOffset(recno), bytes.data(), bytes.size());
+        s_.recordCount = recno;
+        writeHeaderCount();
+        dropReadAhead();
+        bytes.pop_back();
+        if (written) *written = bytes;
+        for (TableObserver* o : observers_)
+            o->recordAppended(recno, bytes);
+    } catch (...) {
+        for (TableObserver* o : observers_)
+            o->checkAbandoned();
+        if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
+        throw;
+    }
+    if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
+    return recno;
+}
+
+// Autoincrement fields take the next value from their descriptor, which is advanced first:
+// a process killed in between leaves a gap, never a value handed out twice. Runs under the
+// header lock (or alone, in exclusive use).
+void Table::assignAutoincrement(std::string& record) {
+    for (std::size_t i = 0; i < s_.fields.size(); ++i) {
+        Field& f = s_.fields[i];
+        if (!(f.flags & 0x08) || f.type != 'I') continue;
+        const std::uint64_t at = kHeaderRecordSize + kDescriptorSize * i + 19;
+        unsigned char d[5];
+        if (!readFully(*file_, at, d, sizeof d))
+            throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path());
+        const std::uint32_t next = bytes::le32(d);
+        bytes::putLe32(d, next + d[4]);
+        file_->writeAt(at, d, 4);
+        f.autoincNext = static_cast<std::int32_t>(next + d[4]);
+        f.autoincStep = d[4];
+        bytes::putLe32(record.data() + f.offset, next);
+        setFieldNull(s_, f, record.data(), false);
+    }
+}
+
+void Table::writeHeaderCount() {
+    const Date d = todayDate();
+    char h[7];
+    encodeDateAndCount(d, s_.recordCount, h);
+    file_->writeAt(1, h, sizeof h);
+    s_.lastUpdate = d;
+}
+
+std::string Table::blankRecord() const {
+    return xbase::blankRecord(s_);
+}
+
+void Table::getValue(const std::string& record, const Field& f, Value& out) {
+    if (!f.isMemo()) return decodeField(s_, f, record.data(), out);
+    if (fieldIsNull(s_, f, record.data())) return out.setNull();
+    const std::uint32_t block = memoBlock(s_, f, record.data());
+    if (block == 0 || !memo_) return out.setCharacter({});
+    out.setCharacter(memo_->read(block));
+}
+
+void Table::setValue(std::string& record, const Field& f, const Value& v) {
+    requireWritable();
+    if (!f.isMemo() || v.isNull()) return encodeField(s_, f, v, record.data());
+    if (!v.isCharacter())
+        throw Error(err::kTypeMismatch, "Datentyp passt nicht zu Feld " + messageText(f.name));
+    if (!memo_) throw Error(err::kMemoMissing, "Memodatei fehlt: " + path());
+    const bool binary = f.type != 'M' || (f.flags & 0x04);
+    const std::uint32_t block =
+        memo_->write(memoBlock(s_, f, record.data()), v.text(), binary, shared(), retry_);
+    setMemoBlock(s_, f, record.data(), block);
+    setFieldNull(s_, f, record.data(), false);
+}
+
+bool Table::lockRange(std::int64_t start, std::int64_t length) {
+    const LockKind kind = access_ == Access::ReadOnly ? LockKind::Shared : LockKind::Exclusive;
+    return lockWithRetry(*file_, start, length, kind, retry_);
+}
+
+bool Table::lockRecord(std::uint32_t recno) {
+    if (!shared() || fileLocked_ || lockedRecords_.count(recno)) return true;
+    if (!lockRange(lockpos::record(recno), 1)) return false;
+    lockedRecords_.insert(recno);
+    dropReadAhead();
+    return true;
+}
+
+bool Table::lockHeader() {
+    if (!shared() || fileLocked_ || headerLocked_) return true;
+    if (!lockRange(lockpos::kTableHeader, 1)) return false;
+    headerLocked_ = true;
+    recordCount(true);
+    return true;
+}
+
+bool Table::lockFile() {
+    if (!shared() || fileLocked_) return true;
+    const auto r = lockpos::wholeFile(s_.headerLength, s_.recordLength);
+    if (!lockRange(r.start, r.length)) return false;
+    fileLocked_ = true;
+    recordCount(true);
+    dropReadAhead();
+    return true;
+}
+
+void Table::unlockRecord(std::uint32_t recno) {
+    if (!lockedRecords_.erase(recno) || fileLocked_) return;
+    file_->unlock(lockpos::record(recno), 1);
+}
+
+void Table::unlockHeader() {
+    if (!headerLocked_) return;
+    headerLocked_ = false;
+    if (!fileLocked_) file_->unlock(lockpos::kTableHeader, 1);
+}
+
+void Table::unlockAll() {
+    if (fileLocked_) {
+        const auto r = lockpos::wholeFile(s_.headerLength, s_.recordLength);
+        file_->unlock(r.start, r.length);
+    } else {
+        for (std::uint32_t r : lockedRecords_)
+            file_->unlock(lockpos::record(r), 1);
+        if (headerLocked_) file_->unlock(lockpos::kTableHeader, 1);
+    }
+    fileLocked_ = false;
+    headerLocked_ = false;
+    lockedRecords_.clear();
+}
+
+bool Table::isRecordLocked(std::uint32_t recno) const {
+    return !shared() || fileLocked_ || lockedRecords_.count(recno) > 0;
+}
+
+std::vector<std::uint32_t> Table::lockedRecords() const {
+    return {lockedRecords_.begin(), lockedRecords_.end()};
+}
+
+void Table::pack() {
+    requireExclusive("PACK");
+    for (TableObserver* o : observers_)
+        o->rewriteChecking();
+    const std::string temporary = path_ + ".pack~";
+    std::unique_ptr<File> packed;
+    try {
+        packed = writePacked(temporary);
+        fs_.rename(temporary, path_);
+    } catch (...) {
+        packed.reset();
+        try {
+            if (fs_.exists(temporary)) fs_.remove(temporary);
+        } catch (...) {
+            // the first error is the one to report; a stray temporary file harms nothing
+        }
+        throw;
+    }
+    // The new file carries the open lock already; the old handle (and its lock) goes.
+    file_ = std::move(packed);
+    s_.recordCount = countFromFile();
+    s_.lastUpdate = todayDate();
+    dropReadAhead();
+    for (TableObserver* o : observers_)
+        o->tableRewritten();
+}
+
+// The header (count and date updated) and the records not marked deleted, in a new file
+// that already holds the exclusive open lock and is on the disk before it replaces the table.
+std::unique_ptr<File> Table::writePacked(const std::string& to) {
+    std::unique_ptr<File> out = fs_.create(to);
+    if (!out->tryLock(lockpos::kTableOpen, 1, LockKind::Exclusive))
+        throw Error(err::kFileInUse, "Datei wird benutzt: " + to);
+    std::string header(s_.headerLength, '\0');
+    if (!readFully(*file_, 0, header.data(), header.size()))
+        throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path_);
+    std::string chunk, rec;
+    std::uint32_t kept = 0;
+    std::uint64_t at = s_.headerLength;
+    for (std::uint32_t r = 1; r <= s_.recordCount; ++r) {
+        if (!readRecord(r, rec, true) || rec[0] == kDeletedMark) continue;
+        ++kept;
+        chunk += rec;
+        if (chunk.size() >= kReadAheadBytes) {
+            out->writeAt(at, chunk.data(), chunk.size());
+            at += chunk.size();
+            chunk.clear();
+        }
+    }
+    if (!chunk.empty()) out->writeAt(at, chunk.data(), chunk.size());
+    const char eof = static_cast<char>(kEofMark);
+    out->writeAt(recordOffset(kept + 1), &eof, 1);
+    encodeDateAndCount(todayDate(), kept, header.data() + 1);
+    out->writeAt(0, header.data(), header.size());
+    // The table on a shared folder keeps the permissions other programs rely on.
+    std::error_code ec;
+    std::filesystem::permissions(to, std::filesystem::status(path_, ec).permissions(), ec);
+    if (ec)
+        throw Error(err::kAccessDenied,
+                    "Rechte der Tabelle lassen sich nicht übertragen: " + path_);
+    out->sync();
+    return out;
+}
+
+void Table::zap() {
+    requireExclusive("ZAP");
+    for (TableObserver* o : observers_)
+        o->rewriteChecking();
+    s_.recordCount = 0;
+    file_->truncate(s_.headerLength);
+    const char eof = static_cast<char>(kEofMark);
+    file_->writeAt(s_.headerLength, &eof, 1);
+    writeHeaderCount();
+    if (memo_) memo_->truncateToEmpty();
+    dropReadAhead();
+    for (TableObserver* o : observers_)
+        o->tableRewritten();
+}
+
+void Table::flush(bool force) {
+    if (access_ == Access::ReadOnly) return;
+    if (force) {
+        file_->sync();
+        if (memo_) memo_->file().sync();
+    }
+}
+
+void Table::addObserver(TableObserver* o) {
+    observers_.push_back(o);
+}
+
+void Table::removeObserver(TableObserver* o) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+}  // namespace xbase
