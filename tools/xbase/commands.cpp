@@ -1,13 +1,14 @@
 #include "commands.h"
 
 #include <cstdint>
+#include <iostream>
 
 #include "index_commands.h"
 #include "value_text.h"
-#include "xbase/session/cdx_work_area.h"
 #include "xbase/base/error.h"
-#include "xbase/table/field_list.h"
+#include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
+#include "xbase/table/field_list.h"
 
 namespace xbase::tool {
 namespace {
@@ -135,6 +136,12 @@ void forEach(Session& session, WorkArea& area, const CommandArgs& a, const Termi
         if (!condition || condition->evaluateCondition(session)) visit();
 }
 
+// Memo values the table read as empty because their pointer is bad: one line each on stderr.
+void reportWarnings(WorkArea& area) {
+    for (const std::string& w : area.table().takeWarnings())
+        std::cerr << "xbase: Satz " << area.recno() << ", " << w << " (als leer gelesen)\n";
+}
+
 int runList(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
     Session session;
     WorkArea& area = openTable(session, a);
@@ -151,6 +158,7 @@ int runList(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
             out << '\t' << text.toTerminal(escapeLine(formatField(area.field(i), v)));
         }
         out << '\n';
+        reportWarnings(area);
     });
     return 0;
 }
@@ -164,6 +172,7 @@ int runEval(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
         out << area.recno() << '\t'
             << text.toTerminal(escapeLine(formatValue(v, session.settings().eval.decimals)))
             << '\n';
+        reportWarnings(area);
     });
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "value_text.h"
-#include "xbase/session/cdx_work_area.h"
 #include "xbase/base/error.h"
+#include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
 
 namespace xbase::tool {
@@ -115,15 +115,22 @@ int runReindex(const CommandArgs& a, const TerminalText&, std::ostream& out) {
     return 0;
 }
 
+// Checks the memo pointers of every record and each tag of the structural index against the
+// table; prints one line per problem (exit 1) or what was found sound.
 int runCheck(const CommandArgs& a, const TerminalText& /*text*/, std::ostream& out) {
     Session session;
     WorkArea& area = session.use(a.positional.at(0), "", Access::ReadOnly);
-    CdxIndex& index = requireIndex(area);
-    const std::vector<std::string> problems = index.check();
+    std::vector<std::string> problems = area.table().checkMemoPointers();
+    CdxIndex* index = area.indexes().index();
+    if (index) {
+        const std::vector<std::string> tagProblems = index->check();
+        problems.insert(problems.end(), tagProblems.begin(), tagProblems.end());
+    }
     for (const std::string& p : problems)
         out << p << '\n';  // messages are UTF-8 already
     if (!problems.empty()) return 1;
-    out << index.tags().size() << " Tags in Ordnung\n";
+    if (area.table().memo()) out << "Memoverweise in Ordnung\n";
+    out << (index ? index->tags().size() : 0) << " Tags in Ordnung\n";
     return 0;
 }
 
@@ -157,8 +164,14 @@ std::vector<Command> withIndexCommands(std::vector<Command> commands) {
                         runSeek});
     commands.push_back(
         {"reindex", "reindex FILE", "baut alle Tags neu auf (exklusiv)", 1, 1, {}, {}, runReindex});
-    commands.push_back(
-        {"check", "check FILE", "prüft jeden Tag gegen die Tabelle", 1, 1, {}, {}, runCheck});
+    commands.push_back({"check",
+                        "check FILE",
+                        "prüft die Memoverweise und jeden Tag gegen die Tabelle",
+                        1,
+                        1,
+                        {},
+                        {},
+                        runCheck});
     return commands;
 }
 

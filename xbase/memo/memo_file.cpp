@@ -1,5 +1,7 @@
 #include "xbase/memo/memo_file.h"
 
+#include <algorithm>
+
 #include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
 #include "xbase/file/lock_offsets.h"
@@ -30,6 +32,12 @@ std::unique_ptr<MemoFile> MemoFile::open(FileSystem& fs, const std::string& path
     if (kind == Kind::Fpt) {
         bs = bytes::be16(h + 6);
         if (bs == 0) bs = 1;  // block size 0 is taken as 1-byte blocks
+    } else if (kind == Kind::Dbt4) {
+        unsigned char b[2];
+        if (!readFully(*file, 20, b, sizeof b)) invalid(*file, "Kopf");
+        bs = bytes::le16(b);
+        if (bs == 0) bs = kDbtBlockSize;
+        if (bs % kDbtBlockSize != 0) invalid(*file, "Blockgröße " + std::to_string(bs));
     }
     return std::unique_ptr<MemoFile>(new MemoFile(std::move(file), kind, bs));
 }
@@ -45,25 +53,52 @@ std::unique_ptr<MemoFile> MemoFile::create(FileSystem& fs, const std::string& pa
     return std::unique_ptr<MemoFile>(new MemoFile(std::move(file), Kind::Fpt, blockSize));
 }
 
+std::uint32_t MemoFile::headerBlocks() const {
+    return (kFptHeaderSize + blockSize_ - 1) / blockSize_;
+}
+
+std::string MemoFile::fault(std::uint32_t block) const {
+    if (block == 0) return {};
+    if (block < headerBlocks()) return "Block " + std::to_string(block) + " liegt im Dateikopf";
+    if (std::uint64_t(block) * blockSize_ >= file_->size())
+        return "Block " + std::to_string(block) + " liegt hinter dem Dateiende";
+    return {};
+}
+
+// dBASE III text: up to the first 0x1A or the end of the file.
+std::string MemoFile::readDbtText(std::uint64_t start, std::uint64_t size) {
+    std::string out;
+    char buf[kDbtBlockSize];
+    for (std::uint64_t off = start; off < size; off += kDbtBlockSize) {
+        const std::size_t n = file_->readAt(off, buf, sizeof buf);
+        const std::string_view chunk(buf, n);
+        const auto end = chunk.find('\x1A');
+        out.append(chunk.substr(0, end));
+        if (end != std::string_view::npos || n == 0) break;
+    }
+    return out;
+}
+
 std::string MemoFile::read(std::uint32_t block) {
     if (block == 0) return {};
+    const std::string why = fault(block);
+    if (!why.empty()) invalid(*file_, why);
     const std::uint64_t size = file_->size();
     const std::uint64_t start = std::uint64_t(block) * blockSize_;
-    if (kind_ == Kind::Dbt) {
-        std::string out;
-        char buf[kDbtBlockSize];
-        for (std::uint64_t off = start; off < size; off += kDbtBlockSize) {
-            const std::size_t n = file_->readAt(off, buf, sizeof buf);
-            const std::string_view chunk(buf, n);
-            const auto end = chunk.find('\x1A');
-            out.append(chunk.substr(0, end));
-            if (end != std::string_view::npos) return out;
-        }
-        if (start >= size) invalid(*file_, "Block hinter dem Dateiende");
+    unsigned char h[8];
+    if (kind_ == Kind::Dbt) return readDbtText(start, size);
+    if (kind_ == Kind::Dbt4) {
+        static constexpr unsigned char kRunMark[4] = {0xFF, 0xFF, 0x08, 0x00};
+        if (!readFully(*file_, start, h, sizeof h) || !std::equal(h, h + 4, kRunMark))
+            return readDbtText(start, size);
+        const std::uint32_t stored = bytes::le32(h + 4);
+        const std::uint32_t length = stored < 8 ? 0 : stored - 8;
+        if (start + 8 + length > size) invalid(*file_, "Memo länger als die Datei");
+        std::string out(length, '\0');
+        if (!readFully(*file_, start + 8, out.data(), length)) invalid(*file_, "Lesefehler");
         return out;
     }
-    unsigned char h[8];
-    if (start < kFptHeaderSize || !readFully(*file_, start, h, sizeof h))
+    if (!readFully(*file_, start, h, sizeof h))
         invalid(*file_, "Block " + std::to_string(block) + " hinter dem Dateiende");
     const std::uint32_t length = bytes::be32(h + 4);
     if (start + 8 + length > size) invalid(*file_, "Memo länger als die Datei");

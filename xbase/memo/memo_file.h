@@ -14,7 +14,18 @@
 // | 6   | 2    | block size in bytes, BE         |
 // .FPT block run: | 0 | 4 | type BE (0 binary, 1 text) | 4 | 4 | data length BE | 8 | data |
 //
-// .DBT: 512-byte blocks, next free block LE at 0, text ends with 0x1A 0x1A.
+// .DBT of dBASE III (table version 0x83): 512-byte blocks, next free block LE at 0, text ends
+// with 0x1A 0x1A.
+// .DBT of dBASE IV (table version 0x8B, 0xCB):
+// | off | size | meaning                                                   |
+// |-----|------|-----------------------------------------------------------|
+// | 0   | 4    | next free block, LE                                       |
+// | 20  | 2    | block size in bytes, LE (a multiple of 512; 0 = 512)      |
+// block run: | 0 | 4 | FF FF 08 00 | 4 | 4 | length LE, these 8 bytes included | 8 | data |
+// A dBASE IV block that does not begin with FF FF 08 00 is read as dBASE III text.
+//
+// A pointer into the header's blocks or past the end of the file is a fault of that one
+// value: `fault` names it and the table reads the value as empty.
 #pragma once
 
 #include <chrono>
@@ -28,7 +39,7 @@ namespace xbase {
 
 class MemoFile {
   public:
-    enum class Kind { Fpt, Dbt };
+    enum class Kind { Fpt, Dbt, Dbt4 };
     static constexpr std::uint32_t kFptHeaderSize = 512;
     static constexpr std::uint16_t kDefaultBlockSize = 64;
 
@@ -39,6 +50,8 @@ class MemoFile {
     static std::unique_ptr<MemoFile> create(FileSystem& fs, const std::string& path,
                                             std::uint16_t blockSize = kDefaultBlockSize);
 
+    // Why block cannot start a value ("Block 1 liegt im Dateikopf"), or "" when it can.
+    std::string fault(std::uint32_t block) const;
     // The value starting at block; error 41 when the block run lies past the end of the file.
     std::string read(std::uint32_t block);
     // Stores data and returns its first block (0 for an empty value). oldBlock is the value's
@@ -55,6 +68,8 @@ class MemoFile {
     std::uint32_t readNextFree();
     void writeNextFree(std::uint32_t next);
     std::uint32_t blocksFor(std::size_t length) const;
+    std::uint32_t headerBlocks() const;
+    std::string readDbtText(std::uint64_t start, std::uint64_t size);
 
     std::unique_ptr<File> file_;
     Kind kind_;

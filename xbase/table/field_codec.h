@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <string>
 
-#include "xbase/table/table_structure.h"
 #include "xbase/expr/value.h"
+#include "xbase/table/table_structure.h"
 
 namespace xbase {
 

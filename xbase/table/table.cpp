@@ -7,10 +7,10 @@
 
 #include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
-#include "xbase/table/field_codec.h"
 #include "xbase/file/lock_offsets.h"
 #include "xbase/file/lock_retry.h"
 #include "xbase/file/path_util.h"
+#include "xbase/table/field_codec.h"
 
 namespace xbase {
 namespace {
@@ -70,9 +70,12 @@ std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& path, Acce
 }
 
 void Table::openMemo(FileSystem& fs) {
-    const bool dbt = s_.version == version::kDbase3Memo;
-    memo_ = MemoFile::open(fs, siblingPath(path(), dbt ? "dbt" : memoExtensionFor(path())),
-                           dbt ? MemoFile::Kind::Dbt : MemoFile::Kind::Fpt,
+    const bool dbt4 = s_.version == version::kDbase4Memo || s_.version == version::kDbase4SqlMemo;
+    const bool dbt = dbt4 || s_.version == version::kDbase3Memo;
+    const MemoFile::Kind kind = dbt4  ? MemoFile::Kind::Dbt4
+                                : dbt ? MemoFile::Kind::Dbt
+                                      : MemoFile::Kind::Fpt;
+    memo_ = MemoFile::open(fs, siblingPath(path(), dbt ? "dbt" : memoExtensionFor(path())), kind,
                            access_ == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
 }
 
@@ -247,6 +250,11 @@ void Table::getValue(const std::string& record, const Field& f, Value& out) {
     if (fieldIsNull(s_, f, record.data())) return out.setNull();
     const std::uint32_t block = memoBlock(s_, f, record.data());
     if (block == 0 || !memo_) return out.setCharacter({});
+    const std::string fault = memo_->fault(block);
+    if (!fault.empty()) {
+        warnings_.push_back("Feld " + messageText(f.name) + ": " + fault);
+        return out.setCharacter({});
+    }
     out.setCharacter(memo_->read(block));
 }
 
@@ -261,6 +269,29 @@ void Table::setValue(std::string& record, const Field& f, const Value& v) {
         memo_->write(memoBlock(s_, f, record.data()), v.text(), binary, shared(), retry_);
     setMemoBlock(s_, f, record.data(), block);
     setFieldNull(s_, f, record.data(), false);
+}
+
+std::vector<std::string> Table::checkMemoPointers() {
+    std::vector<std::string> problems;
+    if (!memo_) return problems;
+    std::string record;
+    const std::uint32_t count = recordCount(true);
+    for (std::uint32_t r = 1; r <= count && readRecord(r, record, true); ++r) {
+        for (const Field& f : s_.fields) {
+            if (!f.isMemo() || fieldIsNull(s_, f, record.data())) continue;
+            const std::string fault = memo_->fault(memoBlock(s_, f, record.data()));
+            if (!fault.empty())
+                problems.push_back("Satz " + std::to_string(r) + ", Feld " + messageText(f.name) +
+                                   ": " + fault);
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> Table::takeWarnings() {
+    std::vector<std::string> out;
+    out.swap(warnings_);
+    return out;
 }
 
 bool Table::lockRange(std::int64_t start, std::int64_t length) {

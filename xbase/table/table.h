@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "xbase/expr/value.h"
 #include "xbase/file/file.h"
 #include "xbase/memo/memo_file.h"
 #include "xbase/table/table_observer.h"
 #include "xbase/table/table_structure.h"
-#include "xbase/expr/value.h"
 
 namespace xbase {
 
@@ -106,10 +106,18 @@ class Table {
     std::uint32_t append(const std::string& record, std::string* written = nullptr);
     std::string blankRecord() const;
 
-    // Field values. Memo fields read and write the memo file.
+    // Field values. Memo fields read and write the memo file. A memo pointer into the memo
+    // file's header or past its end reads as empty and leaves a warning naming the field and
+    // the fault (takeWarnings).
     void getValue(const std::string& record, const Field& f, Value& out);
     void setValue(std::string& record, const Field& f, const Value& v);
     bool isDeleted(const std::string& record) const { return !record.empty() && record[0] == '*'; }
+    // The warnings left since the last call, oldest first ("Feld NOTIZ: Block 1 liegt im
+    // Dateikopf"); the caller says where (record number) and shows them.
+    std::vector<std::string> takeWarnings();
+    // Every memo pointer that cannot be followed, one line each ("Satz 3, Feld NOTIZ: Block 1
+    // liegt im Dateikopf"); empty when all are sound or the table has no memo file.
+    std::vector<std::string> checkMemoPointers();
 
     // Locks. Each returns false when the retry time ran out; unlocks never fail.
     bool lockRecord(std::uint32_t recno);
@@ -166,6 +174,7 @@ class Table {
     bool fileLocked_ = false;
     std::vector<TableObserver*> observers_;
     std::string scratch_;
+    std::vector<std::string> warnings_;
     // Read-ahead window for forward scans: records [aheadFirst_, aheadFirst_ + aheadCount_).
     std::string ahead_;
     std::uint32_t aheadFirst_ = 0;

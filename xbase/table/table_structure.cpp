@@ -41,7 +41,9 @@ bool knownType(char t) {
     throw Error(err::kTableCorrupted, "Tabelle beschädigt (" + why + "): " + f.path());
 }
 
-Field parseDescriptor(const unsigned char* d) {
+// Byte 18 holds field flags only in the Visual FoxPro versions; other writers leave whatever
+// was in memory there (0x17 has been seen in dBASE III tables), so it is ignored for them.
+Field parseDescriptor(const unsigned char* d, bool vfp) {
     Field f;
     const char* name = reinterpret_cast<const char*>(d);
     f.name.assign(name, strnlen(name, 11));
@@ -50,9 +52,11 @@ Field parseDescriptor(const unsigned char* d) {
     f.offset = bytes::le32(d + 12);
     f.length = d[16];
     f.decimals = d[17];
-    f.flags = d[18];
-    f.autoincNext = static_cast<std::int32_t>(bytes::le32(d + 19));
-    f.autoincStep = d[23];
+    if (vfp) {
+        f.flags = d[18];
+        f.autoincNext = static_cast<std::int32_t>(bytes::le32(d + 19));
+        f.autoincStep = d[23];
+    }
     return f;
 }
 
@@ -74,8 +78,11 @@ std::size_t readFields(const File& file, const std::string& rest, TableStructure
     std::size_t pos = 0;
     std::uint32_t offset = 1;
     while (pos < rest.size() && d[pos] != kDescriptorEnd) {
-        if (pos + kDescriptorSize > rest.size()) corrupt(file, "Feldbeschreibung abgeschnitten");
-        Field f = parseDescriptor(d + pos);
+        if (pos + kDescriptorSize > rest.size()) {
+            if (d[pos] == '\n') corrupt(file, "Feldliste endet mit 0x0A statt 0x0D");
+            corrupt(file, "Feldbeschreibung abgeschnitten");
+        }
+        Field f = parseDescriptor(d + pos, s.isVfp());
         if (!knownType(f.type) || f.length == 0 || f.name.empty())
             corrupt(file, "Feld " + std::to_string(s.fields.size() + 1));
         f.offset = offset;  // displacements of non-VFP writers are unreliable

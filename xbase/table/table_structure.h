@@ -11,7 +11,8 @@
 // Header record (32 bytes at 0):
 // | off | size | meaning                                                          |
 // |-----|------|------------------------------------------------------------------|
-// | 0   | 1    | version: 0x03/0x83 dBASE III, 0xF5 FoxPro 2.x, 0x30/0x31/0x32 VFP |
+// | 0   | 1    | version: 0x03/0x83 dBASE III, 0x8B dBASE IV, 0xF5 FoxPro 2.x,     |
+// |     |      | 0x30/0x31/0x32 VFP                                               |
 // | 1   | 3    | last update Y M D (Y ≥ 100: 1900+Y, else 2000+Y; written Y−1900)  |
 // | 4   | 4    | record count, LE                                                 |
 // | 8   | 2    | header length = offset of record 1, LE                           |
@@ -28,9 +29,11 @@
 // | 12  | 4    | displacement in the record (VFP; others: recomputed by summing)  |
 // | 16  | 1    | length                                                           |
 // | 17  | 1    | decimals                                                         |
-// | 18  | 1    | flags: 0x01 system, 0x02 nullable, 0x04 binary, 0x0C autoinc     |
-// | 19  | 4    | autoincrement next value, LE                                     |
-// | 23  | 1    | autoincrement step                                               |
+// | 18  | 1    | VFP: flags 0x01 system, 0x02 nullable, 0x04 binary, 0x0C autoinc |
+// | 19  | 4    | VFP: autoincrement next value, LE                                |
+// | 23  | 1    | VFP: autoincrement step                                          |
+// Bytes 18-23 mean something only in the VFP versions; other writers leave stray bytes
+// there, so they are ignored for them. A field list must end with 0x0D.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +49,8 @@ class File;
 namespace version {
 inline constexpr std::uint8_t kDbase3 = 0x03;
 inline constexpr std::uint8_t kDbase3Memo = 0x83;
+inline constexpr std::uint8_t kDbase4Memo = 0x8B;     // memo in a dBASE IV .DBT
+inline constexpr std::uint8_t kDbase4SqlMemo = 0xCB;  // the same with an SQL table
 inline constexpr std::uint8_t kFoxPro2Memo = 0xF5;
 inline constexpr std::uint8_t kVfp = 0x30;
 inline constexpr std::uint8_t kVfpAutoinc = 0x31;

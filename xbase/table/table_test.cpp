@@ -8,9 +8,9 @@
 
 #include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
-#include "xbase/table/field_list.h"
 #include "xbase/file/lock_offsets.h"
 #include "xbase/session/test_support.h"
+#include "xbase/table/field_list.h"
 
 namespace xbase {
 namespace {
@@ -240,20 +240,46 @@ TEST_F(TableTest, DamagedFilesFailClearlyOrOpenRepaired) {
     }
 }
 
-TEST_F(TableTest, MemoPointerPastTheEndIsAnErrorOfThatFieldOnly) {
+TEST_F(TableTest, AMemoPointerIntoTheHeaderOrPastTheEndReadsEmptyWithAWarning) {
     const std::string p = make("mp.dbf", "a C(2), m M", Layout::Vfp);
     {
         auto t = open(p);
-        add(*t, {{"a", Value::character(std::string_view("ok"))},
-                 {"m", Value::character(std::string_view("memo"))}});
+        for (const char* memo : {"eins", "zwei", "drei", "vier"})
+            add(*t, {{"a", Value::character(std::string_view("ok"))},
+                     {"m", Value::character(std::string_view(memo))}});
     }
     std::string bytes = slurp(p);
     const std::uint16_t header = bytes::le16(bytes.data() + 8);
-    bytes::putLe32(bytes.data() + header + 3, 999999);
+    const std::uint16_t reclen = bytes::le16(bytes.data() + 10);
+    // 64-byte blocks: blocks 1-7 are the 512-byte header.
+    const std::uint32_t pointers[] = {1, 7, 999999};
+    for (std::uint32_t r = 0; r < 3; ++r)
+        bytes::putLe32(bytes.data() + header + r * reclen + 3, pointers[r]);
     spit(p, bytes);
     auto t = open(p, Access::ReadOnly);
-    EXPECT_EQ(get(*t, 1, "a").text(), "ok");
-    EXPECT_EQ(errorOf([&] { get(*t, 1, "m"); }), err::kMemoMissing);
+    const struct {
+        std::uint32_t recno;
+        const char* memo;
+        const char* warning;
+    } rows[] = {
+        {1, "", "Feld M: Block 1 liegt im Dateikopf"},
+        {2, "", "Feld M: Block 7 liegt im Dateikopf"},
+        {3, "", "Feld M: Block 999999 liegt hinter dem Dateiende"},
+        {4, "vier", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.recno);
+        EXPECT_EQ(get(*t, row.recno, "a").text(), "ok");
+        EXPECT_EQ(get(*t, row.recno, "m").text(), row.memo);
+        const std::vector<std::string> warnings = t->takeWarnings();
+        EXPECT_EQ(warnings,
+                  row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(
+        t->checkMemoPointers(),
+        (std::vector<std::string>{"Satz 1, Feld M: Block 1 liegt im Dateikopf",
+                                  "Satz 2, Feld M: Block 7 liegt im Dateikopf",
+                                  "Satz 3, Feld M: Block 999999 liegt hinter dem Dateiende"}));
 }
 
 TEST_F(TableTest, ReadsBothYearConventionsAndOtherHeaderLengths) {
@@ -346,6 +372,88 @@ TEST_F(TableTest, ReadsDbaseMemosFromTheDbtFile) {
                               Value::character(std::string_view("neu")));
               }),
               err::kReadOnly);
+}
+
+TEST_F(TableTest, ReadsDbaseIvMemosInTheirOwnLayout) {
+    const std::string p = make("d4.dbf", "a C(2), m M", Layout::Memo);
+    {
+        auto t = open(p);
+        for (int i = 0; i < 3; ++i)
+            add(*t, {{"a", Value::character(std::string_view("x"))}});
+    }
+    std::string bytes = slurp(p);
+    bytes[0] = static_cast<char>(0x8B);
+    const std::uint16_t header = bytes::le16(bytes.data() + 8);
+    const std::uint16_t reclen = bytes::le16(bytes.data() + 10);
+    bytes.replace(header + 3, 10, "         1");
+    bytes.replace(header + reclen + 3, 10, "         2");
+    bytes.replace(header + 2 * reclen + 3, 10, "         4");
+    spit(p, bytes);
+    std::filesystem::remove(path("d4.fpt"));
+    // Block size 1024 at offset 20; a run starts FF FF 08 00 and its length with these 8
+    // bytes; a block without that mark is dBASE III text up to 0x1A.
+    std::string dbt(1024, '\0');
+    bytes::putLe32(dbt.data(), 5);
+    bytes::putLe16(dbt.data() + 20, 1024);
+    const std::string first = "Erste Notiz\r\n", second(1500, 'z');
+    for (const std::string* text : {&first, &second}) {
+        std::string run = "\xFF\xFF\x08";
+        run += '\0';
+        run.resize(8);
+        bytes::putLe32(run.data() + 4, static_cast<std::uint32_t>(8 + text->size()));
+        run += *text + "\x1F\x1F";  // garbage after the stated length is not part of it
+        run.resize((run.size() + 1023) / 1024 * 1024, '\0');
+        dbt += run;
+    }
+    dbt += std::string("dritte\x1A\x1A").append(1024 - 8, '\0');
+    spit(path("d4.dbt"), dbt);
+    auto t = open(p);
+    EXPECT_EQ(get(*t, 1, "m").text(), first);
+    EXPECT_EQ(get(*t, 2, "m").text(), second);
+    EXPECT_EQ(get(*t, 3, "m").text(), "dritte");
+    EXPECT_TRUE(t->takeWarnings().empty());
+}
+
+TEST_F(TableTest, DescriptorFlagsCountOnlyInVisualFoxProTables) {
+    const std::string p = make("f.dbf", "a C(2), n N(3,0)", Layout::Plain);
+    {
+        auto t = open(p);
+        add(*t, {{"a", Value::character(std::string_view("ab"))}, {"n", Value::numeric(7)}});
+    }
+    std::string bytes = slurp(p);
+    for (int i = 0; i < 2; ++i) {
+        char* d = bytes.data() + 32 + 32 * i;
+        d[18] = 0x17;  // seen in a dBASE III table: would read as system + nullable + binary
+        bytes::putLe32(d + 19, 0x01020304);
+    }
+    for (const std::uint8_t version : {0x03, 0x83, 0xF5, 0x8B}) {
+        SCOPED_TRACE(int(version));
+        bytes[0] = static_cast<char>(version);
+        spit(p, bytes);
+        if (version != 0x03) spit(path("f.dbt"), std::string(512, '\0'));
+        auto t = open(p, Access::ReadOnly);
+        ASSERT_EQ(t->structure().userFields().size(), 2u);
+        EXPECT_FALSE(t->structure().fields[0].nullable());
+        EXPECT_EQ(t->structure().nullFlagsField, -1);
+        EXPECT_EQ(get(*t, 1, "a").text(), "ab");
+        EXPECT_EQ(get(*t, 1, "n").asDouble(), 7);
+    }
+}
+
+TEST_F(TableTest, AFieldListEndedByALineFeedIsNamedAsSuch) {
+    const std::string p = make("lf.dbf", "a C(2)", Layout::Plain);
+    std::string bytes = slurp(p);
+    bytes[32 + 32] = '\n';
+    spit(p, bytes);
+    try {
+        open(p, Access::ReadOnly);
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::kTableCorrupted);
+        EXPECT_NE(std::string(e.what()).find("Feldliste endet mit 0x0A statt 0x0D"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(TableTest, AutoincrementValuesAreHandedOutOnceAcrossHandles) {
