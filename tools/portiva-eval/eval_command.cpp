@@ -5,6 +5,7 @@
 
 #include "runner/core/global_table.h"
 #include "runner/core/runner_context.h"
+#include "runner/merch/merch_functions.h"
 #include "runner/util/byte_text.h"
 #include "runner/util/date_texts.h"
 #include "runner/util/number_text.h"
@@ -102,6 +103,7 @@ int runEvalCommand(const std::vector<std::string>& args, std::ostream& out, std:
         RunnerOptions options;
         options.baseDirectory = cmd.base;
         RunnerContext ctx(std::move(options));
+        registerMerchFunctions(ctx.functions(), ctx);
         ctx.loadSettings();
         for (const auto& [name, value] : cmd.sets) {
             ctx.setVariable(name, typedValue(ctx, name, xbase::utf8ToCp1252(value)));

@@ -73,4 +73,34 @@ std::string utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
+std::uint8_t upper1252(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<std::uint8_t>(c - 32);
+    switch (c) {
+        case 0x9A:  // š
+        case 0x9C:  // œ
+        case 0x9E:  // ž
+            return static_cast<std::uint8_t>(c - 0x10);
+        case 0xFF:  // ÿ
+            return 0x9F;
+        default:
+            return c;
+    }
+}
+
+std::uint8_t lower1252(std::uint8_t c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<std::uint8_t>(c + 32);
+    switch (c) {
+        case 0x8A:
+        case 0x8C:
+        case 0x8E:
+            return static_cast<std::uint8_t>(c + 0x10);
+        case 0x9F:
+            return 0xFF;
+        default:
+            return c;
+    }
+}
+
 }  // namespace xbase

@@ -25,4 +25,9 @@ int unicodeToCp1252(char32_t codePoint);
 std::string cp1252ToUtf8(std::string_view bytes);
 std::string utf8ToCp1252(std::string_view utf8);
 
+// Upper and lower case of a Windows-1252 letter, as UPPER() and LOWER() map them; every other
+// byte is returned unchanged (ß and the ordinal marks have no other case).
+std::uint8_t upper1252(std::uint8_t c);
+std::uint8_t lower1252(std::uint8_t c);
+
 }  // namespace xbase

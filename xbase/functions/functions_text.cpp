@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "xbase/base/codepage.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_format.h"
 #include "xbase/functions/functions_internal.h"
@@ -17,36 +18,6 @@ std::size_t checkedLength(std::int64_t n, std::string_view function) {
     if (n < 0) return 0;
     if (n > kMaxText) invalidArgument(function);
     return static_cast<std::size_t>(n);
-}
-
-unsigned char upper1252(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x9A:  // š
-        case 0x9C:  // œ
-        case 0x9E:  // ž
-            return static_cast<unsigned char>(c - 0x10);
-        case 0xFF:  // ÿ
-            return 0x9F;
-        default:
-            return c;
-    }
-}
-
-unsigned char lower1252(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-    switch (c) {
-        case 0x8A:
-        case 0x8C:
-        case 0x8E:
-            return static_cast<unsigned char>(c + 0x10);
-        case 0x9F:
-            return 0xFF;
-        default:
-            return c;
-    }
 }
 
 bool isUpper1252(unsigned char c) {

@@ -1,0 +1,115 @@
+#include "runner/merch/merch_functions.h"
+
+#include <optional>
+
+#include "runner/core/runner_context.h"
+#include "runner/merch/barcode_texts.h"
+#include "runner/merch/iban.h"
+#include "runner/merch/number_words.h"
+#include "runner/merch/password_scrambling.h"
+#include "runner/util/calendar.h"
+#include "runner/util/number_text.h"
+
+namespace portiva {
+namespace {
+
+using xbase::Args;
+using xbase::EvalContext;
+using xbase::Value;
+
+std::optional<double> numberArg(const Args& a, std::size_t i) {
+    const Value* v = a.get(i);
+    if (!v || !v->isNumber()) return std::nullopt;
+    return v->asDouble();
+}
+const std::string* textArg(const Args& a, std::size_t i) {
+    const Value* v = a.get(i);
+    return v && v->isCharacter() ? &v->text() : nullptr;
+}
+std::optional<JulianDay> dateArg(const Args& a, std::size_t i) {
+    const Value* v = a.get(i);
+    if (!v) return std::nullopt;
+    if (v->type() == xbase::ValueType::Date) return v->julianDay();
+    if (v->type() == xbase::ValueType::DateTime) return dateOf(v->dateTimeMs());
+    return std::nullopt;
+}
+Value text(std::string s) {
+    return Value::character(std::move(s));
+}
+Value noText() {
+    return Value::character(std::string_view());
+}
+
+void registerBarcodeTexts(xbase::FunctionRegistry& r) {
+    r.add("EanChkSum", 1, 1, [](const Args& a, EvalContext&) {
+        int digit = -1;
+        if (const auto n = numberArg(a, 0)) digit = EanChkSum(*n);
+        if (const auto* t = textArg(a, 0)) digit = EanChkSum(*t);
+        return Value::numeric(digit, 0);
+    });
+    r.add("Bar2of5", 1, 2, [](const Args& a, EvalContext&) {
+        std::optional<double> n = numberArg(a, 0);
+        if (const auto* t = textArg(a, 0)) n = readNumber(*t);
+        if (!n) return noText();
+        const auto length = numberArg(a, 1);
+        return text(Bar2of5(
+            *n, length ? std::optional<int>(static_cast<int>(std::clamp(*length, -1.0, 64.0)))
+                       : std::nullopt));
+    });
+    r.add("edatcnv", 1, 1, [](const Args& a, EvalContext&) {
+        const auto d = dateArg(a, 0);
+        return d ? text(edatcnv(*d)) : noText();
+    });
+    r.add("Num2Char39", 2, 2, [](const Args& a, EvalContext&) {
+        const auto digits = numberArg(a, 0);
+        const auto n = numberArg(a, 1);
+        if (!digits || !n || *digits < 1 || *digits > 12) return noText();
+        return text(Num2Char39(static_cast<int>(*digits), *n));
+    });
+    r.add("Back2Num39", 1, 1, [](const Args& a, EvalContext&) {
+        const auto* t = textArg(a, 0);
+        return Value::numeric(t ? Back2Num39(*t) : 0, 0);
+    });
+}
+
+void registerPasswordAndChecks(xbase::FunctionRegistry& r) {
+    r.add("pwencrypt", 2, 2, [](const Args& a, EvalContext&) {
+        const auto* t = textArg(a, 0);
+        const auto check = numberArg(a, 1);
+        return t && check ? text(pwencrypt(*t, *check)) : noText();
+    });
+    r.add("pwdecrypt", 2, 2, [](const Args& a, EvalContext&) {
+        const auto* t = textArg(a, 0);
+        const auto check = numberArg(a, 1);
+        return t && check ? text(pwdecrypt(*t, *check)) : noText();
+    });
+    r.add("Pw_Encrypt64", 3, 3, [](const Args& a, EvalContext&) {
+        const auto* t = textArg(a, 0);
+        const auto length = numberArg(a, 1);
+        const auto* tag = textArg(a, 2);
+        if (!t || !length || !tag) return noText();
+        return text(Pw_Encrypt64(*t, static_cast<int>(std::clamp(*length, 0.0, 65535.0)), *tag));
+    });
+    r.add("Pw_Decrypt64", 2, 2, [](const Args& a, EvalContext&) {
+        const auto* t = textArg(a, 0);
+        const auto* tag = textArg(a, 1);
+        return t && tag ? text(Pw_Decrypt64(*t, *tag)) : noText();
+    });
+    r.add("Verify_IBAN", 1, 1, [](const Args& a, EvalContext&) {
+        const auto* t = textArg(a, 0);
+        return Value::logical(t && Verify_IBAN(*t));
+    });
+    r.add("zahl2word", 1, 1, [](const Args& a, EvalContext&) {
+        const auto n = numberArg(a, 0);
+        return n ? text(zahl2word(*n)) : noText();
+    });
+}
+
+}  // namespace
+
+void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext&) {
+    registerBarcodeTexts(registry);
+    registerPasswordAndChecks(registry);
+}
+
+}  // namespace portiva
