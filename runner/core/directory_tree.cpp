@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "runner/util/byte_text.h"
+#include "runner/util/drive_map.h"
 #include "runner/util/env_string.h"
 
 namespace portiva {
@@ -110,9 +111,11 @@ void setDefaultDirectories(RunnerGlobals& g, const std::string& baseDirectory) {
 }
 
 void applyDirectoryOverrides(RunnerGlobals& g, const IniAccess& ini) {
+    const DriveMap drives(ini);
     auto read = [&](const char* key, const std::string& current) {
         const std::string value = ini.Get_IniVal("DIRECTORIES", key);
-        return value.empty() ? current : directoryValue(g.basedir, value);
+        if (value.empty()) return current;
+        return directoryValue(g.basedir, hasDrivePrefix(value) ? drives.mapPath(value) : value);
     };
     g.datdir = read("DATA", g.datdir);
     g.impdir = read("IMPORT", g.impdir);

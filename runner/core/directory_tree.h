@@ -8,7 +8,8 @@
 // can be moved in the settings file, section [DIRECTORIES]: DATA, IMPORT, EXPORT, PICTURES and
 // PRIVATE (whose default is the data folder). An override has its %NAME% references expanded,
 // its backslashes turned into separators, and is taken relative to the base directory unless
-// absolute; it is not upper-cased, since the file system here tells case apart.
+// absolute; it is not upper-cased, since the file system here tells case apart. An override
+// "X:\…" is read through the drive letters of [DRIVES] (drive_map.h).
 // Pure functions over the caller's globals; they read the file system but change nothing.
 #pragma once
 

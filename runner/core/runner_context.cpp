@@ -18,6 +18,7 @@ namespace portiva {
 RunnerContext::RunnerContext(RunnerOptions options)
     : regional_(options.regional ? *options.regional : systemRegionalSettings()),
       ui_(options.ui ? std::move(options.ui) : std::make_unique<RecordingUserInterface>()),
+      system_(std::move(options.systemRoot), std::move(options.commands)),
       builtins_(xbase::makeBuiltinRegistry()),
       functions_(std::make_unique<xbase::FunctionRegistry>(builtins_.get())),
       session_(std::make_unique<RunnerSession>(globals_, *functions_)) {
@@ -36,6 +37,10 @@ RunnerContext::~RunnerContext() = default;
 IniAccess RunnerContext::ini() const {
     return IniAccess(globals_.gcsetupfile,
                      globals_.gcdecimalsep.empty() ? '.' : globals_.gcdecimalsep.front());
+}
+
+Drives RunnerContext::drives() const {
+    return Drives(system_, DriveMap(ini()));
 }
 
 xbase::DateFormat RunnerContext::dateFormat() const {

@@ -19,7 +19,9 @@
 
 #include "runner/core/regional_settings.h"
 #include "runner/core/runner_globals.h"
+#include "runner/util/drives.h"
 #include "runner/util/ini_access.h"
+#include "runner/util/system_access.h"
 #include "runner/util/user_interface_port.h"
 #include "xbase/expr/eval_context.h"
 #include "xbase/functions/functions.h"
@@ -36,6 +38,10 @@ struct RunnerOptions {
     std::unique_ptr<UserInterfacePort> ui;
     // The file that keeps session identifiers unique; empty: the machine-wide one.
     std::string sessionSequenceFile;
+    // Where the system services find the system's files (empty: the real system) and how
+    // they run programs (the real ones when not given).
+    std::string systemRoot;
+    std::unique_ptr<CommandRunner> commands;
 };
 
 class RunnerContext {
@@ -49,6 +55,9 @@ class RunnerContext {
     const RunnerGlobals& globals() const { return globals_; }
     const RegionalSettings& regional() const { return regional_; }
     UserInterfacePort& ui() { return *ui_; }
+    SystemAccess& system() { return system_; }
+    // The drive letters of the settings file on this system.
+    Drives drives() const;
 
     // The settings file named by `gcsetupfile`, with the current decimal point.
     IniAccess ini() const;
@@ -81,6 +90,7 @@ class RunnerContext {
     RunnerGlobals globals_;
     RegionalSettings regional_;
     std::unique_ptr<UserInterfacePort> ui_;
+    SystemAccess system_;
     std::unique_ptr<xbase::FunctionRegistry> builtins_;
     std::unique_ptr<xbase::FunctionRegistry> functions_;
     std::unique_ptr<xbase::Session> session_;

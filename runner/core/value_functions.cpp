@@ -1,6 +1,7 @@
 #include "runner/core/value_functions.h"
 
 #include "runner/core/runner_context.h"
+#include "runner/core/system_services.h"
 #include "runner/core/table_checks.h"
 #include "runner/util/calendar.h"
 #include "runner/util/checksums.h"
@@ -261,6 +262,7 @@ void registerValueFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerCodeFunctions(registry);
     registerBufferFunctions(registry);
     registerTableChecks(registry, context);
+    registerSystemFunctions(registry, context);
 }
 
 }  // namespace portiva

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,18 +80,29 @@ std::optional<std::string> findProgram(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<std::string> runProgram(const std::vector<std::string>& argv,
-                                      const std::vector<std::string>& extraEnvironment,
-                                      int timeoutMs) {
-    if (argv.empty()) return std::nullopt;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+ProgramResult runProgramWithInput(const std::vector<std::string>& argv, const std::string& input,
+                                  const std::vector<std::string>& extraEnvironment, int timeoutMs) {
+    ProgramResult result;
+    if (argv.empty()) return result;
+    const auto program = findProgram(argv[0]);
+    if (!program) return result;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return result;
+    // The input goes through a socket so that a program that ends without reading it cannot
+    // raise SIGPIPE in this process (send with MSG_NOSIGNAL).
+    int in[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return result;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, in[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = argv;
+    args[0] = *program;
     std::vector<std::string> env = environmentWith(extraEnvironment);
     auto argp = pointers(args);
     auto envp = pointers(env);
@@ -98,21 +110,44 @@ std::optional<std::string> runProgram(const std::vector<std::string>& argv,
     const int spawned =
         ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    ::close(out[1]);
+    ::close(in[1]);
     if (spawned != 0) {
-        ::close(fds[0]);
-        return std::nullopt;
+        ::close(out[0]);
+        ::close(in[0]);
+        return result;
     }
-    std::string out;
-    const bool finished =
-        drain(fds[0], out, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
-    ::close(fds[0]);
-    if (!finished) ::kill(pid, SIGKILL);
+    result.started = true;
+    // Small inputs (names, passwords) fit into the socket's buffer; a program that does not
+    // read them simply leaves them there.
+    std::size_t sent = 0;
+    while (sent < input.size()) {
+        const ssize_t n = ::send(in[0], input.data() + sent, input.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    ::shutdown(in[0], SHUT_WR);
+    result.finished =
+        drain(out[0], result.output,
+              std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
+    ::close(out[0]);
+    ::close(in[0]);
+    if (!result.finished) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return out;
+    if (result.finished && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.finished = result.finished && WIFEXITED(status);
+    return result;
+}
+
+std::optional<std::string> runProgram(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& extraEnvironment,
+                                      int timeoutMs) {
+    ProgramResult r = runProgramWithInput(argv, {}, extraEnvironment, timeoutMs);
+    if (!r.finished || r.exitCode != 0) return std::nullopt;
+    return std::move(r.output);
 }
 
 }  // namespace portiva

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runner/util/date_texts.h"
+#include "runner/util/file_match.h"
 #include "runner/util/number_text.h"
 #include "runner/util/program_run.h"
 #include "xbase/expr/value.h"
@@ -133,24 +134,9 @@ std::optional<int> parseZoneMinutes(std::string_view s) {
 }  // namespace
 
 DateTimeMs Get_FileTime(const std::string& pattern) {
-    const auto slash = pattern.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    std::vector<std::string> matches;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            if (::fnmatch(name.c_str(), e->d_name, FNM_CASEFOLD | FNM_PERIOD) == 0) {
-                matches.emplace_back(e->d_name);
-            }
-        }
-        ::closedir(d);
-    }
-    std::sort(matches.begin(), matches.end());
-    for (const std::string& m : matches) {
+    for (const std::string& path : matchingFiles(pattern, true)) {
         struct stat st {};
-        if (::stat((dir + m).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            return localDateTimeFromUnix(st.st_mtime);
-        }
+        if (::stat(path.c_str(), &st) == 0) return localDateTimeFromUnix(st.st_mtime);
     }
     return kEmptyDateTime;
 }

@@ -1,0 +1,25 @@
+// The system services of the procedure library on the runner's context, and their names in
+// the expression engine.
+//
+// The operations themselves live in runner/util behind the context's `SystemAccess` (fake
+// system roots in tests); these entry points give them the context's settings file, drive map,
+// UI port and session. `registerSystemFunctions` makes each one callable from filters, layouts
+// and `portiva-eval` under its own name, with the platform's argument rules (missing optional
+// arguments take their defaults, Error 9 for an argument of the wrong type).
+#pragma once
+
+#include <string>
+
+#include "xbase/functions/functions.h"
+
+namespace portiva {
+
+class RunnerContext;
+
+// `ChkDir4Err` (directory_check.h) with the context's drives, settings file and UI port:
+// false when the directory exists at the end, true when it is missing.
+bool ChkDir4Err(RunnerContext& context, const std::string& directory, bool create, bool noMessage);
+
+void registerSystemFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
+
+}  // namespace portiva

@@ -1,0 +1,82 @@
+// The system services on the runner's context and through the expression engine.
+#include "runner/core/system_services.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "runner/core/runner_context.h"
+#include "runner/core/test_installation.h"
+#include "runner/util/fake_system.h"
+#include "runner/util/recording_user_interface.h"
+#include "xbase/expr/expr_compiled.h"
+#include "xbase/expr/expr_format.h"
+
+namespace portiva {
+namespace {
+
+using testing::FakeSystem;
+using testing::RecordingCommandRunner;
+using testing::TestInstallation;
+
+class SystemServicesTest : public ::testing::Test {
+  protected:
+    void start(const std::string& settings) {
+        inst_.writeFile("TILVERO.INI", settings);
+        RunnerOptions o;
+        o.baseDirectory = inst_.base();
+        o.regional = RegionalSettings{",", ".", "dd.MM.yyyy"};
+        o.sessionSequenceFile = inst_.path("seq");
+        o.systemRoot = sys_.root();
+        auto commands = std::make_unique<RecordingCommandRunner>();
+        calls_ = commands->calls;
+        o.commands = std::move(commands);
+        auto ui = std::make_unique<RecordingUserInterface>();
+        ui_ = ui.get();
+        o.ui = std::move(ui);
+        ctx_ = std::make_unique<RunnerContext>(std::move(o));
+        ctx_->loadSettings();
+    }
+    std::string eval(const std::string& text) {
+        const xbase::Expression e = xbase::Expression::parse(text);
+        return xbase::displayText(e.evaluate(ctx_->evalContext()), ctx_->evalSettings());
+    }
+
+    TestInstallation inst_;
+    FakeSystem sys_;
+    std::shared_ptr<std::vector<RecordingCommandRunner::Call>> calls_;
+    RecordingUserInterface* ui_ = nullptr;
+    std::unique_ptr<RunnerContext> ctx_;
+};
+
+TEST_F(SystemServicesTest, DriveOperationsInExpressions) {
+    sys_.makeDir("/media/stick");
+    sys_.write("/proc/self/mounts", "/dev/sdb1 " + sys_.path("/media/stick") + " vfat rw 0 0\n");
+    sys_.write("/sys/block/sdb/removable", "1");
+    sys_.makeDir("/sys/block/sdb/sdb1");
+    sys_.write("/media/stick/ART.DBF", "x");
+    start("[DRIVES]\r\nE=" + sys_.path("/media/stick") + "\r\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"CheckDrive('E')", "2"},        {"CheckDrive('Z')", "-1"},     {"Drive_Type('E:')", "2"},
+        {"Drive_Type('Z')", ".F."},      {"DriveExists('E')", ".T."},   {"MediumReady('Z')", ".F."},
+        {"ChkFile('E:\\*.dbf')", ".T."}, {"ChkDir4Err('E:\\')", ".F."},
+    };
+    for (const auto& [expr, value] : cases)
+        EXPECT_EQ(eval(expr), value) << expr;
+}
+
+TEST_F(SystemServicesTest, TheRunnersDirectoriesAreCheckedAndReadThroughTheDriveMap) {
+    sys_.makeDir("/srv/kasse/DATEN");
+    start("[DRIVES]\r\nX=" + sys_.path("/srv/kasse") + "\r\n[DIRECTORIES]\r\nDATA=X:\\DATEN\r\n" +
+          "IMPORT=X:\\IMPORT\\\r\n");
+    EXPECT_EQ(ctx_->globals().datdir, sys_.path("/srv/kasse/DATEN/"));
+    EXPECT_EQ(ctx_->globals().impdir, sys_.path("/srv/kasse/IMPORT/"));
+    EXPECT_FALSE(ChkDir4Err(*ctx_, ctx_->globals().datdir, false, true));
+    EXPECT_FALSE(ChkDir4Err(*ctx_, ctx_->globals().impdir, true, true));
+    EXPECT_TRUE(std::filesystem::is_directory(sys_.path("/srv/kasse/IMPORT")));
+    EXPECT_TRUE(ChkDir4Err(*ctx_, ctx_->globals().sysdir, false, true));
+    EXPECT_TRUE(ui_->calls().empty());
+}
+
+}  // namespace
+}  // namespace portiva
