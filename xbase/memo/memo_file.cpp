@@ -123,44 +123,67 @@ void MemoFile::writeNextFree(std::uint32_t next) {
     file_->writeAt(0, h, 4);
 }
 
+// The block after the last one the file holds: where a next-free number beyond the end of the
+// file is put back to (another writer's unfinished run, or damage).
+std::uint32_t MemoFile::endBlock() {
+    const std::uint64_t end = (file_->size() + blockSize_ - 1) / blockSize_;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu));
+}
+
+// Whether the value at oldBlock lies wholly inside the data part of the file and has room
+// for length bytes: only then may it be overwritten where it is.
+bool MemoFile::fitsInPlace(std::uint32_t oldBlock, std::size_t length) {
+    if (oldBlock < headerBlocks()) return false;
+    unsigned char h[8];
+    const std::uint64_t at = std::uint64_t(oldBlock) * blockSize_;
+    if (!readFully(*file_, at, h, 8)) return false;
+    const std::uint32_t oldLength = bytes::be32(h + 4);
+    return at + 8 + oldLength <= file_->size() && blocksFor(oldLength) >= blocksFor(length);
+}
+
 std::uint32_t MemoFile::write(std::uint32_t oldBlock, const std::string& data, bool binary,
                               bool shared, std::chrono::milliseconds retry) {
     if (kind_ != Kind::Fpt)
         throw Error(err::kReadOnly, "dBASE-Memodateien werden nur gelesen: " + file_->path());
     if (data.empty()) return 0;
+    if (data.size() > 0xFFFFFFFFu - 8)
+        throw Error(err::kWriteError, "Memo zu lang für die Memodatei: " + file_->path());
     std::string run(8, '\0');
     bytes::putBe32(run.data(), binary ? 0 : 1);
     bytes::putBe32(run.data() + 4, static_cast<std::uint32_t>(data.size()));
     run += data;
-    if (!shared && oldBlock != 0) {
-        unsigned char h[8];
-        const std::uint64_t at = std::uint64_t(oldBlock) * blockSize_;
-        if (readFully(*file_, at, h, 8) &&
-            blocksFor(bytes::be32(h + 4)) >= blocksFor(data.size())) {
-            file_->writeAt(at, run.data(), run.size());
-            return oldBlock;
-        }
+    if (!shared && oldBlock != 0 && fitsInPlace(oldBlock, data.size())) {
+        file_->writeAt(std::uint64_t(oldBlock) * blockSize_, run.data(), run.size());
+        return oldBlock;
     }
     if (shared && !lockWithRetry(*file_, lockpos::kMemoAllocation, 1, LockKind::Exclusive, retry))
         throw Error(err::kFileInUseByOther, "Memodatei wird von anderem benutzt: " + file_->path());
-    std::uint32_t block = readNextFree();
-    const std::uint32_t firstData = (kFptHeaderSize + blockSize_ - 1) / blockSize_;
-    if (block < firstData) block = firstData;
     try {
-        const std::uint32_t next = block + blocksFor(data.size());
+        const std::uint32_t block = allocate(blocksFor(data.size()));
         run.resize(std::uint64_t(blocksFor(data.size())) * blockSize_, '\0');
         file_->writeAt(std::uint64_t(block) * blockSize_, run.data(), run.size());
-        writeNextFree(next);
+        writeNextFree(block + blocksFor(data.size()));
+        if (shared) file_->unlock(lockpos::kMemoAllocation, 1);
+        return block;
     } catch (...) {
         if (shared) file_->unlock(lockpos::kMemoAllocation, 1);
         throw;
     }
-    if (shared) file_->unlock(lockpos::kMemoAllocation, 1);
+}
+
+// The first block of a new run of `count` blocks, under the allocation lock (or alone). The
+// next-free number is trusted only inside the file: one far beyond its end (seen in damaged
+// files) would make a sparse file of gigabytes, so it is put back to the end of the file.
+std::uint32_t MemoFile::allocate(std::uint32_t count) {
+    std::uint32_t block = std::max(readNextFree(), headerBlocks());
+    block = std::min(block, std::max(endBlock(), headerBlocks()));
+    if (std::uint64_t(block) + count > 0xFFFFFFFFu)
+        throw Error(err::kWriteError, "Memodatei ist voll: " + file_->path());
     return block;
 }
 
 void MemoFile::truncateToEmpty() {
-    const std::uint32_t first = (kFptHeaderSize + blockSize_ - 1) / blockSize_;
+    const std::uint32_t first = headerBlocks();
     file_->truncate(kFptHeaderSize);
     writeNextFree(first);
     file_->truncate(std::uint64_t(first) * blockSize_);

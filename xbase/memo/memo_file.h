@@ -5,7 +5,10 @@
 // shares its open mode. In shared use every write goes to new blocks at the end, allocated
 // under the memo allocation lock (lock_offsets.h) with the next-free number re-read after
 // locking, so that two processes never hand out the same blocks; in exclusive use a value is
-// rewritten in place while it fits the blocks it had.
+// rewritten in place while it fits the blocks it had (and lies in the file's data part).
+// Nothing read from the file is trusted past the file's end: a next-free number beyond it is
+// put back to the end when the next run is allocated, and a stated memo length that the file
+// cannot hold is an error before anything is allocated for it.
 //
 // .FPT header (512 bytes):
 // | off | size | meaning                         |
@@ -70,6 +73,9 @@ class MemoFile {
     std::uint32_t blocksFor(std::size_t length) const;
     std::uint32_t headerBlocks() const;
     std::string readDbtText(std::uint64_t start, std::uint64_t size);
+    std::uint32_t endBlock();
+    bool fitsInPlace(std::uint32_t oldBlock, std::size_t length);
+    std::uint32_t allocate(std::uint32_t count);
 
     std::unique_ptr<File> file_;
     Kind kind_;

@@ -138,6 +138,9 @@ bool formatNumber(double value, int width, int decimals, char* out) {
     if (!std::isfinite(value)) return false;
     const double p = std::pow(10.0, decimals);
     double scaled = value * p;
+    // 1e307 with two decimals is infinite once scaled; the digits of anything wider than the
+    // field would not fit either.
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e20 * p) return false;
     scaled = std::round(scaled + (scaled >= 0 ? 1e-7 : -1e-7) * (std::fabs(scaled) < 1e8));
     const double rounded = scaled / p;
     char buf[64];

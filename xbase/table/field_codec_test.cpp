@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "xbase/base/error.h"
 #include "xbase/table/field_list.h"
@@ -103,6 +104,36 @@ TEST(FieldCodec, RefusesWhatAFieldCannotHold) {
     EXPECT_THROW(encodeField(s, s.fields[1], Value(), rec.data()), Error);
     EXPECT_THROW(encodeField(s, s.fields[2], Value::numeric(3e9), rec.data()), Error);
     EXPECT_EQ(rec, blankRecord(s));
+}
+
+// Numbers whose scaled value leaves the double range (1e307 × 100) or the field's width are
+// refused; nothing like "inf" reaches the record.
+TEST(FieldCodec, NumbersBeyondRangeAreRefusedNotWrittenAsText) {
+    const TableStructure s = vfp(parseFieldList("n N(6,2), f F(20,0), i I, y Y"));
+    const double huge[] = {1e307,
+                           -1e307,
+                           1.7976931348623157e308,
+                           1e306,
+                           1e21,
+                           std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+    for (const Field& f : s.fields) {
+        for (double d : huge) {
+            SCOPED_TRACE(f.name + " " + std::to_string(d));
+            std::string rec = blankRecord(s);
+            try {
+                encodeField(s, f, Value::numeric(d), rec.data());
+                ADD_FAILURE() << "accepted";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.number(), err::kNumericOverflow);
+            }
+            EXPECT_EQ(rec, blankRecord(s));
+        }
+    }
+    char out[6];
+    EXPECT_FALSE(formatNumber(1e307, 6, 2, out));
+    EXPECT_TRUE(formatNumber(999.99, 6, 2, out));
+    EXPECT_EQ(std::string(out, 6), "999.99");
 }
 
 TEST(FieldCodec, ReadsWhatOtherWritersLeave) {

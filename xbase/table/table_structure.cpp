@@ -37,6 +37,26 @@ bool knownType(char t) {
     return std::string_view("CNFLDMTIYBGVQW0P").find(t) != std::string_view::npos;
 }
 
+// The bytes a field of a fixed-width type needs in the record; 0 for types of any width.
+// Binary memo pointers (VFP) are four bytes; FoxPro 2.x and dBASE III pointers are ASCII.
+std::size_t fixedWidth(char type, bool binaryMemoPointers) {
+    switch (type) {
+        case 'T':
+        case 'D':
+        case 'Y':
+        case 'B':
+            return 8;
+        case 'I':
+            return 4;
+        case 'M':
+        case 'G':
+        case 'W':
+            return binaryMemoPointers ? 4 : 0;
+        default:
+            return 0;
+    }
+}
+
 [[noreturn]] void corrupt(const File& f, const std::string& why) {
     throw Error(err::kTableCorrupted, "Tabelle beschädigt (" + why + "): " + f.path());
 }
@@ -85,6 +105,10 @@ std::size_t readFields(const File& file, const std::string& rest, TableStructure
         Field f = parseDescriptor(d + pos, s.isVfp());
         if (!knownType(f.type) || f.length == 0 || f.name.empty())
             corrupt(file, "Feld " + std::to_string(s.fields.size() + 1));
+        if (f.length < fixedWidth(f.type, s.binaryMemoPointers()))
+            corrupt(file, "Feld " + messageText(f.name) + " vom Typ " + f.type + " hat Länge " +
+                              std::to_string(f.length) + " statt " +
+                              std::to_string(fixedWidth(f.type, s.binaryMemoPointers())));
         f.offset = offset;  // displacements of non-VFP writers are unreliable
         offset += f.length;
         if (f.type == '0' || equalsNoCase(f.name, kNullFlagsName)) {
