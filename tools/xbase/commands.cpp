@@ -9,6 +9,7 @@
 #include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
 #include "xbase/table/field_list.h"
+#include "xbase/table/table_repair.h"
 
 namespace xbase::tool {
 namespace {
@@ -50,9 +51,22 @@ WorkArea& openTable(Session& s, const CommandArgs& a, Access access = Access::Re
     return area;
 }
 
+// A table whose header counts more records than the file holds reads as the records it holds;
+// the reading commands say so on standard error and end with exit code 2.
+int warnIfDamaged(WorkArea& area) {
+    const auto& damage = area.table().countDamage();
+    if (!damage) return 0;
+    std::cerr << "xbase: Warnung: Tabelle beschädigt (Kopf nennt " << damage->stated
+              << " Sätze, die Datei enthält " << damage->held
+              << "; gelesen werden diese, schreiben erst nach xbase repair): "
+              << area.table().path() << '\n';
+    return 2;
+}
+
 int runStruct(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
     Session session;
     WorkArea& area = openTable(session, a);
+    const int rc = warnIfDamaged(area);
     const TableStructure& s = area.structure();
     char version[8];
     std::snprintf(version, sizeof version, "0x%02X", s.version);
@@ -63,7 +77,7 @@ int runStruct(const CommandArgs& a, const TerminalText& text, std::ostream& out)
         out << text.toTerminal(f->name) << '\t' << f->type << '\t' << int(f->length) << '\t'
             << int(f->decimals) << (f->nullable() ? "\tNULL" : "") << '\n';
     }
-    return 0;
+    return rc;
 }
 
 int runCreate(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
@@ -145,6 +159,7 @@ void reportWarnings(WorkArea& area) {
 int runList(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
     Session session;
     WorkArea& area = openTable(session, a);
+    const int rc = warnIfDamaged(area);
     const std::vector<int> fields = selectedFields(area, a, text);
     out << "Satz";
     for (int i : fields)
@@ -160,12 +175,13 @@ int runList(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
         out << '\n';
         reportWarnings(area);
     });
-    return 0;
+    return rc;
 }
 
 int runEval(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
     Session session;
     WorkArea& area = openTable(session, a);
+    const int rc = warnIfDamaged(area);
     const Expression expr = Expression::parse(text.fromTerminal(a.positional.at(1)));
     forEach(session, area, a, text, [&] {
         const Value& v = expr.evaluate(session);
@@ -174,7 +190,7 @@ int runEval(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
             << '\n';
         reportWarnings(area);
     });
-    return 0;
+    return rc;
 }
 
 int runDelete(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
@@ -199,6 +215,18 @@ int runPack(const CommandArgs& a, const TerminalText&, std::ostream& out) {
     const std::uint32_t before = area.recCount();
     area.pack();
     out << before - area.recCount() << " Sätze entfernt, " << area.recCount() << " verbleiben\n";
+    return 0;
+}
+
+int runRepair(const CommandArgs& a, const TerminalText&, std::ostream& out) {
+    PosixFileSystem fs;
+    const CountRepair r = repairRecordCount(fs, a.positional[0]);
+    if (!r.repaired) {
+        out << "Tabelle ist in Ordnung (" << r.held << " Sätze), nichts geändert\n";
+        return 0;
+    }
+    out << "Satzzahl berichtigt: " << r.stated << " -> " << r.held << " (Sicherung: " << r.backup
+        << ")\n";
     return 0;
 }
 
@@ -256,6 +284,15 @@ const std::vector<Command>& commands() {
          {},
          runDelete},
         {"pack", "pack FILE", "entfernt gelöschte Sätze (exklusiv)", 1, 1, {}, {}, runPack},
+        {"repair",
+         "repair FILE",
+         "schreibt die wahre Satzzahl in den Kopf, wenn er mehr Sätze nennt, als die Datei "
+         "enthält; vorher eine Kopie DATEI.bak (exklusiv)",
+         1,
+         1,
+         {},
+         {},
+         runRepair},
     });
     return table;
 }

@@ -20,7 +20,9 @@ void printHelp(std::ostream& out) {
            "--raw gibt und nimmt die Bytes unverändert. Werte bei append richten sich nach dem\n"
            "Feldtyp: Zahlen mit Punkt, Datum JJJJ-MM-TT, Zeitstempel \"JJJJ-MM-TT hh:mm:ss\",\n"
            "logisch T/F, .NULL. für NULL. Exit-Code 0 bei Erfolg, 1 bei Fehlern, 2 bei falschem\n"
-           "Aufruf.\n";
+           "Aufruf und bei struct, list und eval einer beschädigten Tabelle (Kopf nennt mehr\n"
+           "Sätze, als die Datei enthält: gelesen werden die vorhandenen, geschrieben wird\n"
+           "nichts bis xbase repair).\n";
 }
 
 struct UsageError {

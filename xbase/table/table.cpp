@@ -64,7 +64,9 @@ std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& path, Acce
                         "Dateizugriff verweigert (von anderem geöffnet): " + *found);
     }
     t->s_ = readStructure(*t->file_);
-    t->s_.recordCount = t->countFromFile();
+    const CountDamage counts = t->countsFromFile();
+    t->s_.recordCount = counts.held;
+    if (counts.stated > counts.held) t->countDamage_ = counts;
     if (t->s_.hasMemoFields()) t->openMemo(fs);
     return t;
 }
@@ -87,7 +89,9 @@ bool Table::claimExclusive() {
     return true;
 }
 
-std::uint32_t Table::countFromFile() {
+// The count in the header and the records the file holds (the end mark drops out of the
+// division); the smaller one is the table's count.
+Table::CountDamage Table::countsFromFile() {
     unsigned char h[4];
     if (!readFully(*file_, 4, h, 4))
         throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path());
@@ -95,7 +99,28 @@ std::uint32_t Table::countFromFile() {
     const std::uint64_t size = file_->size();
     const std::uint64_t fits =
         size > s_.headerLength ? (size - s_.headerLength) / s_.recordLength : 0;
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(stated, fits));
+    return {stated, static_cast<std::uint32_t>(std::min<std::uint64_t>(stated, fits))};
+}
+
+std::uint32_t Table::countFromFile() {
+    return countsFromFile().held;
+}
+
+void Table::refuseDamagedCount() const {
+    throw Error(err::kTableCorrupted,
+                "Tabelle beschädigt (Kopf nennt " + std::to_string(countDamage_->stated) +
+                    " Sätze, die Datei enthält " + std::to_string(countDamage_->held) +
+                    "; schreiben erst nach einer Reparatur): " + path());
+}
+
+void Table::repairCount() {
+    requireExclusiveUse("Reparatur");
+    if (!countDamage_) return;
+    countDamage_.reset();
+    s_.recordCount = countFromFile();
+    writeHeaderCount();
+    file_->sync();
+    dropReadAhead();
 }
 
 std::uint32_t Table::recordCount(bool refresh) {
@@ -136,10 +161,17 @@ bool Table::readRecord(std::uint32_t recno, std::string& buffer, bool sequential
 void Table::requireWritable() const {
     if (access_ == Access::ReadOnly)
         throw Error(err::kReadOnly, "Tabelle ist schreibgeschützt geöffnet: " + path());
+    if (countDamage_) refuseDamagedCount();
 }
 
 void Table::requireExclusive(const char* what) const {
-    requireWritable();
+    requireExclusiveUse(what);
+    if (countDamage_) refuseDamagedCount();
+}
+
+void Table::requireExclusiveUse(const char* what) const {
+    if (access_ == Access::ReadOnly)
+        throw Error(err::kReadOnly, "Tabelle ist schreibgeschützt geöffnet: " + path());
     if (otherViews_)
         throw Error(err::kFileInUse,
                     std::string(what) +
@@ -185,7 +217,16 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
         throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
     std::uint32_t recno = 0;
     try {
-        const std::uint32_t count = othersMayWrite() ? countFromFile() : s_.recordCount;
+        std::uint32_t count = s_.recordCount;
+        if (othersMayWrite()) {
+            // Under the header lock no writer is midway: a count beyond the file is damage.
+            const CountDamage counts = countsFromFile();
+            if (counts.stated > counts.held) {
+                countDamage_ = counts;
+                refuseDamagedCount();
+            }
+            count = counts.held;
+        }
         if (count + 1 > lockpos::maxRecords(s_.headerLength, s_.recordLength))
             throw Error(err::kWriteError, "Tabelle ist voll: " + path());
         recno = count + 1;

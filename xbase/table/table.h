@@ -15,7 +15,9 @@
 // table whose header never counts a record that is not fully on disk.
 // In exclusive mode the table is alone; locks always succeed without kernel calls.
 // Read-only: nothing is ever written; write calls fail with 111 before touching the file.
-// A damaged header count (more records than the file holds) is repaired in memory.
+// A damaged header count (more records than the file holds, 0xFFFFFFFF included) reads as the
+// records the file holds, but the table is then not written at all (2091), since the next
+// header would lose the rest for good: `repairCount` (exclusive) writes the true count.
 // Autoincrement fields (VFP, flag 0x08) get their next value from the field descriptor, read
 // and advanced under the header lock.
 #pragma once
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +95,16 @@ class Table {
     void setRetry(std::chrono::milliseconds retry) { retry_ = retry; }
     std::chrono::milliseconds retry() const { return retry_; }
 
+    // What the header counted and what the file holds, when the header counts more.
+    struct CountDamage {
+        std::uint32_t stated = 0;
+        std::uint32_t held = 0;
+    };
+    const std::optional<CountDamage>& countDamage() const { return countDamage_; }
+    // Writes the count of the records the file holds into the header of a table with a
+    // damaged count (exclusive use, 110 otherwise); nothing when the count is sound.
+    void repairCount();
+
     // The record count; refresh re-reads it from the header and the file size (shared use).
     std::uint32_t recordCount(bool refresh = false);
 
@@ -151,10 +164,13 @@ class Table {
     void openMemo(FileSystem& fs);
     void requireWritable() const;
     void requireExclusive(const char* what) const;
+    void requireExclusiveUse(const char* what) const;
     std::uint64_t recordOffset(std::uint32_t recno) const {
         return s_.headerLength + std::uint64_t(recno - 1) * s_.recordLength;
     }
+    CountDamage countsFromFile();
     std::uint32_t countFromFile();
+    [[noreturn]] void refuseDamagedCount() const;
     void writeHeaderCount();
     void assignAutoincrement(std::string& record);
     bool lockRange(std::int64_t start, std::int64_t length);
@@ -169,6 +185,7 @@ class Table {
     std::chrono::milliseconds retry_;
     bool sameProcessExclusive_ = false;
     bool otherViews_ = false;
+    std::optional<CountDamage> countDamage_;
     std::set<std::uint32_t> lockedRecords_;
     bool headerLocked_ = false;
     bool fileLocked_ = false;

@@ -9,6 +9,7 @@
 #include "xbase/session/test_support.h"
 #include "xbase/table/field_list.h"
 #include "xbase/table/table.h"
+#include "xbase/table/table_repair.h"
 
 namespace xbase {
 namespace {
@@ -117,6 +118,90 @@ TEST_F(TableDamageTest, MemoNumbersPastTheEndOfTheFileAreNotTrusted) {
         std::filesystem::remove(p);
         std::filesystem::remove(path("m.fpt"));
     }
+}
+
+// A header that counts more records than the file holds reads as the records there are, but
+// nothing is written until the count is repaired: the next header would lose the rest.
+TEST_F(TableDamageTest, TruncatedTableReadsOnRefusesWritesUntilRepaired) {
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        std::uint32_t held;
+    };
+    const Case cases[] = {
+        {"count too large", [](std::string& d) { bytes::putLe32(d.data() + 4, 1000); }, 3},
+        {"count 0xFFFFFFFF", [](std::string& d) { bytes::putLe32(d.data() + 4, 0xFFFFFFFFu); }, 3},
+        {"file cut inside record 3", [](std::string& d) { d.resize(d.size() - 8); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = make("Lager.dbf", "a C(4), m M", Layout::Vfp);
+        {
+            auto t = open(p);
+            for (int i = 0; i < 3; ++i) {
+                std::string rec = t->blankRecord();
+                t->setValue(rec, *t->structure().find("a"),
+                            Value::character(std::string_view("abcd")));
+                t->append(rec);
+            }
+        }
+        std::string bytes = slurp(p);
+        c.damage(bytes);
+        spit(p, bytes);
+        for (const Access access : {Access::Shared, Access::Exclusive}) {
+            auto t = open(p, access);
+            ASSERT_TRUE(t->countDamage());
+            EXPECT_EQ(t->recordCount(), c.held);
+            std::string rec;
+            ASSERT_TRUE(t->readRecord(c.held, rec));
+            const std::string blank = t->blankRecord();
+            const Field& memo = *t->structure().find("m");
+            const std::function<void()> writes[] = {
+                [&] { t->append(blank); },
+                [&] { t->writeRecord(1, rec); },
+                [&] {
+                    std::string r = rec;
+                    t->setValue(r, memo, Value::character(std::string_view("x")));
+                },
+                [&] { t->pack(); },
+                [&] { t->zap(); },
+            };
+            for (const auto& write : writes) {
+                const auto [number, message] = errorOf(write);
+                if (access == Access::Shared && number == err::kExclusiveRequired) continue;
+                EXPECT_EQ(number, err::kTableCorrupted) << message;
+            }
+        }
+        EXPECT_EQ(slurp(p), bytes);
+
+        const CountRepair r = repairRecordCount(fs_, p);
+        EXPECT_TRUE(r.repaired);
+        EXPECT_EQ(r.held, c.held);
+        EXPECT_EQ(r.backup, path("Lager.bak"));
+        EXPECT_EQ(slurp(path("Lager.bak")), bytes);
+        EXPECT_EQ(bytes::le32(slurp(p).data() + 4), c.held);
+        EXPECT_FALSE(repairRecordCount(fs_, p).repaired);
+        auto t = open(p);
+        EXPECT_FALSE(t->countDamage());
+        EXPECT_EQ(t->append(t->blankRecord()), c.held + 1);
+        t.reset();
+        std::filesystem::remove(p);
+        std::filesystem::remove(path("Lager.fpt"));
+        std::filesystem::remove(path("Lager.bak"));
+    }
+}
+
+// Damage that appears while the table is open (another program wrote the count) is found
+// under the header lock of the next append, before anything is written.
+TEST_F(TableDamageTest, AppendRefusesACountDamagedWhileOpen) {
+    const std::string p = make("s.dbf", "a C(4)", Layout::Plain);
+    auto t = open(p);
+    t->append(t->blankRecord());
+    std::string bytes = slurp(p);
+    bytes::putLe32(bytes.data() + 4, 7);
+    spit(p, bytes);
+    EXPECT_EQ(errorOf([&] { t->append(t->blankRecord()); }).first, err::kTableCorrupted);
+    EXPECT_EQ(slurp(p), bytes);
 }
 
 }  // namespace

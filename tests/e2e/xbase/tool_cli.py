@@ -128,6 +128,47 @@ with tempfile.TemporaryDirectory() as work:
     expect("damaged table number", b"Fehler 2091" in err)
     expect("damaged table changed", fingerprint(t) == before)
 
+# A header counting more records than the file holds: the reading commands list what is
+# there, warn and end with 2; every write refuses (2091) and leaves the file as it was, until
+# repair writes the true count after a copy .bak.
+with tempfile.TemporaryDirectory() as work:
+    t = os.path.join(work, "Kurz.dbf")
+    run("create", t, "--fields", "name C(4), n N(6,2)", "--layout", "plain")
+    for n in ("Aa", "Bb", "Cc"):
+        run("append", t, "name=" + n)
+    rc, _, err = run("append", t, "n=1e307")
+    one_line_error("append of a number too large for N(6,2)", rc, err, 1)
+    expect(f"numeric overflow number: {err!r}", b"Fehler 39" in err)
+    data = open(t, "rb").read()
+    expect("no 'inf' in the table", b"inf" not in data)
+    for count in (1000, 0xFFFFFFFF):
+        damaged = data[:4] + count.to_bytes(4, "little") + data[8:]
+        open(t, "wb").write(damaged)
+        for args in (("struct", t), ("list", t), ("eval", t, "name")):
+            rc, out, err = run(*args)
+            expect(f"{args[0]} of a truncated table: exit {rc}, {err!r}",
+                   rc == 2 and b"Warnung: Tabelle besch" in err and len(err.strip().split(b"\n")) == 1)
+            expect(f"{args[0]} still shows the records: {out!r}", b"Cc" in out or b"3" in out)
+        rc, out, _ = run("list", t)
+        expect(f"list of a truncated table: {out!r}", out.count(b"\n") == 4)
+        for args in (("append", t, "name=Dd"), ("delete", t, "--for", ".T."), ("pack", t)):
+            rc, _, err = run(*args)
+            one_line_error(f"{args[0]} of a truncated table", rc, err, 1)
+            expect(f"{args[0]} refused with 2091: {err!r}", b"Fehler 2091" in err)
+        expect("writes to a truncated table changed it", open(t, "rb").read() == damaged)
+        rc, out, _ = run("repair", t)
+        expect(f"repair: {rc} {out!r}", rc == 0 and b"-> 3" in out)
+        bak = os.path.join(work, "Kurz.bak")
+        expect("repair keeps a copy", open(bak, "rb").read() == damaged)
+        expect("repair writes the true count", open(t, "rb").read()[4:8] == (3).to_bytes(4, "little"))
+        rc, out, err = run("list", t)
+        expect(f"list after repair: {rc} {err!r}", rc == 0 and err == b"")
+        rc, out, _ = run("repair", t)
+        expect(f"repair of a sound table: {rc} {out!r}", rc == 0 and b"nichts" in out)
+        os.remove(bak)
+    rc, out, _ = run("append", t, "name=Dd")
+    expect(f"append after repair: {out!r}", rc == 0 and out.strip() == b"4")
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
