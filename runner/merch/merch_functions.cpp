@@ -1,12 +1,18 @@
 #include "runner/merch/merch_functions.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "runner/core/runner_context.h"
+#include "runner/merch/article_family.h"
 #include "runner/merch/barcode_texts.h"
 #include "runner/merch/iban.h"
 #include "runner/merch/number_words.h"
+#include "runner/merch/office_settings.h"
+#include "runner/merch/open_items.h"
 #include "runner/merch/password_scrambling.h"
+#include "runner/merch/payment_names.h"
+#include "runner/merch/program_log.h"
 #include "runner/util/calendar.h"
 #include "runner/util/number_text.h"
 
@@ -105,11 +111,78 @@ void registerPasswordAndChecks(xbase::FunctionRegistry& r) {
     });
 }
 
+bool flagArg(const Args& a, std::size_t i) {
+    const Value* v = a.get(i);
+    return v && v->isLogical() && v->logical();
+}
+
+void registerOpenItems(xbase::FunctionRegistry& r) {
+    r.add("opkennf", 1, 2, [](const Args& a, EvalContext& caller) {
+        const auto* kind = textArg(a, 0);
+        std::optional<double> amount = numberArg(a, 1);
+        if (!amount) amount = amountFromVariables(caller);
+        return text(opkennf(kind ? *kind : std::string(), amount));
+    });
+    r.add("OpNum2Str", 1, 2, [](const Args& a, EvalContext&) {
+        const auto n = numberArg(a, 0);
+        return n ? text(OpNum2Str(*n, numberArg(a, 1).value_or(0))) : noText();
+    });
+    r.add("OpNumToStr", 1, 2, [](const Args& a, EvalContext&) {
+        const auto n = numberArg(a, 0);
+        return n ? text(OpNumToStr(*n, numberArg(a, 1).value_or(0))) : noText();
+    });
+    r.add("Plain_OpText", 1, 1, [](const Args& a, EvalContext&) {
+        const auto* t = textArg(a, 0);
+        return t ? text(Plain_OpText(*t)) : noText();
+    });
+    r.add("PM_Group", 1, 2, [](const Args& a, EvalContext&) {
+        const auto n = numberArg(a, 0);
+        return n ? text(PM_Group(*n, flagArg(a, 1))) : noText();
+    });
+    r.add("wotag", 1, 1, [](const Args& a, EvalContext&) {
+        const auto n = numberArg(a, 0);
+        return n ? text(wotag(*n)) : noText();
+    });
+    r.add("SameArtGrp", 2, 3, [](const Args& a, EvalContext&) {
+        const auto* x = textArg(a, 0);
+        const auto* y = textArg(a, 1);
+        const auto n = numberArg(a, 2);
+        const int common = n && *n >= 1 && *n <= 18 ? static_cast<int>(*n) : 1;
+        return Value::logical(x && y && SameArtGrp(*x, *y, common));
+    });
+}
+
+void registerOfficeSettings(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    using TextOf = std::string (*)(const RunnerContext&);
+    const std::pair<const char*, TextOf> options[] = {
+        {"Get_FileOptions", Get_FileOptions},
+        {"Get_MenuOptions", Get_MenuOptions},
+        {"Get_ProcOptions", Get_ProcOptions},
+    };
+    for (const auto& [name, fn] : options) {
+        r.add(name, 0, 0, [&ctx, fn](const Args&, EvalContext&) { return text(fn(ctx)); });
+    }
+    r.add("GetSecurityMask", 0, 0,
+          [&ctx](const Args&, EvalContext&) { return Value::numeric(GetSecurityMask(ctx), 0); });
+    r.add("GetSecurityDaysBack", 0, 0, [&ctx](const Args&, EvalContext&) {
+        return Value::numeric(GetSecurityDaysBack(ctx), 0);
+    });
+    r.add("GetSecurityDiscount", 0, 0, [&ctx](const Args&, EvalContext&) {
+        return Value::numeric(GetSecurityDiscount(ctx), 0);
+    });
+    r.add("WriteLog", 1, 1, [&ctx](const Args& a, EvalContext&) {
+        if (const auto* t = textArg(a, 0)) WriteLog(ctx, *t);
+        return Value::logical(true);
+    });
+}
+
 }  // namespace
 
-void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext&) {
+void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& context) {
     registerBarcodeTexts(registry);
     registerPasswordAndChecks(registry);
+    registerOpenItems(registry);
+    registerOfficeSettings(registry, context);
 }
 
 }  // namespace portiva
