@@ -22,7 +22,7 @@
 #include <functional>
 #include <vector>
 
-#include "designer/automation/stock_table_sample.h"
+#include "tests/support/installation_tables.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/fake_printer_service.h"
 #include "designer/model/message_port.h"
@@ -96,7 +96,7 @@ QString dataFile(Job& job, int records, bool dbf) {
         job.dir.filePath(QStringLiteral("lager%1.%2").arg(records).arg(dbf ? "dbf" : "csv"));
     if (QFile::exists(path)) return path;
     if (dbf) {
-        sample::writeStockTable(QFile::encodeName(path).toStdString(), records);
+        samples::writeStockTable(QFile::encodeName(path).toStdString(), records);
     } else {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
@@ -105,7 +105,7 @@ QString dataFile(Job& job, int records, bool dbf) {
             f.write(QStringLiteral("A-%1,%2.99,%3\n")
                         .arg(n)
                         .arg(n % 100)
-                        .arg(QString::fromStdString(sample::stockEan(n)))
+                        .arg(QString::fromStdString(samples::stockEan(n)))
                         .toUtf8());
         }
     }
@@ -173,7 +173,7 @@ QString verify(const QString& pdf, int records) {
         const int first = (page - 1) * kPerSheet + 1;
         const int last = std::min(records, page * kPerSheet);
         for (int n = first; n <= last; ++n) {
-            if (!found.contains(QString::fromStdString(sample::stockEan(n))))
+            if (!found.contains(QString::fromStdString(samples::stockEan(n))))
                 return QStringLiteral("record %1 not decoded on page %2").arg(n).arg(page);
         }
         if (found.count('\n') != last - first + 1)

@@ -7,7 +7,7 @@
 #include "designer/model/store_fixture.h"
 #include "designer/output/lab_printer.h"
 #include "designer/output/print_test_support.h"
-#include "stock_table_sample.h"
+#include "tests/support/installation_tables.h"
 
 namespace plenvo {
 namespace {
@@ -45,7 +45,7 @@ TEST_F(DatabasePrintTest, PrintsOneLabelPerVisibleRecordOnAsManySheetsAsNeeded) 
         // A data directory per case: the source keeps the previous table open.
         const QString data = path(QString::number(c.records) + "-" + QString::number(c.sheets));
         QDir().mkpath(data);
-        sample::writeStockTable(QFile::encodeName(data + "/prolag.dbf").toStdString(), c.records,
+        samples::writeStockTable(QFile::encodeName(data + "/prolag.dbf").toStdString(), c.records,
                                 c.deleted);
         ctx.dataConnect().SelectDatabase(data);
         EXPECT_EQ(print(), c.sheets) << c.records << " records";

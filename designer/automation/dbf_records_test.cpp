@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "data_connect.h"
-#include "stock_table_sample.h"
+#include "tests/support/installation_tables.h"
 #include "xbase/session/session.h"
 
 namespace plenvo {
@@ -17,7 +17,7 @@ class DbfRecordsTest : public ::testing::Test {
     QString table(int count, const std::vector<int>& deleted = {},
                   const QString& name = QStringLiteral("prolag.dbf")) {
         const QString path = dir.filePath(name);
-        sample::writeStockTable(QFile::encodeName(path).toStdString(), count, deleted);
+        samples::writeStockTable(QFile::encodeName(path).toStdString(), count, deleted);
         return path;
     }
     // The values of `expression` for every record, walked as the print run walks them: first,
@@ -77,7 +77,7 @@ TEST_F(DbfRecordsTest, EvaluatesExpressionsAndShowsFailingOnesAsTheirText) {
     struct Case {
         QString expression, value;
     } cases[] = {
-        {"eancode", QString::fromStdString(sample::stockEan(2))},
+        {"eancode", QString::fromStdString(samples::stockEan(2))},
         {"prolag.artikelnr", "A-2               "},
         {"PROLAG->identnr", "       2"},
         {"TRIM(artikelnr) + ' / ' + filiale", "A-2 / 002"},

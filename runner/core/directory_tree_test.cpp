@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 
 namespace portiva {
 namespace {
 
-using testing::TestInstallation;
+using samples::TestInstallation;
 
 TEST(DirectoryTree, BaseDirectoryFromArgumentEnvironmentOrProgram) {
     unsetenv("TALDOR_BASEDIR");

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 #include "xbase/base/error.h"
 
 namespace portiva {
 namespace {
 
-using testing::TestInstallation;
+using samples::TestInstallation;
 
 RunnerOptions optionsFor(const TestInstallation& inst, RegionalSettings regional = {}) {
     RunnerOptions o;

@@ -4,7 +4,7 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/table_checks.h"
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
@@ -14,7 +14,7 @@
 namespace portiva {
 namespace {
 
-using testing::TestInstallation;
+using samples::TestInstallation;
 using xbase::Value;
 
 Value T(const char* s) {

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <set>
 
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 
 namespace portiva {
 namespace {
 
-using testing::TestInstallation;
+using samples::TestInstallation;
 
 TEST(SessionId, UnderscoreAndNineBase36Characters) {
     EXPECT_EQ(sessionIdOf(0), "_000000000");

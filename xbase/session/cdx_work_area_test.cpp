@@ -4,9 +4,9 @@
 
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
-#include "xbase/table/field_list.h"
 #include "xbase/session/session.h"
 #include "xbase/session/test_support.h"
+#include "xbase/table/field_list.h"
 
 namespace xbase {
 namespace {
@@ -168,6 +168,30 @@ TEST_F(CdxWorkAreaTest, SecondViewSeesTheFirstViewsIndexChanges) {
     const auto r = probe.seek(Value::character("mango"), false);
     EXPECT_TRUE(r.found);
     EXPECT_EQ(r.recno, 6u);
+}
+
+// A seek or a new walk in shared use reads the record it lands on from the file, however
+// recently a walk of this handle read the records around it.
+TEST_F(CdxWorkAreaTest, SeekAndTopReadTheRecordAnotherSessionJustChanged) {
+    {
+        Session s;
+        fruit(s);
+    }
+    Session mine, theirs;
+    WorkArea& a = mine.use(path("fruit.dbf"));
+    WorkArea& b = theirs.use(path("fruit.dbf"));
+    b.indexes().setOrder("NAME");
+    for (int round = 1; round <= 2; ++round) {
+        walk(b);  // fills b's read-ahead window
+        a.goTo(2);
+        a.replace("n", Value::numeric(10 * round));
+        a.goTo(3);
+        a.replace("n", Value::numeric(10 * round + 1));
+        ASSERT_TRUE(b.indexes().seek(Value::character("fig"), false, false));
+        EXPECT_EQ(b.value("n").asDouble(), 10 * round + 1);
+        b.goTop();  // "apple", record 2
+        EXPECT_EQ(b.value("n").asDouble(), 10 * round);
+    }
 }
 
 // A database container's structural index is its .DCX.

@@ -1,7 +1,7 @@
 #include "xbase/session/work_area.h"
 
-#include "xbase/session/cdx_work_area.h"
 #include "xbase/base/error.h"
+#include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
 
 namespace xbase {
@@ -57,9 +57,13 @@ std::uint32_t WorkArea::step(std::uint32_t recno, int direction) {
     return recno + 1 <= table_->recordCount() ? recno + 1 : 0;
 }
 
-std::uint32_t WorkArea::firstFrom(std::uint32_t recno, int direction) {
+std::uint32_t WorkArea::firstFrom(std::uint32_t recno, int direction, bool fresh) {
+    // A new position (top, seek) starts from the record as the file has it; the read-ahead
+    // window serves only the records a forward walk reaches after it.
+    bool sequential = direction > 0 && !fresh;
     while (recno != 0) {
-        if (load(recno, direction > 0) && visible()) return recno;
+        if (load(recno, sequential) && visible()) return recno;
+        sequential = direction > 0;
         recno = step(recno, direction);
     }
     return 0;
@@ -70,7 +74,7 @@ void WorkArea::goTop() {
     const std::uint32_t start = order_ ? order_->first() : (count > 0 ? 1 : 0);
     bof_ = false;
     eof_ = false;
-    if (firstFrom(start, +1) == 0) {
+    if (firstFrom(start, +1, true) == 0) {
         setEof();
         bof_ = true;
     }
@@ -90,7 +94,7 @@ void WorkArea::goBottom() {
 bool WorkArea::seekFrom(std::uint32_t recno) {
     if (recno > table_->recordCount()) table_->recordCount(true);  // appended by another view
     eof_ = bof_ = false;
-    if (recno != 0 && firstFrom(recno, +1) != 0) return true;
+    if (recno != 0 && firstFrom(recno, +1, true) != 0) return true;
     setEof();
     return false;
 }

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "xbase/expr/expr_compiled.h"
-#include "xbase/table/table.h"
 #include "xbase/expr/value.h"
+#include "xbase/table/table.h"
 
 namespace xbase {
 
@@ -118,7 +118,7 @@ class WorkArea {
     void syncRetry();
     bool load(std::uint32_t recno, bool sequential = false);
     void setEof();
-    std::uint32_t firstFrom(std::uint32_t recno, int direction);
+    std::uint32_t firstFrom(std::uint32_t recno, int direction, bool fresh = false);
     std::uint32_t step(std::uint32_t recno, int direction);
     template <typename Change>
     void change(Change&& apply);

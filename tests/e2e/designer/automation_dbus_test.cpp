@@ -19,7 +19,7 @@
 
 #include "cups_server.h"
 #include "designer/automation/plenvo_client.h"
-#include "designer/automation/stock_table_sample.h"
+#include "tests/support/installation_tables.h"
 #include "designer/model/store_fixture.h"
 #include "designer/model/template_columns.h"
 #include "session_bus.h"
@@ -260,7 +260,7 @@ TEST_F(AutomationDBusTest, InterfaceDescriptionMatchesTheServer) {
 // by a condition, evaluated by the table engine.
 TEST_F(AutomationDBusTest, HostCommandPrintsTheRecordsOfATable) {
     makeTemplate("LAGER.PLV", "ALLTRIM(artikelnr) + ' ' + filiale", "eancode");
-    sample::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 7, {3});
+    samples::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 7, {3});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
     const ToolRun r = runWithEnv(kCli,
@@ -273,9 +273,9 @@ TEST_F(AutomationDBusTest, HostCommandPrintsTheRecordsOfATable) {
     ASSERT_EQ(pdfs().size(), 1);
     const QString pdf = QDir(out()).filePath(pdfs()[0]);
     EXPECT_EQ(pdfField(pdf, "Title"), "Lager");
-    EXPECT_EQ(symbols(pdf).join(' ').toStdString(), "EAN-13:" + sample::stockEan(1) +
-                                                        " EAN-13:" + sample::stockEan(5) +
-                                                        " EAN-13:" + sample::stockEan(7));
+    EXPECT_EQ(symbols(pdf).join(' ').toStdString(), "EAN-13:" + samples::stockEan(1) +
+                                                        " EAN-13:" + samples::stockEan(5) +
+                                                        " EAN-13:" + samples::stockEan(7));
     // A bad condition is refused before any designer starts.
     const ToolRun bad = runWithEnv(
         kCli,
@@ -295,7 +295,7 @@ class ClientEvents : public PlenvoItfEvents {
     int OnGetEof() override { return 0; }
     QString OnGetExpr(const QString& e) override {
         if (throwOnExpr_) throw std::runtime_error("Artikel gesperrt");
-        return e.contains("ean") ? QString::fromStdString(sample::stockEan(current_)) : e;
+        return e.contains("ean") ? QString::fromStdString(samples::stockEan(current_)) : e;
     }
     QString OnEditExpr(const QString& e) override { return e; }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cups_server.h"
-#include "designer/automation/stock_table_sample.h"
+#include "tests/support/installation_tables.h"
 #include "designer/model/store_fixture.h"
 #include "designer/model/template_columns.h"
 
@@ -58,14 +58,14 @@ class BatchPrintTest : public testing::StoreTest {
     static QStringList eans(std::initializer_list<int> records) {
         QStringList out;
         for (int n : records)
-            out << "EAN-13:" + QString::fromStdString(sample::stockEan(n));
+            out << "EAN-13:" + QString::fromStdString(samples::stockEan(n));
         out.sort();
         return out;
     }
 };
 
 TEST_F(BatchPrintTest, PrintsTheRecordsOfAStockTableChosenByACondition) {
-    sample::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 20, {4});
+    samples::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 20, {4});
     const QString pdf = path("lager.pdf");
     // Branch 002 holds the even records; 4 is deleted: 2, 6, 8, ..., 20 are nine labels.
     const ToolRun r = cli({"print", path("LAGER.PLV"), "--data", path("prolag.dbf"), "--for",
@@ -78,9 +78,9 @@ TEST_F(BatchPrintTest, PrintsTheRecordsOfAStockTableChosenByACondition) {
 }
 
 TEST_F(BatchPrintTest, ASingleRecordIsPrinted) {
-    sample::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 1);
+    samples::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 1);
     writeFile("eins.csv", QByteArray("artikelnr,vkpreis,eancode\nA-1,1.99,") +
-                              sample::stockEan(1).c_str() + "\n");
+                              samples::stockEan(1).c_str() + "\n");
     for (const QString& data : {path("prolag.dbf"), path("eins.csv")}) {
         const QString pdf = path("eins.pdf");
         const ToolRun r = cli({"print", path("LAGER.PLV"), "--data", data, "--out", pdf});
@@ -91,8 +91,8 @@ TEST_F(BatchPrintTest, ASingleRecordIsPrinted) {
 }
 
 TEST_F(BatchPrintTest, RefusesDataItCannotUse) {
-    sample::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 30);
-    writeFile("daten.csv", QByteArray("eancode\n") + sample::stockEan(1).c_str() + "\n");
+    samples::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 30);
+    writeFile("daten.csv", QByteArray("eancode\n") + samples::stockEan(1).c_str() + "\n");
     const QString pdf = path("nichts.pdf");
     struct Case {
         QStringList args;

@@ -1,5 +1,5 @@
-// A throw-away installation folder for the runner's tests: a base directory in the system's
-// temporary folder, removed again when the object goes. Each test makes its own.
+// A throw-away installation folder for tests: a base directory in the system's temporary
+// folder, removed again when the object goes. Each test makes its own.
 #pragma once
 
 #include <unistd.h>
@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
-namespace portiva::testing {
+namespace samples {
 
 class TestInstallation {
   public:
     TestInstallation() {
-        char pattern[] = "/tmp/portiva-inst-XXXXXX";
+        char pattern[] = "/tmp/installation-XXXXXX";
         base_ = std::string(mkdtemp(pattern)) + "/";
     }
     ~TestInstallation() { std::filesystem::remove_all(base_); }
@@ -35,4 +35,4 @@ class TestInstallation {
     std::string base_;
 };
 
-}  // namespace portiva::testing
+}  // namespace samples
