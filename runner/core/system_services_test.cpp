@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "runner/core/runner_context.h"
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 #include "runner/util/fake_system.h"
 #include "runner/util/recording_user_interface.h"
 #include "xbase/expr/expr_compiled.h"
@@ -17,7 +17,7 @@ namespace {
 
 using testing::FakeSystem;
 using testing::RecordingCommandRunner;
-using testing::TestInstallation;
+using samples::TestInstallation;
 
 class SystemServicesTest : public ::testing::Test {
   protected:
