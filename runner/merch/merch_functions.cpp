@@ -6,6 +6,7 @@
 #include "runner/core/runner_context.h"
 #include "runner/merch/article_family.h"
 #include "runner/merch/barcode_texts.h"
+#include "runner/merch/function_args.h"
 #include "runner/merch/iban.h"
 #include "runner/merch/number_words.h"
 #include "runner/merch/office_settings.h"
@@ -22,29 +23,7 @@ namespace {
 using xbase::Args;
 using xbase::EvalContext;
 using xbase::Value;
-
-std::optional<double> numberArg(const Args& a, std::size_t i) {
-    const Value* v = a.get(i);
-    if (!v || !v->isNumber()) return std::nullopt;
-    return v->asDouble();
-}
-const std::string* textArg(const Args& a, std::size_t i) {
-    const Value* v = a.get(i);
-    return v && v->isCharacter() ? &v->text() : nullptr;
-}
-std::optional<JulianDay> dateArg(const Args& a, std::size_t i) {
-    const Value* v = a.get(i);
-    if (!v) return std::nullopt;
-    if (v->type() == xbase::ValueType::Date) return v->julianDay();
-    if (v->type() == xbase::ValueType::DateTime) return dateOf(v->dateTimeMs());
-    return std::nullopt;
-}
-Value text(std::string s) {
-    return Value::character(std::move(s));
-}
-Value noText() {
-    return Value::character(std::string_view());
-}
+using namespace function_args;
 
 void registerBarcodeTexts(xbase::FunctionRegistry& r) {
     r.add("EanChkSum", 1, 1, [](const Args& a, EvalContext&) {
@@ -109,11 +88,6 @@ void registerPasswordAndChecks(xbase::FunctionRegistry& r) {
         const auto n = numberArg(a, 0);
         return n ? text(zahl2word(*n)) : noText();
     });
-}
-
-bool flagArg(const Args& a, std::size_t i) {
-    const Value* v = a.get(i);
-    return v && v->isLogical() && v->logical();
 }
 
 void registerOpenItems(xbase::FunctionRegistry& r) {
@@ -183,6 +157,7 @@ void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerPasswordAndChecks(registry);
     registerOpenItems(registry);
     registerOfficeSettings(registry, context);
+    registerPriceFunctions(registry, context);
 }
 
 }  // namespace portiva
