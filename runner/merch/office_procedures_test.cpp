@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "runner/core/runner_context.h"
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 #include "runner/merch/article_family.h"
 #include "runner/merch/merch_functions.h"
 #include "runner/merch/office_settings.h"
@@ -18,7 +18,7 @@
 namespace portiva {
 namespace {
 
-using testing::TestInstallation;
+using samples::TestInstallation;
 using xbase::Value;
 
 std::string readAll(const std::string& path) {
