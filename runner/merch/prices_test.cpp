@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/core/runner_context.h"
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 #include "runner/merch/merch_functions.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
@@ -13,7 +13,7 @@
 namespace portiva {
 namespace {
 
-using testing::TestInstallation;
+using samples::TestInstallation;
 using xbase::Value;
 
 class PricesTest : public ::testing::Test {
