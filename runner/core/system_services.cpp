@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include "runner/core/port_list.h"
 #include "runner/core/runner_context.h"
 #include "runner/util/directory_check.h"
+#include "runner/util/printers.h"
+#include "runner/util/registry_keys.h"
+#include "runner/util/serial_ports.h"
 #include "xbase/base/error.h"
 
 namespace portiva {
@@ -51,7 +55,52 @@ void registerDriveFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     });
 }
 
+// A number argument; a missing one or one of another type gives the default.
+double number(const Args& a, std::size_t i, double fallback) {
+    const Value* v = a.get(i);
+    return v && v->isNumber() ? v->asDouble() : fallback;
+}
+
+Value registryResult(const RegistryValue& v) {
+    if (const auto* text = std::get_if<std::string>(&v)) return Value::character(*text);
+    return whole(std::get<std::uint32_t>(v));
+}
+
+void registerRegistryFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    r.add("MakeRegKey", 3, 3, [&ctx](const Args& a, EvalContext&) {
+        return Value::logical(registryKeys(ctx).MakeRegKey(text(a, 0), text(a, 1), a[2]));
+    });
+    r.add("ModiRegKey", 3, 3, [&ctx](const Args& a, EvalContext&) {
+        return Value::logical(registryKeys(ctx).ModiRegKey(text(a, 0), text(a, 1), a[2]));
+    });
+    // The variable passed by reference is named by its name here: ReadRegKey(k, v, "lcWert").
+    r.add("ReadRegKey", 3, 3, [&ctx](const Args& a, EvalContext&) {
+        const auto v = registryKeys(ctx).ReadRegKey(text(a, 0), text(a, 1));
+        if (v) ctx.setVariable(text(a, 2), registryResult(*v));
+        return Value::logical(v.has_value());
+    });
+}
+
+void registerPortFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    r.add("GetAvailPorts", 0, 2, [&ctx](const Args& a, EvalContext&) {
+        return whole(GetAvailPorts(ctx, flag(a, 0, true), static_cast<int>(number(a, 1, 255))));
+    });
+    r.add("Check_Port", 1, 1, [&ctx](const Args& a, EvalContext&) {
+        const std::string port =
+            a[0].isNumber() ? std::to_string(static_cast<int>(a[0].asDouble())) : text(a, 0);
+        return Value::logical(Check_Port(ctx.system(), ctx.ini(), port));
+    });
+    r.add("PrnInstalled", 1, 1,
+          [](const Args& a, EvalContext&) { return Value::logical(PrnInstalled(text(a, 0))); });
+}
+
 }  // namespace
+
+RegistryKeys registryKeys(RunnerContext& ctx) {
+    const std::string configured = ctx.ini().Get_IniVal("DIRECTORIES", "REGISTRY");
+    if (configured.empty()) return RegistryKeys(ctx.system().path("/etc/taldorsys"));
+    return RegistryKeys(ctx.drives().map().mapPath(configured));
+}
 
 bool ChkDir4Err(RunnerContext& ctx, const std::string& directory, bool create, bool noMessage) {
     const std::string& settings = ctx.globals().gcsetupfile;
@@ -61,6 +110,8 @@ bool ChkDir4Err(RunnerContext& ctx, const std::string& directory, bool create, b
 
 void registerSystemFunctions(xbase::FunctionRegistry& registry, RunnerContext& context) {
     registerDriveFunctions(registry, context);
+    registerRegistryFunctions(registry, context);
+    registerPortFunctions(registry, context);
 }
 
 }  // namespace portiva

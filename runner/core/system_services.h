@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "runner/util/registry_keys.h"
 #include "xbase/functions/functions.h"
 
 namespace portiva {
@@ -19,6 +20,10 @@ class RunnerContext;
 // `ChkDir4Err` (directory_check.h) with the context's drives, settings file and UI port:
 // false when the directory exists at the end, true when it is missing.
 bool ChkDir4Err(RunnerContext& context, const std::string& directory, bool create, bool noMessage);
+
+// The installation's registry key: the folder [DIRECTORIES] REGISTRY of the settings file,
+// else /etc/taldorsys (under the system root).
+RegistryKeys registryKeys(RunnerContext& context);
 
 void registerSystemFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 

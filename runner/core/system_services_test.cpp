@@ -8,6 +8,7 @@
 #include "runner/core/runner_context.h"
 #include "tests/support/test_installation.h"
 #include "runner/util/fake_system.h"
+#include "runner/util/program_run.h"
 #include "runner/util/recording_user_interface.h"
 #include "xbase/expr/expr_compiled.h"
 #include "xbase/expr/expr_format.h"
@@ -76,6 +77,53 @@ TEST_F(SystemServicesTest, TheRunnersDirectoriesAreCheckedAndReadThroughTheDrive
     EXPECT_TRUE(std::filesystem::is_directory(sys_.path("/srv/kasse/IMPORT")));
     EXPECT_TRUE(ChkDir4Err(*ctx_, ctx_->globals().sysdir, false, true));
     EXPECT_TRUE(ui_->calls().empty());
+}
+
+TEST_F(SystemServicesTest, RegistryValuesThroughExpressions) {
+    start("");
+    EXPECT_EQ(eval("MakeRegKey('Portiva\\Kasse', 'Zahl', 42)"), ".T.");
+    EXPECT_EQ(eval("MakeRegKey('Portiva\\Kasse', 'Name', 'Kasse 1')"), ".T.");
+    EXPECT_EQ(eval("MakeRegKey('Portiva\\Kasse', 'Datum', DATE())"), ".F.");
+    EXPECT_EQ(eval("ModiRegKey('Neu', 'Zahl', 1)"), ".F.");
+    EXPECT_EQ(eval("ReadRegKey('portiva\\kasse', 'ZAHL', 'lnWert')"), ".T.");
+    EXPECT_EQ(eval("lnWert"), "42");
+    EXPECT_EQ(eval("ReadRegKey('Portiva\\Kasse', 'Name', 'lcWert')"), ".T.");
+    EXPECT_EQ(eval("lcWert"), "Kasse 1");
+    EXPECT_EQ(eval("ReadRegKey('Portiva\\Kasse', 'Fehlt', 'lcWert')"), ".F.");
+    EXPECT_EQ(eval("lcWert"), "Kasse 1");  // unchanged
+    EXPECT_TRUE(std::filesystem::exists(sys_.path("/etc/taldorsys/Portiva/Kasse.key")));
+}
+
+TEST_F(SystemServicesTest, PortListWithCom1AndCom3) {
+    for (const char* tty : {"ttyS0", "ttyS2"})
+        sys_.write(std::string("/sys/class/tty/") + tty + "/type", "4\n");
+    sys_.write("/sys/class/tty/ttyS1/type", "0\n");
+    start("");
+    inst_.makeDir("TEMP");
+    EXPECT_EQ(eval("GetAvailPorts()"), "2");
+    EXPECT_EQ(eval("RECCOUNT('PortList')"), "3");
+    const std::string table =
+        ctx_->globals().tmpdir + "portlist_" + ctx_->globals().gc_session + ".dbf";
+    // An independent reader sees the rows and their types.
+    const auto python = findProgram("/usr/bin/python3");
+    if (python) {
+        ctx_->session().close("PortList");
+        const auto rows =
+            runProgram({*python, "-c",
+                        "import dbf,sys\nt=dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
+                        "for r in t: print(repr((r.cport.rstrip(), r.cdevice.rstrip(), r.nport, "
+                        "r.lcurrent)))",
+                        table},
+                       {}, 30000);
+        EXPECT_EQ(rows.value_or("<failed>"),
+                  "('None', ' -', 0, False)\n('COM1', 'ttyS0', 1, False)\n"
+                  "('COM3', 'ttyS2', 3, False)\n");
+    }
+    // The order nport and a call without "None" and with a lower limit.
+    EXPECT_EQ(eval("GetAvailPorts(.F., 2)"), "1");
+    EXPECT_EQ(eval("RECCOUNT('PortList')"), "1");
+    EXPECT_EQ(eval("SEEK(1, 'PortList', 'nport')"), ".T.");
+    EXPECT_EQ(eval("PortList.cport"), "COM1   ");
 }
 
 }  // namespace
