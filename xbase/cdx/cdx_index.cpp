@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "xbase/base/error.h"
 #include "xbase/table/table_structure.h"
@@ -112,18 +113,47 @@ CdxTree CdxIndex::directory() {
     return CdxTree(*file_, 0, kTagNameLength, ' ', "(Verzeichnis)");
 }
 
-void CdxIndex::loadTags() {
+// The tags of the directory. A directory that cannot be walked (its sibling chain runs in a
+// circle: a leaf seen twice, or out of order) refuses the whole index: the tags found on the
+// way are kept, each unusable with the reason naming the index, so that the table opens,
+// nothing is written while the index cannot follow, and reindex can rebuild them.
+void CdxIndex::readDirectory() {
     tags_.clear();
-    {
-        CdxFile::ReadScope scope(*file_);
+    refused_.clear();
+    CdxFile::ReadScope scope(*file_);
+    std::vector<std::pair<std::string, std::uint32_t>> found;
+    try {
         CdxTree dir = directory();
-        std::vector<std::pair<std::string, std::uint32_t>> found;
+        std::unordered_set<std::uint32_t> leaves;
         CdxTree::Position p;
-        for (bool ok = dir.first(p); ok; ok = dir.next(p))
-            found.emplace_back(trimmed(dir.key(p)), dir.recno(p));
-        for (auto& [name, offset] : found)
-            tags_.push_back(makeTag(name, offset));
+        for (bool ok = dir.first(p); ok; ok = dir.next(p)) {
+            if (p.index == 0 && !leaves.insert(p.leaf->offset).second) {
+                refused_ = "Index " + file_->path() +
+                           ", Tag-Verzeichnis ist beschädigt: Schleife in der Geschwisterkette";
+                break;
+            }
+            std::string name = trimmed(dir.key(p));
+            const bool again = std::any_of(found.begin(), found.end(),
+                                           [&](const auto& f) { return f.first == name; });
+            if (!again) found.emplace_back(std::move(name), dir.recno(p));
+        }
+    } catch (const Error& e) {
+        if (e.number() != err::kIndexCorrupt) throw;
+        refused_ = e.what();
     }
+    if (!refused_.empty()) refused_ += " (bitte neu indizieren)";
+    for (auto& [name, offset] : found) {
+        tags_.push_back(makeTag(name, offset));
+        if (!refused_.empty()) tags_.back()->markUnusable(refused_);
+    }
+}
+
+void CdxIndex::requireSound() const {
+    if (!refused_.empty()) throw Error(err::kIndexCorrupt, refused_);
+}
+
+void CdxIndex::loadTags() {
+    readDirectory();
     // Outside the index lock: the check may wait for a record lock.
     for (auto& t : tags_)
         if (t->unusable().empty() && t->format().type == CdxKeyType::Character) checkCollation(*t);
@@ -207,6 +237,7 @@ CdxTag* CdxIndex::tag(std::string_view name) {
 
 CdxTag& CdxIndex::requireTag(std::string_view name) {
     if (CdxTag* t = tag(name)) return *t;
+    requireSound();
     throw Error(err::kTagNotFound, "Tag nicht gefunden: " + messageText(name));
 }
 
@@ -287,9 +318,21 @@ void CdxIndex::deleteTag(std::string_view name) {
 
 void CdxIndex::reindex() {
     requireExclusive("REINDEX");
+    // A refused index is rebuilt from the tags found: their trees are what was damaged.
+    if (!refused_.empty())
+        for (auto& t : tags_)
+            if (t->unusable() == refused_) t->markUnusable({});
     std::vector<std::vector<CdxEntry>> entries;
-    for (auto& t : tags_)
-        entries.push_back(collect(*t));
+    try {
+        for (auto& t : tags_)
+            entries.push_back(collect(*t));
+    } catch (...) {
+        if (!refused_.empty())
+            for (auto& t : tags_)
+                if (t->unusable().empty()) t->markUnusable(refused_);
+        throw;
+    }
+    refused_.clear();
     CdxFile::UpdateScope scope(*file_);
     file_->reset();
     for (std::size_t i = 0; i < tags_.size(); ++i) {
@@ -438,6 +481,7 @@ void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::
 void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
                               std::string_view after) {
     held_.reset();
+    requireSound();
     if (tags_.empty()) return;
     computeKeys(recno, before, after);
     for (std::size_t i = 0; i < tags_.size(); ++i) {
@@ -461,6 +505,7 @@ void CdxIndex::checkAbandoned() {
 }
 
 void CdxIndex::rewriteChecking() {
+    requireSound();
     for (auto& t : tags_)
         t->requireUsable();
 }

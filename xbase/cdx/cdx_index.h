@@ -22,7 +22,9 @@
 // what is wrong, naming the tag. A tag the engine cannot keep right (unexpected key length,
 // stored keys that differ from the computed ones) does not stop the table from opening: it
 // is marked unusable (cdx_tag.h), and every update of the table is refused before anything
-// is written while such a tag exists. One thread at a time.
+// is written while such a tag exists. A tag directory whose sibling chain runs in a circle
+// refuses the whole index the same way (every tag unusable, Error 114 naming the index file);
+// reindex rebuilds it. One thread at a time.
 #pragma once
 
 #include <chrono>
@@ -100,6 +102,9 @@ class CdxIndex : public TableObserver {
     CdxIndex(Table& table, std::unique_ptr<CdxFile> file, const FunctionRegistry& functions,
              FileSystem& fs);
     void loadTags();
+    void readDirectory();
+    // Error 114 when the whole index is refused.
+    void requireSound() const;
     std::unique_ptr<CdxTag> makeTag(std::string name, std::uint32_t headerOffset);
     // Marks a character tag unusable whose first or last stored key is not the key computed
     // from its record (another collation than MACHINE).
@@ -124,6 +129,7 @@ class CdxIndex : public TableObserver {
     FileSystem& fs_;
     CdxRecordContext ctx_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
+    std::string refused_;  // why the whole index is refused (its directory is damaged), or ""
     std::string record_, before_, keyA_;
     // Per tag: whether the record had / has a key, and the keys (index as in tags_).
     struct PendingKey {

@@ -122,6 +122,15 @@ bool CdxTree::seek(std::string_view key, std::uint32_t recno, bool strict, Posit
     return descend(key, recno, strict, false, p);
 }
 
+void CdxTree::countHop(Position& p, int direction) {
+    if (p.direction != direction) {
+        p.direction = direction;
+        p.hops = 0;
+    }
+    if (++p.hops > file_.knownPageCount() && p.hops > file_.pageCount())
+        damaged("Schleife in der Geschwisterkette");
+}
+
 // Moves to the first entry of the next non-empty leaf to the right; p stays on its leaf
 // (index may equal the leaf's size) on entry.
 bool CdxTree::stepRight(Position& p) {
@@ -132,11 +141,8 @@ bool CdxTree::stepRight(Position& p) {
         prevKey.assign(p.leaf->key(p.index - 1));
         prevRec = p.leaf->recnos[p.index - 1];
     }
-    std::uint64_t hops = 0;
-    std::uint64_t limit = file_.knownPageCount() + 1;
     while (p.leaf->right != kCdxNone) {
-        if (++hops > limit && hops > (limit = file_.pageCount() + 1))
-            damaged("Schleife in der Geschwisterkette");
+        countHop(p, 1);
         auto next = load(p.leaf->right);
         if (!next->leaf()) damaged("Geschwister eines Blatts ist kein Blatt");
         p.leaf = next;
@@ -158,11 +164,8 @@ bool CdxTree::stepLeft(Position& p) {
         prevKey.assign(p.leaf->key(p.index));
         prevRec = p.leaf->recnos[p.index];
     }
-    std::uint64_t hops = 0;
-    std::uint64_t limit = file_.knownPageCount() + 1;
     while (p.leaf->left != kCdxNone) {
-        if (++hops > limit && hops > (limit = file_.pageCount() + 1))
-            damaged("Schleife in der Geschwisterkette");
+        countHop(p, -1);
         auto prev = load(p.leaf->left);
         if (!prev->leaf()) damaged("Geschwister eines Blatts ist kein Blatt");
         p.leaf = prev;

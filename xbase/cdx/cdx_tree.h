@@ -6,8 +6,10 @@
 // header again whenever the file dropped its cache (another process changed the index).
 // Callers hold a read scope for seeks and moves and an update scope for changes.
 //
-// Moves follow the sibling links of the leaves and check that keys keep ascending, so a loop
-// in a damaged sibling chain ends with Error 114 instead of running forever; a descent deeper
+// Moves follow the sibling links of the leaves and check that keys keep ascending; a walk that
+// steps onto more leaves in one direction than the file has pages is in a loop of a damaged
+// sibling chain (whatever order its keys are in), and ends with Error 114 instead of running
+// forever; a descent deeper
 // than any real tree ends the same way. Inserting splits a full node into two (the new one
 // to the right) and adds a root above a split root. Removing frees an emptied node, merges a
 // node that fell below half with a neighbour under the same parent when both fit into one
@@ -38,6 +40,10 @@ class CdxTree {
         std::shared_ptr<const CdxNode> leaf;
         std::size_t index = 0;
         std::uint64_t generation = 0;
+        // Leaves stepped onto in one direction since the position was found or turned:
+        // more than the file has pages means the sibling chain runs in a circle.
+        std::uint64_t hops = 0;
+        int direction = 0;  // 1 right, -1 left, 0 not moved yet
         bool valid() const { return leaf != nullptr; }
     };
 
@@ -98,6 +104,8 @@ class CdxTree {
     std::vector<Step> pathTo(std::string_view key, std::uint32_t recno);
     bool stepRight(Position& p);
     bool stepLeft(Position& p);
+    // Counts one leaf step of p in direction (Error 114 when the chain runs in a circle).
+    void countHop(Position& p, int direction);
     void propagate(std::vector<Step>& path);
     void splitNode(std::vector<Step>& path, std::size_t level);
     std::size_t splitPoint(const CdxNode& n) const;
