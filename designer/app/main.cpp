@@ -38,6 +38,7 @@ const char kUsage[] =
     "bzw. Abmeldung der Automatisierungsklasse.\n"
     "\n"
     "  --data VERZ Datensätze aus der Lagertabelle prolag des Datenverzeichnisses VERZ\n"
+    "              (oder aus der Tabelle VERZ/TABELLE.dbf, wenn sie genannt ist)\n"
     "  --help      diese Hilfe\n"
     "  --version   die Programmversion\n";
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace plenvo {
 
@@ -28,6 +29,22 @@ class AutomationProvider {
     virtual QString FireEditExpr(const QString& expression) = 0;
     // Why the records ended early (a read error of the source), empty when they ended normally.
     virtual QString lastError() const { return {}; }
+
+    // Questions of a file of records, asked before printing so that an expression the data cannot
+    // answer is found before the first sheet. A host answers every expression itself, so the
+    // defaults say so.
+    //
+    // Whether the data has a value for the expression on the current record (rather than the
+    // expression standing for itself); when not, `reason` may say why.
+    virtual bool answers(const QString& expression, QString* reason) {
+        (void)expression;
+        (void)reason;
+        return true;
+    }
+    // The names of the data's columns, for messages.
+    virtual QStringList columnNames() const { return {}; }
+    // The number of the current record as the data counts it (from 1), 0 when it has none.
+    virtual long recordNumber() const { return 0; }
 };
 
 }  // namespace plenvo

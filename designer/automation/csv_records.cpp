@@ -147,6 +147,10 @@ int CsvRecords::fieldOf(const QString& expression) {
     return field;
 }
 
+bool CsvRecords::answers(const QString& expression, QString*) {
+    return fieldOf(expression) >= 0;
+}
+
 QString CsvRecords::FireGetExpr(const QString& expression) {
     const int field = fieldOf(expression);
     if (field < 0) return expression;

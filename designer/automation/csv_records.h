@@ -41,6 +41,13 @@ class CsvRecords : public AutomationProvider {
     bool FireGetEof() override;
     QString FireGetExpr(const QString& expression) override;
     QString FireEditExpr(const QString& expression) override { return expression; }
+    // A field answers an expression as FireGetExpr finds it; the record number counts the
+    // records after the header from 1.
+    bool answers(const QString& expression, QString* reason) override;
+    QStringList columnNames() const override { return header_; }
+    long recordNumber() const override {
+        return current_ >= 0 && current_ < recordCount() ? current_ + 1 : 0;
+    }
 
   private:
     int fieldOf(const QString& expression);

@@ -1,6 +1,7 @@
 #include "data_connect.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "dbf_records.h"
 
@@ -20,6 +21,13 @@ class NoRecords : public AutomationProvider {
 
 }  // namespace
 
+QString TDataConnect::tablePath(const QString& dataDir) {
+    const QFileInfo given(dataDir);
+    if (given.suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0 && !given.isDir())
+        return dataDir;
+    return QDir(dataDir).filePath(stockTableName());
+}
+
 void TDataConnect::SelectDatabase(const QString& dataDir) {
     SourceMode = smDatabase;
     DataDir = dataDir;
@@ -30,7 +38,7 @@ void TDataConnect::SelectDatabase(const QString& dataDir) {
 bool TDataConnect::openDatabase() {
     databaseTried_ = true;
     auto table = std::make_unique<DbfRecords>();
-    const bool open = table->open(QDir(DataDir).filePath(stockTableName()), {}, nullptr);
+    const bool open = table->open(tablePath(DataDir), {}, nullptr);
     if (open) {
         database_ = std::move(table);
     } else {

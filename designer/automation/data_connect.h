@@ -6,7 +6,8 @@
 // a template can be designed, previewed and printed once with the expression texts standing in
 // for their values; in `smAutomation` it forwards every question to the automation provider
 // `ActiveItf` (borrowed, set by the automation object; without one it answers as in `smNone`).
-// In `smDatabase` it reads the stock table "prolag" of the data directory `DataDir` read-only
+// In `smDatabase` it reads the stock table "prolag" of the data directory `DataDir` (or the table
+// `DataDir` names when it is a ".dbf" file; either way the template's data) read-only
 // through the table engine (`DbfRecords`): `Connect` opens it afresh and answers whether it is
 // open, the other questions open it on first use; records come in record order, the end test
 // answers true after the last, expressions are evaluated against the current record and stand
@@ -56,6 +57,9 @@ class TDataConnect {
 
     // The file name of the stock table in the data directory.
     static QString stockTableName() { return QStringLiteral("prolag.dbf"); }
+    // The table of a data directory: the file itself when it names a ".dbf" file, otherwise the
+    // stock table in it.
+    static QString tablePath(const QString& dataDir);
 
   private:
     AutomationProvider* provider();

@@ -1,6 +1,7 @@
 #include "dbf_records.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include "xbase/base/codepage.h"
 #include "xbase/base/error.h"
@@ -15,7 +16,31 @@ QString fromTable(const std::string& bytes) {
     return QString::fromStdString(xbase::cp1252ToUtf8(bytes));
 }
 
+// A session whose one table answers for any alias that names no table of the session.
+class TableSession : public xbase::Session {
+  public:
+    void resolveName(const xbase::NameRef& name, xbase::Value& out) override {
+        if (name.kind == xbase::NameRef::Kind::Qualified && name.alias != "M" &&
+            !area(name.alias) && area(currentNumber())) {
+            xbase::WorkArea& table = current();
+            const int field = table.structure().indexOf(name.name);
+            if (field >= 0) {
+                table.value(field, out);
+                return;
+            }
+        }
+        xbase::Session::resolveName(name, out);
+    }
+};
+
 }  // namespace
+
+QChar labelDecimalPoint() {
+    const QLocale locale;
+    if (locale.language() == QLocale::C) return QLatin1Char(',');
+    const QString point = locale.decimalPoint();
+    return point.isEmpty() ? QLatin1Char(',') : point.front();
+}
 
 DbfRecords::DbfRecords() : cache_(std::make_unique<xbase::ExpressionCache>()) {}
 
@@ -23,7 +48,7 @@ DbfRecords::~DbfRecords() = default;
 
 bool DbfRecords::open(const QString& path, const QString& forCondition, QString* error) {
     area_ = nullptr;
-    session_ = std::make_unique<xbase::Session>();
+    session_ = std::make_unique<TableSession>();
     cache_->clear();
     unparsable_.clear();
     lastError_.clear();
@@ -100,10 +125,35 @@ QString DbfRecords::FireGetExpr(const QString& expression) {
         const xbase::Value& value = parsed->evaluate(*session_);
         scratch_.clear();
         xbase::appendDisplayText(scratch_, value, session_->settings().eval);
-        return fromTable(scratch_);
+        QString text = fromTable(scratch_);
+        if (value.isNumber()) text.replace(QLatin1Char('.'), labelDecimalPoint());
+        return text;
     } catch (const std::exception&) {
         return expression;
     }
+}
+
+bool DbfRecords::answers(const QString& expression, QString* reason) {
+    if (!area_) return false;
+    try {
+        cache_->get(xbase::utf8ToCp1252(expression.toStdString())).evaluate(*session_);
+        return true;
+    } catch (const std::exception& e) {
+        if (reason) *reason = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QStringList DbfRecords::columnNames() const {
+    QStringList names;
+    if (!area_) return names;
+    for (const xbase::Field* field : area_->structure().userFields())
+        names << fromTable(field->name).toLower();
+    return names;
+}
+
+long DbfRecords::recordNumber() const {
+    return area_ && !area_->eof() ? static_cast<long>(area_->recno()) : 0;
 }
 
 }  // namespace plenvo

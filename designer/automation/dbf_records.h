@@ -9,8 +9,13 @@
 // end of file, so the print run, which asks before every sheet, still starts a sheet with the
 // last record. An expression is evaluated by the engine against the
 // current record (fields, variables, functions) and shown as the engine's display text, with
-// texts converted from the table's Windows-1252; an expression that does not parse or cannot be
-// evaluated stands for itself, its own text. Parsed expressions are cached by text.
+// texts converted from the table's Windows-1252 and numbers written with the regional decimal
+// separator (`labelDecimalPoint`); an expression that does not parse or cannot be evaluated
+// stands for itself, its own text. Parsed expressions are cached by text.
+//
+// The table is the template's data whatever its file is called: a name `alias.field` whose alias
+// is no table of the session is looked up as a field of the table, so a template written for
+// `artikel.vkpreis` prints the prices of a table in `lager.dbf`.
 //
 // A failure of navigation (a file error, a FOR condition that fails on a record) ends the
 // records: first and next answer false and the end test true, and `lastError` keeps the reason
@@ -20,6 +25,7 @@
 // writers, who may append while it is open) until the provider is destroyed. Single-threaded.
 #pragma once
 
+#include <QChar>
 #include <QString>
 #include <memory>
 #include <string>
@@ -34,6 +40,10 @@ class WorkArea;
 }  // namespace xbase
 
 namespace plenvo {
+
+// The decimal separator of numbers written for a label: the regional one, the German "," where
+// the locale is C or POSIX (which name no region).
+QChar labelDecimalPoint();
 
 class DbfRecords : public AutomationProvider {
   public:
@@ -59,6 +69,12 @@ class DbfRecords : public AutomationProvider {
     bool FireGetEof() override;
     QString FireGetExpr(const QString& expression) override;
     QString FireEditExpr(const QString& expression) override { return expression; }
+    // The expression parses and evaluates on the current record; otherwise `reason` holds the
+    // engine's message.
+    bool answers(const QString& expression, QString* reason) override;
+    QStringList columnNames() const override;
+    // The record number in the table, 0 at the end.
+    long recordNumber() const override;
 
   private:
     // Runs a navigation step; false after an engine error, which is kept in lastError_.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -81,7 +83,10 @@ TEST_F(DbfRecordsTest, EvaluatesExpressionsAndShowsFailingOnesAsTheirText) {
         {"prolag.artikelnr", "A-2               "},
         {"PROLAG->identnr", "       2"},
         {"TRIM(artikelnr) + ' / ' + filiale", "A-2 / 002"},
-        {"vkpreis", "2.99"},
+        // Numbers with the regional decimal separator; any alias names the one table.
+        {"vkpreis", QString("2") + labelDecimalPoint() + "99"},
+        {"artikel.eancode", QString::fromStdString(samples::stockEan(2))},
+        {"lager->artikelnr", "A-2               "},
         {"STR(vkpreis * 2, 8, 2)", "    5.98"},
         {"lagermenge = 1", ".T."},
         {"RECNO()", "2"},
@@ -99,6 +104,24 @@ TEST_F(DbfRecordsTest, EvaluatesExpressionsAndShowsFailingOnesAsTheirText) {
         EXPECT_EQ(records.FireGetExpr(c.expression), c.value) << c.expression.toStdString();
     }
     EXPECT_EQ(records.FireEditExpr("vkpreis"), "vkpreis");
+}
+
+TEST(LabelDecimalPoint, FollowsTheRegionAndIsGermanWithoutOne) {
+    struct Case {
+        QLocale locale;
+        QChar point;
+    } cases[] = {
+        {QLocale::c(), ','},
+        {QLocale(QLocale::German, QLocale::Germany), ','},
+        {QLocale(QLocale::English, QLocale::UnitedStates), '.'},
+        {QLocale(QLocale::German, QLocale::Switzerland), '.'},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(labelDecimalPoint(), c.point) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(DbfRecordsTest, RefusesWhatCannotBeRead) {
@@ -162,6 +185,20 @@ TEST_F(DbfRecordsTest, DatabaseSourceReadsTheStockTableOfTheDataDirectory) {
     EXPECT_EQ(seen, QStringList({"1", "2", "3"}));
     EXPECT_TRUE(source.GetEof());
     EXPECT_EQ(source.EditExpr("identnr"), "identnr");
+}
+
+TEST_F(DbfRecordsTest, DatabaseSourceMayNameItsTable) {
+    // The data option names a table of another name; a template's `prolag.` or `artikel.`
+    // names find its fields.
+    table(2, {}, QStringLiteral("LAGER.DBF"));
+    TDataConnect source;
+    source.SelectDatabase(dir.filePath("LAGER.DBF"));
+    ASSERT_TRUE(source.Connect());
+    QStringList seen;
+    for (bool more = source.GetFirst(); more; more = source.GetNext())
+        seen << source.GetExpr("TRIM(artikel.artikelnr)") + " " + source.GetExpr("prolag.vkpreis");
+    EXPECT_EQ(seen, QStringList({QString("A-1 1") + labelDecimalPoint() + "99",
+                                 QString("A-2 2") + labelDecimalPoint() + "99"}));
 }
 
 TEST_F(DbfRecordsTest, DatabaseSourceWithoutTableHasNoRecords) {

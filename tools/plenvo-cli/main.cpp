@@ -11,18 +11,25 @@ namespace {
 
 const Command kCommands[] = {
     {"dump", "FILE [--json]", "zeigt Spalten und Zeilen einer Label-Datei", runDump},
-    {"sample", "FILE", "schreibt eine Beispiel-Label-Datei (70 x 36 mm, 3 x 8 auf A4)", runSample},
-    {"render", "FILE --out BILD.png|BILD.pdf [--dpi N] [--zoom Z] [--sheet] [--data DATEN.csv]",
+    {"sample", "FILE [--force]",
+     "schreibt eine Beispiel-Label-Datei (70 x 36 mm, 3 x 8 auf A4); eine vorhandene Datei nur "
+     "mit --force",
+     runSample},
+    {"render",
+     "FILE --out BILD.png|BILD.pdf [--dpi N] [--zoom Z] [--sheet] [--data DATEN.dbf|DATEN.csv]",
      "zeichnet ein Etikett oder mit --sheet den ersten Bogen als PNG/PDF; --data: je Etikett ein "
-     "Datensatz der CSV-Datei (Kopfzeile = Ausdrücke, UTF-8 oder Windows-1252)",
+     "Datensatz der DBF-Tabelle oder der CSV-Datei (Kopfzeile = Ausdrücke, UTF-8 oder "
+     "Windows-1252)",
      runRender},
     {"print",
-     "FILE [--data DATEN.dbf|DATEN.csv [--for AUSDRUCK]] [--out DATEI.pdf | --printer NAME] "
-     "[--pages VON-BIS] [--doc-name NAME]",
+     "FILE [--data DATEN.dbf|DATEN.csv [--for AUSDRUCK] [--allow-missing] [--strict]] "
+     "[--out DATEI.pdf | --printer NAME] [--pages VON-BIS] [--doc-name NAME]",
      "druckt die Bögen einer Label-Datei ohne Dialog auf einen Drucker oder in eine PDF-Datei; "
      "--data: je Etikett ein Datensatz der DBF-Tabelle (Ausdrücke von der Tabellen-Engine "
      "ausgewertet, --for wählt die Sätze aus) oder der CSV-Datei, ohne --data ein Bogen mit den "
-     "Ausdrücken",
+     "Ausdrücken; ein Ausdruck ohne Spalte in den Daten bricht ab (--allow-missing druckt "
+     "trotzdem), ein nicht darstellbarer Barcode-Wert wird mit seiner Satznummer gemeldet "
+     "(--strict bricht ab)",
      runPrint},
     {"host",
      "FILE --data DATEN.dbf|DATEN.csv (--print | --preview | --edit) [--for AUSDRUCK] [--printer "

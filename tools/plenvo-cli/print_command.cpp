@@ -10,6 +10,11 @@
 // reported and the current printer used); --printer selects an installed printer by name and
 // --out prints into a PDF file on the current printer's paper. A progress line goes to stderr
 // when it is a terminal.
+//
+// Before the first sheet the data is checked against the template (data_check.h): an expression
+// without a column in the data ends the job (--allow-missing prints anyway, the expression's text
+// standing for itself); a barcode value that would not encode as it stands is reported with its
+// record number and printed as the encoder makes it, or ends the job with --strict.
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -19,6 +24,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "data_check.h"
 #include "designer/automation/record_file.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/message_port.h"
@@ -36,6 +42,7 @@ constexpr int kLastSheet = 9999;
 struct PrintOptions {
     QString templatePath, data, condition, out, printer, docName;
     int first = 1, last = kLastSheet;
+    bool allowMissing = false, strict = false;
 };
 
 // A print run without a dialog never asks it; should it, nothing is printed.
@@ -72,6 +79,10 @@ std::optional<QString> parseArgs(const QStringList& args, PrintOptions& o) {
                     .arg(v)
                     .arg(kLastSheet);
             }
+        } else if (a == "--allow-missing") {
+            o.allowMissing = true;
+        } else if (a == "--strict") {
+            o.strict = true;
         } else if (a.startsWith('-')) {
             return QStringLiteral("unbekannte Option \"%1\"").arg(a);
         } else if (o.templatePath.isEmpty()) {
@@ -81,8 +92,8 @@ std::optional<QString> parseArgs(const QStringList& args, PrintOptions& o) {
         }
     }
     if (o.templatePath.isEmpty()) return QStringLiteral("print erwartet eine Label-Datei");
-    if (!o.condition.isEmpty() && o.data.isEmpty())
-        return QStringLiteral("--for gilt nur mit --data");
+    if ((!o.condition.isEmpty() || o.allowMissing || o.strict) && o.data.isEmpty())
+        return QStringLiteral("--for, --allow-missing und --strict gelten nur mit --data");
     if (!o.out.isEmpty() && !o.printer.isEmpty())
         return QStringLiteral("--out und --printer schließen einander aus");
     if (!o.out.isEmpty() && QFileInfo(o.out).suffix().toLower() != "pdf")
@@ -116,6 +127,27 @@ bool chooseOutput(DesignerContext& ctx, QtPrinterService& printers, const PrintO
     return true;
 }
 
+// The data checked against the template, every finding on stderr; false when the job ends here.
+bool dataUsable(DesignerContext& ctx, AutomationProvider& records, const PrintOptions& o) {
+    const DataCheck check = checkData(ctx, records, o.data);
+    for (const QString& line : check.missing + check.barcodes)
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    if (!check.missing.isEmpty() && !o.allowMissing) {
+        std::fprintf(stderr,
+                     "Nichts gedruckt: die Daten haben nicht jede Spalte der Vorlage (mit "
+                     "--allow-missing stehen fehlende Ausdrücke für sich selbst).\n");
+        return false;
+    }
+    if (!check.barcodes.isEmpty() && o.strict) {
+        const auto count = static_cast<long long>(check.barcodes.size());
+        std::fprintf(stderr, "Nichts gedruckt (--strict): %lld %s.\n", count,
+                     count == 1 ? "Barcode-Wert ist nicht darstellbar"
+                                : "Barcode-Werte sind nicht darstellbar");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int runPrint(const QStringList& args) {
@@ -139,6 +171,7 @@ int runPrint(const QStringList& args) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
+        if (!dataUsable(ctx, *records, o)) return 1;
         ctx.dataConnect().SourceMode = smAutomation;
         ctx.dataConnect().ActiveItf = records.get();
     }

@@ -2,19 +2,21 @@
 // designer's painter into a PNG image or a PDF file.
 //
 // Without --data the expression texts stand in for their values, as in the designer without an
-// automation client; with a CSV file the record source runs in automation mode over its records
-// and every label takes the next record. A PDF is drawn on a page of the label's (or the label
-// block's) size at the given resolution, with texts and bars as vector graphics.
+// automation client; with a data file (a DBF table or a CSV file, as for print) the record
+// source runs in automation mode over its records and every label takes the next record. A PDF is
+// drawn on a page of the label's (or the label block's) size at the given resolution, with texts
+// and bars as vector graphics.
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "commands.h"
-#include "designer/automation/csv_records.h"
+#include "designer/automation/record_file.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/fake_printer_service.h"
 #include "designer/model/message_port.h"
@@ -155,19 +157,16 @@ int runRender(const QStringList& args) {
             std::fprintf(stderr, "%s\n", qPrintable(store.ErrorDetail));
         return 1;
     }
-    CsvRecords records;
+    std::unique_ptr<AutomationProvider> records;
     if (!o.data.isEmpty()) {
         QString error;
-        if (!records.load(o.data, &error)) {
+        records = openRecordFile(o.data, {}, &error);
+        if (!records) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        if (records.recordCount() == 0) {
-            std::fprintf(stderr, "Datei %s enthält keine Datensätze.\n", qPrintable(o.data));
-            return 1;
-        }
         ctx.dataConnect().SourceMode = smAutomation;
-        ctx.dataConnect().ActiveItf = &records;
+        ctx.dataConnect().ActiveItf = records.get();
     }
     if (!(o.pdf ? renderPdf(ctx, o) : renderPng(ctx, o))) return 1;
     std::printf("%s\n", qPrintable(QFileInfo(o.out).absoluteFilePath()));

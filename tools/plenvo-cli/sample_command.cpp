@@ -49,9 +49,16 @@ void addEan13(TDataServer& store, tItemDat& d) {
 
 }  // namespace
 
-int runSample(const QStringList& args) {
+int runSample(const QStringList& given) {
+    QStringList args = given;
+    const bool force = args.removeAll(QStringLiteral("--force")) > 0;
     if (args.size() != 1 || args[0].startsWith('-')) {
         return usageError(QStringLiteral("sample erwartet genau einen Dateinamen"));
+    }
+    if (QFileInfo::exists(args[0]) && !force) {
+        std::fprintf(stderr, "Datei %s gibt es schon; mit --force wird sie überschrieben.\n",
+                     qPrintable(args[0]));
+        return 1;
     }
     StderrMessagePort messages;
     FakePrinterService printers;

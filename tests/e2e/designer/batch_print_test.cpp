@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "cups_server.h"
-#include "tests/support/installation_tables.h"
 #include "designer/model/store_fixture.h"
 #include "designer/model/template_columns.h"
+#include "tests/support/installation_tables.h"
+#include "xbase/session/session.h"
+#include "xbase/table/field_list.h"
 
 namespace plenvo {
 namespace {
@@ -55,6 +57,7 @@ class BatchPrintTest : public testing::StoreTest {
         found.sort();
         return found;
     }
+    QString text(const QString& pdf) { return tool("pdftotext", {"-layout", pdf, "-"}); }
     static QStringList eans(std::initializer_list<int> records) {
         QStringList out;
         for (int n : records)
@@ -79,8 +82,11 @@ TEST_F(BatchPrintTest, PrintsTheRecordsOfAStockTableChosenByACondition) {
 
 TEST_F(BatchPrintTest, ASingleRecordIsPrinted) {
     samples::writeStockTable(QFile::encodeName(path("prolag.dbf")).toStdString(), 1);
-    writeFile("eins.csv", QByteArray("artikelnr,vkpreis,eancode\nA-1,1.99,") +
-                              samples::stockEan(1).c_str() + "\n");
+    // The CSV file names its columns by the template's expressions.
+    writeFile("eins.csv",
+              QByteArray("\"TRIM(prolag.artikelnr) + ' ' + STR(vkpreis, 6, 2)\",eancode\n"
+                         "A-1   1.99,") +
+                  samples::stockEan(1).c_str() + "\n");
     for (const QString& data : {path("prolag.dbf"), path("eins.csv")}) {
         const QString pdf = path("eins.pdf");
         const ToolRun r = cli({"print", path("LAGER.PLV"), "--data", data, "--out", pdf});
@@ -115,6 +121,109 @@ TEST_F(BatchPrintTest, RefusesDataItCannotUse) {
     }
     // The condition that failed on record 25 left the four sheets before it printed.
     EXPECT_EQ(pages(pdf), 4);
+}
+
+// A template written for the table `artikel`: article number, price and EAN-13 by alias.
+class AliasTemplateTest : public BatchPrintTest {
+  protected:
+    void SetUp() override {
+        newLabel(25000, 15000);
+        ctx.pageDat().across = 3;
+        ctx.pageDat().down = 2;
+        addExpression("artikel.artikelnr", 9, QRectF(0.1, 0.05, 2.2, 0.2));
+        addExpression("artikel.vkpreis", 9, QRectF(0.1, 0.25, 2.2, 0.2));
+        addEan13("artikel.eancode", QRectF(0.3, 0.5, 95 * 0.013, 0.8), false);
+        ASSERT_TRUE(store().SaveTemplate(path("ARTIKEL.PLV")));
+    }
+    ToolRun print(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CUPS_SERVER", path("kein-server.sock"));
+        env.insert("LC_ALL", "C");
+        return runWithEnv(
+            kCli, QStringList{"print", path("ARTIKEL.PLV"), "--out", path("a.pdf")} + args, env);
+    }
+};
+
+TEST_F(AliasTemplateTest, ATableUnderAnotherNamePrintsItsValuesWithTheGermanDecimalComma) {
+    // The template names `artikel`, the table is lager.dbf; the locale is C.
+    samples::writeStockTable(QFile::encodeName(path("lager.dbf")).toStdString(), 2);
+    const ToolRun r = print({"--data", path("lager.dbf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString printed = text(path("a.pdf"));
+    for (const char* value : {"A-1", "1,99", "A-2", "2,99"})
+        EXPECT_TRUE(printed.contains(value)) << value << " in " << printed.toStdString();
+    EXPECT_FALSE(printed.contains("artikel.")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("1.99")) << printed.toStdString();
+    EXPECT_EQ(symbols(path("a.pdf"), 1), eans({1, 2}));
+}
+
+TEST_F(AliasTemplateTest, RenderTakesATableAsPrintDoes) {
+    samples::writeStockTable(QFile::encodeName(path("lager.dbf")).toStdString(), 2);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    const ToolRun r = runWithEnv(kCli,
+                                 {"render", path("ARTIKEL.PLV"), "--sheet", "--data",
+                                  path("lager.dbf"), "--out", path("bogen.pdf")},
+                                 env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString drawn = text(path("bogen.pdf"));
+    for (const char* value : {"A-1", "1,99", "A-2", "2,99"})
+        EXPECT_TRUE(drawn.contains(value)) << value << " in " << drawn.toStdString();
+}
+
+TEST_F(AliasTemplateTest, AColumnTheTemplateUsesMustBeInTheData) {
+    writeFile("ohne-preis.csv",
+              QByteArray("artikelnr;eancode\nA-1;") + samples::stockEan(1).c_str() + "\n");
+    const ToolRun refused = print({"--data", path("ohne-preis.csv")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("\"artikel.vkpreis\"")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("Spalten: artikelnr, eancode")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("a.pdf")));
+
+    const ToolRun allowed = print({"--data", path("ohne-preis.csv"), "--allow-missing"});
+    ASSERT_EQ(allowed.exitCode, 0) << allowed.err.toStdString();
+    EXPECT_TRUE(text(path("a.pdf")).contains("artikel.vkpreis"));
+    EXPECT_EQ(symbols(path("a.pdf"), 1), eans({1}));
+
+    // A DBF table lacking the column: the engine's reason and the table's columns.
+    const std::string shortTable = QFile::encodeName(path("kurz.dbf")).toStdString();
+    xbase::PosixFileSystem fs;
+    xbase::Table::create(fs, shortTable, xbase::parseFieldList("artikelnr C(18), eancode C(13)"),
+                         {}, true);
+    {
+        xbase::Session session;
+        session.use(shortTable, {}, xbase::Access::Exclusive)
+            .append({{"eancode", xbase::Value::character(samples::stockEan(1))}});
+    }
+    const ToolRun table = print({"--data", path("kurz.dbf")});
+    EXPECT_EQ(table.exitCode, 1);
+    EXPECT_TRUE(table.err.contains("\"artikel.vkpreis\"")) << table.err.toStdString();
+    EXPECT_TRUE(table.err.contains("artikelnr, eancode")) << table.err.toStdString();
+}
+
+TEST_F(AliasTemplateTest, BarcodeValuesThatDoNotEncodeAreToldWithTheirRecordNumber) {
+    const QByteArray good = samples::stockEan(1).c_str();
+    writeFile("codes.csv", "artikelnr,vkpreis,eancode\nA-1,1,\"" + good +
+                               "\"\nA-2,2,40063813339A1\n"
+                               "A-3,3,400638133393\nA-4,4,4006381333932\n");
+    const ToolRun told = print({"--data", path("codes.csv")});
+    ASSERT_EQ(told.exitCode, 0) << told.err.toStdString();
+    for (const char* line : {"Datensatz 2: Barcode \"artikel.eancode\" mit Wert \"40063813339A1\" "
+                             "enthält andere Zeichen als Ziffern",
+                             "Datensatz 3: Barcode \"artikel.eancode\" mit Wert \"400638133393\" "
+                             "hat 12 Ziffern statt 13",
+                             "Datensatz 4: Barcode \"artikel.eancode\" mit Wert \"4006381333932\" "
+                             "hat eine falsche Prüfziffer"}) {
+        EXPECT_TRUE(told.err.contains(line)) << line << " in " << told.err.toStdString();
+    }
+    EXPECT_FALSE(told.err.contains("Datensatz 1:")) << told.err.toStdString();
+    QFile::remove(path("a.pdf"));
+
+    const ToolRun strict = print({"--data", path("codes.csv"), "--strict"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_TRUE(strict.err.contains("Datensatz 2:")) << strict.err.toStdString();
+    EXPECT_TRUE(strict.err.contains("--strict")) << strict.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("a.pdf")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +33,26 @@ TEST(PlenvoCli, SampleThenDumpShowsTheSettingsRecordsFirst) {
     EXPECT_EQ(rows[1].toObject()["action"].toInt(), 98);
     EXPECT_EQ(rows[2].toObject()["action"].toInt(), 99);
     EXPECT_FALSE(rows[0].toObject().contains("version"));
+}
+
+TEST(PlenvoCli, SampleLeavesAnExistingFileAloneUnlessForced) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("VORHANDEN.PLV");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("meine Vorlage");
+    }
+    const auto refused = runProgram("plenvo-cli", {"sample", file});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("--force")) << refused.err.toStdString();
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "meine Vorlage");
+    kept.close();
+
+    ASSERT_EQ(runProgram("plenvo-cli", {"sample", file, "--force"}).exitCode, 0);
+    EXPECT_EQ(runProgram("plenvo-cli", {"dump", file}).exitCode, 0);
 }
 
 TEST(PlenvoCli, ExitCodesTellBadArgumentsFromFilesThatDoNotLoad) {
