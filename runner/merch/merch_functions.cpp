@@ -158,6 +158,7 @@ void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerOpenItems(registry);
     registerOfficeSettings(registry, context);
     registerPriceFunctions(registry, context);
+    registerLookupFunctions(registry, context);
 }
 
 }  // namespace portiva

@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "runner/core/runner_context.h"
-#include "tests/support/test_installation.h"
 #include "runner/merch/article_family.h"
 #include "runner/merch/merch_functions.h"
 #include "runner/merch/office_settings.h"
 #include "runner/merch/open_items.h"
 #include "runner/merch/payment_names.h"
 #include "runner/merch/program_log.h"
+#include "tests/support/test_installation.h"
 
 namespace portiva {
 namespace {

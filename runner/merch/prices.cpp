@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "runner/core/runner_context.h"
+#include "runner/merch/kept_position.h"
 #include "xbase/expr/expr_format.h"
 #include "xbase/session/session.h"
 
@@ -51,8 +52,7 @@ double byRule(double c, char rule, double value) {
 
 // The cents after the rounding table, or c when no record applies.
 double byTable(xbase::WorkArea& table, double c) {
-    const std::uint32_t position = table.recno();
-    const bool atEnd = table.eof();
+    const KeptPosition kept(table);
     double best = std::numeric_limits<double>::infinity();
     double result = c;
     for (table.goTop(); !table.eof(); table.skip()) {
@@ -62,12 +62,6 @@ double byTable(xbase::WorkArea& table, double c) {
         best = hi - lo;
         const std::string type = table.value("calctyp").text();
         result = byRule(c, type.empty() ? ' ' : type.front(), table.value("value").asDouble());
-    }
-    if (atEnd || position == 0 || position > table.recCount()) {
-        table.goBottom();
-        if (!table.eof()) table.skip();
-    } else {
-        table.goTo(position);
     }
     return result;
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "runner/core/runner_context.h"
-#include "tests/support/test_installation.h"
 #include "runner/merch/merch_functions.h"
+#include "tests/support/test_installation.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
 #include "xbase/table/field_list.h"

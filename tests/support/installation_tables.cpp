@@ -20,23 +20,22 @@ xbase::Value number(double n, int decimals = 0) {
     return xbase::Value::numeric(n, decimals);
 }
 
-// Creates path with the fields, appends the rows and creates the tags (name, key).
-void writeTable(const std::string& path, const char* fields, const std::vector<Values>& rows,
+}  // namespace
+
+void writeTable(const std::string& path, const char* fields, const std::vector<Row>& rows,
                 const std::vector<std::pair<const char*, const char*>>& tags,
-                xbase::Layout layout = xbase::Layout::Vfp) {
+                xbase::Layout layout) {
     xbase::PosixFileSystem fs;
     xbase::CreateOptions options;
     options.layout = layout;
     xbase::Table::create(fs, path, xbase::parseFieldList(fields), options, true);
     xbase::Session session;
     xbase::WorkArea& area = session.use(path, {}, xbase::Access::Exclusive);
-    for (const Values& row : rows)
+    for (const Row& row : rows)
         area.append(row);
     for (const auto& [name, key] : tags)
         area.indexes().createTag({name, key, {}, false, false, false});
 }
-
-}  // namespace
 
 std::string stockIdent(int n) {
     const std::string digits = std::to_string(n);

@@ -10,7 +10,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "xbase/expr/value.h"
+#include "xbase/table/table.h"
 
 namespace samples {
 
@@ -52,6 +56,13 @@ inline constexpr Article kArticles[] = {
     {"A-2", "L02", "  5", "Chino Baumwolle Slim", "M"},
     {"A-3", "L02", " 10", "Lauflernschuh", " "},
 };
+
+// Any table: created at path with the fields ("codnr C(3), codbez C(30)"), the rows appended,
+// then the tags (name, key expression) created in its structural index.
+using Row = std::vector<std::pair<std::string, xbase::Value>>;
+void writeTable(const std::string& path, const char* fields, const std::vector<Row>& rows,
+                const std::vector<std::pair<const char*, const char*>>& tags,
+                xbase::Layout layout = xbase::Layout::Vfp);
 
 // The identifier and EAN-13 of stock record n ("400", n in 9 digits, check digit).
 std::string stockIdent(int n);
