@@ -30,7 +30,8 @@ Value keyValue(const CdxTag& tag, const std::string& text) {
             return Value::character(text);
         case CdxKeyType::Logical:
             return Value::logical(text == "T" || text == "t");
-        case CdxKeyType::Numeric: {
+        case CdxKeyType::Numeric:
+        case CdxKeyType::Integer: {
             double d = 0;
             const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
             if (r.ec != std::errc() || r.ptr != text.data() + text.size())

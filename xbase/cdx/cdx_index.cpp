@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "xbase/base/error.h"
+#include "xbase/table/field_codec.h"
 #include "xbase/table/table_structure.h"
 
 namespace xbase {
@@ -169,7 +170,12 @@ std::unique_ptr<CdxTag> CdxIndex::makeTag(std::string name, std::uint32_t header
     } catch (const Error& e) {
         why = "Tag " + messageText(name) + ": " + e.what();
     }
-    if (why.empty() && format.type != CdxKeyType::Character && format.length != h.keyLength)
+    format.nullable = h.nullable();
+    const std::size_t valueLength = h.keyLength - (format.nullable ? 1 : 0);
+    // An Integer expression's keys keep the form the file has: 8 bytes are doubles.
+    if (format.type == CdxKeyType::Integer && valueLength == 8) format = {CdxKeyType::Numeric, 8};
+    format.nullable = h.nullable();
+    if (why.empty() && format.type != CdxKeyType::Character && format.length != valueLength)
         why = "Tag " + messageText(name) + ": Schlüssellänge " + std::to_string(h.keyLength) +
               " passt nicht zum Ausdruck " + messageText(h.keyExpression);
     format.length = h.keyLength;
@@ -281,7 +287,14 @@ CdxTag& CdxIndex::createTag(const CdxTagSpec& wanted) {
     if (wanted.candidate) h.options |= cdxopt::kCandidate;
     const Expression key = Expression::parse(wanted.key);
     if (!wanted.forExpression.empty()) Expression::parse(wanted.forExpression);
-    const CdxKeyFormat format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
+    CdxKeyFormat format = CdxTag::formatOf(key, ctx_, table_.blankRecord());
+    if (CdxTag::yieldsNull(key, ctx_, nullRecord(table_.structure()))) {
+        format.nullable = true;
+        format.length += 1;
+        h.options |= cdxopt::kNullable;
+        if (format.length > kCdxMaxKeyLength)
+            throw Error(err::kInvalidArgument, "Indexschlüssel ist länger als 240 Zeichen");
+    }
     h.keyLength = static_cast<std::uint16_t>(format.length);
     CdxTag probe(*file_, name, 0, h, format);
     const std::vector<CdxEntry> entries = collect(probe);

@@ -10,9 +10,9 @@
 #include <set>
 
 #include "xbase/base/byte_order.h"
+#include "xbase/base/error.h"
 #include "xbase/cdx/cdx_order.h"
 #include "xbase/cdx/cdx_test_support.h"
-#include "xbase/base/error.h"
 #include "xbase/file/lock_offsets.h"
 
 namespace xbase {
@@ -49,22 +49,25 @@ std::vector<std::uint32_t> recnos(const std::vector<std::pair<std::string, std::
     return out;
 }
 
-// A key that cannot be built (a NULL, a type the tag does not take) refuses the append or the
-// change before anything is written: no record is left out of the index.
+// A key that cannot be built (a NULL in a tag that is not nullable, a type the tag does not
+// take) refuses the append or the change before anything is written: no record is left out
+// of the index.
 TEST_F(CdxIndexTest, CommittedRecordLeftOutOfTheIndex) {
-    makeTable("c C(5) NULL, n N(3,0)");
-    index_->createTag({"C", "c", "", false, false, false});
+    makeTable("c C(5), n N(3,0)");
+    // Not NULL on a blank record, so the tag is not nullable; NULL for n = 9.
+    index_->createTag({"C", "IIF(n = 9, .NULL., c)", "", false, false, false});
     index_->createTag({"N", "n", "n > 0", false, false, false});
+    ASSERT_FALSE(index_->requireTag("C").format().nullable);
     add({{"c", Value::character("A")}, {"n", Value::numeric(1)}});
     const std::string before = slurp(tablePath_);
     try {
-        add({{"c", Value::null()}});
+        add({{"c", Value::character("B")}, {"n", Value::numeric(9)}});
         ADD_FAILURE() << "NULL key taken";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), err::kTypeMismatch);
         EXPECT_STREQ(e.what(), "Tag C: NULL-Werte können nicht indiziert werden");
     }
-    EXPECT_EQ(errorOf([&] { change(1, {{"c", Value::null()}}); }), err::kTypeMismatch);
+    EXPECT_EQ(errorOf([&] { change(1, {{"n", Value::numeric(9)}}); }), err::kTypeMismatch);
     EXPECT_EQ(slurp(tablePath_), before);
     EXPECT_EQ(table_->recordCount(true), 1u);
     EXPECT_TRUE(index_->check().empty());
@@ -74,6 +77,74 @@ TEST_F(CdxIndexTest, CommittedRecordLeftOutOfTheIndex) {
     EXPECT_EQ(recnos(walk("C")), (std::vector<std::uint32_t>{2, 1}));
     EXPECT_EQ(recnos(walk("N")), (std::vector<std::uint32_t>{2}));
     EXPECT_TRUE(index_->check().empty());
+}
+
+std::string hex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// Integer fields give 4-byte keys (value + 0x80000000, big-endian); a tag that can meet NULL
+// has option 0x02 and a marker byte before each key (0x80 value, 0x00 NULL). Both are written,
+// kept through changes and read again after reopening.
+TEST_F(CdxIndexTest, IntegerAndNullableKeysInTheFamilysForm) {
+    makeTable("id I, name C(6) NULL, qty N(4,0) NULL, code C(3)");
+    index_->createTag({"ID", "id", "", false, false, false});
+    index_->createTag({"NAME", "name", "", false, false, false});
+    index_->createTag({"QTY", "qty", "", false, false, false});
+    index_->createTag({"CODE", "code", "", false, false, false});
+    add({{"id", Value::integer(5)}, {"name", Value::character("bb")}, {"qty", Value::numeric(2)}});
+    add({{"id", Value::integer(-2)}, {"name", Value::null()}, {"qty", Value::null()}});
+    add({{"id", Value::integer(70000)},
+         {"name", Value::character("aa")},
+         {"qty", Value::numeric(-1)}});
+    change(1, {{"id", Value::integer(-2147483647 - 1)}});
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened);
+        if (reopened) reopen(Access::Shared);
+        const struct {
+            const char* tag;
+            std::size_t keyLength;
+            bool nullable;
+            std::vector<std::string> keys;  // hex, in order
+            std::vector<std::uint32_t> recnos;
+        } rows[] = {
+            {"ID", 4, false, {"00000000", "7ffffffe", "80011170"}, {1, 2, 3}},
+            {"NAME", 7, true, {"00000000000000", "80616120202020", "80626220202020"}, {2, 3, 1}},
+            {"QTY",
+             9,
+             true,
+             {"000000000000000000", "80400fffffffffffff", "80c000000000000000"},
+             {2, 3, 1}},
+            {"CODE", 3, false, {"202020", "202020", "202020"}, {1, 2, 3}},
+        };
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.tag);
+            const CdxTag& t = index_->requireTag(r.tag);
+            EXPECT_EQ(t.header().keyLength, r.keyLength);
+            EXPECT_EQ(t.header().nullable(), r.nullable);
+            EXPECT_EQ(t.format().nullable, r.nullable);
+            const auto entries = walk(r.tag);
+            std::vector<std::string> keys;
+            for (const auto& e : entries)
+                keys.push_back(hex(e.first));
+            EXPECT_EQ(keys, r.keys);
+            EXPECT_EQ(recnos(entries), r.recnos);
+        }
+        EXPECT_TRUE(index_->check().empty());
+    }
+    CdxOrder byId(*index_, index_->requireTag("ID"));
+    EXPECT_EQ(byId.seek(Value::integer(70000), true).recno, 3u);
+    CdxOrder byName(*index_, index_->requireTag("NAME"));
+    EXPECT_EQ(byName.seek(Value::character("a"), false).recno, 3u);
+    EXPECT_EQ(cdxKeyText(index_->requireTag("NAME").format(), std::string(7, '\0')), ".NULL.");
+    EXPECT_EQ(cdxKeyText(index_->requireTag("ID").format(), std::string("\x7f\xff\xff\xfe", 4)),
+              "-2");
 }
 
 // A tag the engine cannot keep right leaves the table usable: it opens, other tags work, the

@@ -206,8 +206,8 @@ CdxNode decodeCdxNode(const unsigned char* page, std::uint32_t offset, std::size
     CdxNode node;
     node.offset = offset;
     node.keyLength = keyLength;
-    node.attributes = bytes::le16(page);
-    if (node.attributes > 3) damaged(offset, "unbekannte Knotenart");
+    // Only bits 0-1 give the node's kind; other writers set more (7 is common): ignored.
+    node.attributes = bytes::le16(page) & (cdxattr::kRoot | cdxattr::kLeaf);
     node.left = bytes::le32(page + 4);
     node.right = bytes::le32(page + 8);
     const std::size_t count = bytes::le16(page + 2);

@@ -10,7 +10,8 @@
 // Node header (every node):
 // | off | size | meaning                                                          |
 // |-----|------|------------------------------------------------------------------|
-// | 0   | 2    | attributes LE: 1 root, 2 leaf (3 = root leaf), 0 interior         |
+// | 0   | 2    | attributes LE: bit 0 root, bit 1 leaf (3 = root leaf, 0 interior) |
+// |     |      | other bits are set by some writers and ignored; written as 0     |
 // | 2   | 2    | number of keys LE                                                |
 // | 4   | 4    | left sibling offset LE, 0xFFFFFFFF none                          |
 // | 8   | 4    | right sibling offset LE, 0xFFFFFFFF none                         |

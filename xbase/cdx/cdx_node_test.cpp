@@ -7,8 +7,8 @@
 #include <random>
 
 #include "xbase/base/byte_order.h"
-#include "xbase/cdx/cdx_key.h"
 #include "xbase/base/error.h"
+#include "xbase/cdx/cdx_key.h"
 
 namespace xbase {
 namespace {
@@ -118,6 +118,30 @@ TEST(CdxNodeTest, InteriorRoundTripAndCapacity) {
     EXPECT_FALSE(cdxNodeFits(n, ' '));
 }
 
+TEST(CdxNodeTest, AttributeBitsBeyondRootAndLeafAreIgnored) {
+    const CdxNode n = leafOf(10, {{pad("ALPHA", 10), 1}, {pad("BETA", 10), 2}});
+    unsigned char page[kCdxPageSize];
+    ASSERT_TRUE(encodeCdxNode(n, ' ', page));
+    const struct {
+        std::uint16_t stored;
+        bool root, leaf;
+    } rows[] = {
+        {2, false, true}, {3, true, true}, {6, false, true}, {7, true, true}, {0xFF07, true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        bytes::putLe16(page, r.stored);
+        const CdxNode got = decodeCdxNode(page, 1024, 10, ' ');
+        EXPECT_EQ(got.root(), r.root);
+        EXPECT_EQ(got.leaf(), r.leaf);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got.recnos[1], 2u);
+        unsigned char again[kCdxPageSize];
+        ASSERT_TRUE(encodeCdxNode(got, ' ', again));
+        EXPECT_EQ(bytes::le16(again), got.attributes);  // written back as its kind alone
+        EXPECT_LE(got.attributes, 3);
+    }
+}
+
 TEST(CdxNodeTest, DamagedPagesGiveAnError) {
     CdxNode n = leafOf(10, {{pad("ALPHA", 10), 1}, {pad("BETA", 10), 2}});
     unsigned char good[kCdxPageSize];
@@ -130,7 +154,6 @@ TEST(CdxNodeTest, DamagedPagesGiveAnError) {
     const Damage cases[] = {
         {"key count larger than the node", 2, 400},
         {"key count whose keys run past the pool", 2, 120},
-        {"unknown attributes", 0, 9},
         {"bit widths that do not add up", 22, 0x0F0F},
     };
     for (const Damage& d : cases) {

@@ -31,8 +31,8 @@ bool CdxTag::keyOf(CdxRecordContext& ctx, const std::string& record, std::uint32
     ctx.setRecord(record, recno);
     if (for_ && !for_->evaluateCondition(ctx)) return false;
     const Value& v = key_->evaluate(ctx);
-    // How other programs store NULL keys is not settled; a NULL is refused, never guessed.
-    if (v.isNull())
+    // Only a nullable tag has a key for NULL (its marker byte 0x00).
+    if (v.isNull() && !format_.nullable)
         throw Error(err::kTypeMismatch,
                     "Tag " + messageText(name_) + ": NULL-Werte können nicht indiziert werden");
     cdxEncodeKey(format_, v, key);
@@ -43,6 +43,12 @@ CdxKeyFormat CdxTag::formatOf(const Expression& key, CdxRecordContext& ctx,
                               const std::string& blankRecord) {
     ctx.setRecord(blankRecord, 0);
     return cdxFormatFor(key.evaluate(ctx));
+}
+
+bool CdxTag::yieldsNull(const Expression& key, CdxRecordContext& ctx,
+                        const std::string& nullRecord) {
+    ctx.setRecord(nullRecord, 0);
+    return key.evaluate(ctx).isNull();
 }
 
 }  // namespace xbase

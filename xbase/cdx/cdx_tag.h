@@ -2,8 +2,8 @@
 //
 // A tag is owned by the `CdxIndex` that read it from the tag directory. `keyOf` evaluates
 // the key of a record (false when the FOR clause leaves the record out), in the format the
-// header and the key expression's type give (cdx_key.h); a NULL key is refused with Error 9
-// (the key form other programs use for NULL is not settled). Used by one thread at a time.
+// header and the key expression's type give (cdx_key.h); a NULL key is stored in a nullable
+// tag (option 0x02) and refused with Error 9 by any other. Used by one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,10 @@ class CdxTag {
     // The key format a key expression calls for, from its value on a blank record.
     static CdxKeyFormat formatOf(const Expression& key, CdxRecordContext& ctx,
                                  const std::string& blankRecord);
+    // Whether the key expression gives NULL on nullRecord (every nullable field NULL): then
+    // the tag is nullable.
+    static bool yieldsNull(const Expression& key, CdxRecordContext& ctx,
+                           const std::string& nullRecord);
 
   private:
     std::string name_;

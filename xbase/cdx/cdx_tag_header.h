@@ -7,8 +7,9 @@
 // | 4       | 4    | free page list head LE, 0 or 0xFFFFFFFF empty (file header only) |
 // | 8       | 4    | change counter BE (file header only)                             |
 // | 12      | 2    | key length LE (1..240)                                           |
-// | 14      | 1    | options: 0x01 unique, 0x04 candidate, 0x08 FOR clause, 0x20      |
-// |         |      | compact, 0x40 compound, 0x80 structure (the directory)           |
+// | 14      | 1    | options: 0x01 unique, 0x02 nullable keys (one marker byte more), |
+// |         |      | 0x04 candidate, 0x08 FOR clause, 0x20 compact, 0x40 compound,    |
+// |         |      | 0x80 structure (the directory)                                   |
 // | 15      | 1    | signature 1                                                      |
 // | 502     | 2    | 0 ascending, 1 descending LE                                     |
 // | 504     | 2    | position of the FOR expression in the pool LE                    |
@@ -31,6 +32,7 @@ inline constexpr std::size_t kCdxHeaderSize = 1024;
 
 namespace cdxopt {
 inline constexpr std::uint8_t kUnique = 0x01;
+inline constexpr std::uint8_t kNullable = 0x02;
 inline constexpr std::uint8_t kCandidate = 0x04;
 inline constexpr std::uint8_t kFor = 0x08;
 inline constexpr std::uint8_t kCompact = 0x20;
@@ -50,6 +52,7 @@ struct CdxTagHeader {
 
     bool unique() const { return (options & cdxopt::kUnique) != 0; }
     bool candidate() const { return (options & cdxopt::kCandidate) != 0; }
+    bool nullable() const { return (options & cdxopt::kNullable) != 0; }
 };
 
 // `where` names the header in messages (a tag name or "Dateikopf").

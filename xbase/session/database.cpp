@@ -86,4 +86,61 @@ std::string Database::name() const {
     return baseAlias(path());
 }
 
+namespace {
+
+std::string trimmedText(Table& t, const std::string& rec, const Field* f) {
+    if (!f) return {};
+    Value v;
+    t.getValue(rec, *f, v);
+    if (!v.isCharacter()) return {};
+    std::string text = v.text();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
+std::int64_t integerOf(Table& t, const std::string& rec, const Field* f) {
+    if (!f) return -1;
+    Value v;
+    t.getValue(rec, *f, v);
+    return v.isNumber() ? static_cast<std::int64_t>(v.asDouble()) : -1;
+}
+
+bool containsNoCase(std::string_view text, std::string_view part) {
+    return !part.empty() && upperAscii(text).find(upperAscii(part)) != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> Database::longFieldNames(const std::string& tablePath) {
+    const TableStructure& s = table_->structure();
+    const Field* id = s.find("OBJECTID");
+    const Field* parent = s.find("PARENTID");
+    const Field* type = s.find("OBJECTTYPE");
+    const Field* name = s.find("OBJECTNAME");
+    const Field* property = s.find("PROPERTY");
+    const std::string file = pathName(tablePath);
+    std::string base = file.substr(0, file.rfind('.'));
+    for (char& c : base)
+        if (c == ' ') c = '_';
+    std::int64_t tableId = -1;
+    std::vector<std::string> names;
+    std::string rec;
+    const std::uint32_t count = table_->recordCount(true);
+    for (std::uint32_t r = 1; r <= count && table_->readRecord(r, rec, true); ++r) {
+        if (table_->isDeleted(rec)) continue;
+        const std::string kind = trimmedText(*table_, rec, type);
+        if (tableId < 0 && equalsNoCase(kind, "Table")) {
+            if (equalsNoCase(trimmedText(*table_, rec, name), base) ||
+                containsNoCase(trimmedText(*table_, rec, property), file))
+                tableId = integerOf(*table_, rec, id);
+        } else if (tableId >= 0 && equalsNoCase(kind, "Field") &&
+                   integerOf(*table_, rec, parent) == tableId) {
+            names.push_back(trimmedText(*table_, rec, name));
+        }
+    }
+    table_->takeWarnings();  // a bad memo of the container only hides that one name
+    return names;
+}
+
 }  // namespace xbase

@@ -9,10 +9,18 @@
 // container starts with: the database itself, its transaction log and the three stored
 // procedure entries. The .DCX is created as an empty compound index (its tag directory only).
 // A `Database` owns its open table; the session owns the current `Database`.
+//
+// A table of a container (its header's backlink names the .DBC) has field names of at most
+// 10 characters in its header; the container holds the long ones, which expressions (tag
+// keys among them) use. The container's "Table" record of that table is the one whose name
+// is the table file's base name (blanks as underscores) or whose PROPERTY memo holds the file
+// name; its "Field" records (PARENTID = the table's OBJECTID) give the long names in field
+// order.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xbase/file/file.h"
 #include "xbase/table/table.h"
@@ -31,6 +39,9 @@ class Database {
     // The name: the file's base name, upper case.
     std::string name() const;
     Table& table() { return *table_; }
+    // The long field names of the table at tablePath, in field order; empty when the
+    // container does not list that table.
+    std::vector<std::string> longFieldNames(const std::string& tablePath);
 
   private:
     explicit Database(std::unique_ptr<Table> table) : table_(std::move(table)) {}

@@ -3,13 +3,30 @@
 #include <climits>
 #include <cstdlib>
 
-#include "xbase/session/cdx_work_area.h"
-#include "xbase/session/database.h"
 #include "xbase/base/error.h"
 #include "xbase/file/path_util.h"
+#include "xbase/session/cdx_work_area.h"
+#include "xbase/session/database.h"
 
 namespace xbase {
 namespace {
+
+// A table of a database container learns its long field names from the container named by
+// its backlink (relative to the table's folder, Windows separators allowed).
+void applyLongNames(FileSystem& fs, Table& table, std::chrono::milliseconds retry) {
+    std::string link = table.structure().backlink;
+    if (link.empty()) return;
+    for (char& c : link)
+        if (c == '\\') c = '/';
+    const std::string dbc = link.front() == '/' ? link : pathFolder(table.path()) + link;
+    try {
+        auto db = Database::open(fs, dbc, Access::ReadOnly, retry);
+        table.setLongNames(db->longFieldNames(table.path()));
+    } catch (const Error&) {
+        // Without its container (missing, locked, damaged) the table still opens with its
+        // short names; a tag that needs a long name is then refused, naming that name.
+    }
+}
 
 std::string canonical(const std::string& path) {
     char buf[PATH_MAX];
@@ -46,6 +63,7 @@ WorkArea& Session::use(const std::string& path, std::string alias, Access access
     }
     if (heldExclusive && access == Access::Shared) access = Access::Exclusive;
     auto table = Table::open(*fs_, *found, access, settings_.retry, heldExclusive);
+    applyLongNames(*fs_, *table, settings_.retry);
     std::size_t slot = 0;
     while (slot < areas_.size() && areas_[slot])
         ++slot;

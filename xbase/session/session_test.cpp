@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "xbase/base/byte_order.h"
-#include "xbase/session/database.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
-#include "xbase/table/field_list.h"
+#include "xbase/session/cdx_work_area.h"
+#include "xbase/session/database.h"
 #include "xbase/session/test_support.h"
+#include "xbase/table/field_list.h"
 
 namespace xbase {
 namespace {
@@ -349,6 +351,62 @@ TEST_F(SessionTest, DatabaseContainerIsCreatedOpenedAndCurrent) {
     EXPECT_EQ(v.text().substr(0, 14), "TransactionLog");
     numbers("plain.dbf", 1);
     EXPECT_EQ(errorOf([&] { s.openDatabase(path("plain.dbf")); }), err::kNotATable);
+}
+
+// A table of a database container: its header has short names, the container the long ones
+// that tag keys and other expressions use. The container's table name may differ from the
+// file name (blanks as underscores).
+TEST_F(SessionTest, LongFieldNamesOfADatabaseContainerResolveInTagsAndExpressions) {
+    PosixFileSystem fs;
+    CreateOptions o;
+    o.layout = Layout::Vfp;
+    const std::string table = path("artikel stamm.dbf");
+    Table::create(fs, table, parseFieldList("ARTIKELNUM C(6), BEZEICHNUN C(10), MENGE N(4,0)"), o);
+    std::string bytes = slurp(table);
+    const std::string link = "lager.dbc";
+    bytes.replace(32 + 3 * 32 + 1, link.size(), link);
+    spit(table, bytes);
+    {
+        Session s;
+        Database& db = s.createDatabase(path("Lager.dbc"));
+        Table& t = db.table();
+        const TableStructure& st = t.structure();
+        auto add = [&](int id, int parent, const char* type, const char* name) {
+            std::string rec = t.blankRecord();
+            t.setValue(rec, *st.find("OBJECTID"), Value::integer(id));
+            t.setValue(rec, *st.find("PARENTID"), Value::integer(parent));
+            t.setValue(rec, *st.find("OBJECTTYPE"), Value::character(std::string_view(type)));
+            t.setValue(rec, *st.find("OBJECTNAME"), Value::character(std::string_view(name)));
+            t.append(rec);
+        };
+        add(6, 1, "Table", "andere");
+        add(7, 6, "Field", "andersfeld");
+        add(8, 1, "Table", "artikel_stamm");
+        for (const char* f : {"artikelnummer", "bezeichnung", "menge"})
+            add(9, 8, "Field", f);
+    }
+    {
+        Session s;
+        WorkArea& a = s.use(table, "stamm", Access::Exclusive);
+        EXPECT_EQ(a.structure().fields[0].longName, "artikelnummer");
+        a.append({{"artikelnummer", Value::character(std::string_view("B2"))},
+                  {"MENGE", Value::numeric(1)}});
+        a.append({{"ARTIKELNUM", Value::character(std::string_view("A1"))},
+                  {"menge", Value::numeric(2)}});
+        a.indexes().createTag({"NR", "artikelnummer", "menge > 0", false, false, false});
+        EXPECT_EQ(
+            Expression::parse("stamm.artikelnummer + bezeichnung").evaluate(s).text().substr(0, 2),
+            "A1");
+    }
+    Session s;
+    WorkArea& a = s.use(table, "stamm", Access::ReadOnly);
+    a.indexes().setOrder("NR");
+    EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{2, 1}));
+    // Without its container the table opens with its short names; the tag is refused.
+    s.closeAll();
+    std::filesystem::remove(path("Lager.dbc"));
+    WorkArea& b = s.use(table, "stamm", Access::ReadOnly);
+    EXPECT_EQ(errorOf([&] { b.indexes().setOrder("NR"); }), err::kIndexCorrupt);
 }
 
 TEST_F(SessionTest, AppendsOfAnotherSessionBecomeVisibleWhenNavigationReachesThem) {

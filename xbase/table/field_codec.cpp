@@ -295,4 +295,11 @@ std::string blankRecord(const TableStructure& s) {
     return r;
 }
 
+std::string nullRecord(const TableStructure& s) {
+    std::string r = blankRecord(s);
+    for (const Field& f : s.fields)
+        if (f.nullBit >= 0) setFieldNull(s, f, r.data(), true);
+    return r;
+}
+
 }  // namespace xbase

@@ -42,6 +42,8 @@ void setMemoBlock(const TableStructure& s, const Field& f, char* record, std::ui
 // The record of APPEND BLANK: blanks in text-like fields, zeros in binary ones, varlength bits
 // set with length 0; nullable fields are empty, not null (null values are asked for).
 std::string blankRecord(const TableStructure& s);
+// A blank record with every nullable field NULL.
+std::string nullRecord(const TableStructure& s);
 
 // Number formatting of N and F fields: right-justified in width with the given decimals,
 // rounded half away from zero; false when it does not fit.

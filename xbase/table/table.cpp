@@ -81,6 +81,15 @@ void Table::openMemo(FileSystem& fs) {
                            access_ == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
 }
 
+void Table::setLongNames(const std::vector<std::string>& names) {
+    std::vector<Field*> user;
+    for (Field& f : s_.fields)
+        if (!f.system()) user.push_back(&f);
+    if (names.size() != user.size()) return;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        user[i]->longName = names[i];
+}
+
 bool Table::claimExclusive() {
     if (!sameProcessExclusive_) return true;
     if (!file_->tryLock(lockpos::kTableOpen, 1, LockKind::Exclusive)) return false;

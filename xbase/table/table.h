@@ -81,6 +81,9 @@ class Table {
     Table& operator=(const Table&) = delete;
 
     const TableStructure& structure() const { return s_; }
+    // The long names the owning database container gives the user fields, in field order
+    // (ignored unless there is one per user field).
+    void setLongNames(const std::vector<std::string>& names);
     const std::string& path() const { return path_; }
     Access access() const { return access_; }
     bool shared() const { return access_ != Access::Exclusive && !sameProcessExclusive_; }

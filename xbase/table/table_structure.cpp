@@ -143,7 +143,10 @@ const Field* TableStructure::find(std::string_view name) const {
 
 int TableStructure::indexOf(std::string_view name) const {
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (!fields[i].system() && equalsNoCase(fields[i].name, name)) return static_cast<int>(i);
+        if (!fields[i].system() &&
+            (equalsNoCase(fields[i].name, name) ||
+             (!fields[i].longName.empty() && equalsNoCase(fields[i].longName, name))))
+            return static_cast<int>(i);
     return -1;
 }
 

@@ -72,7 +72,8 @@ inline constexpr char kLiveMark = ' ';
 inline constexpr char kDeletedMark = '*';
 
 struct Field {
-    std::string name;  // as stored, upper case by convention
+    std::string name;      // as stored, upper case by convention
+    std::string longName;  // the name in the owning database container, or ""
     char type = 'C';
     std::uint32_t offset = 0;  // in the record; the deletion flag is byte 0
     std::uint8_t length = 0;
@@ -111,7 +112,8 @@ struct TableStructure {
     bool hasMemoFields() const;
     // Memo pointers: 4-byte binary (VFP) or 10 ASCII digits.
     bool binaryMemoPointers() const { return isVfp(); }
-    // The field by name (case-insensitive), system fields excluded.
+    // The field by name (case-insensitive; the stored or the long name), system fields
+    // excluded.
     const Field* find(std::string_view name) const;
     int indexOf(std::string_view name) const;
     // Fields a user sees (without _NullFlags).

@@ -81,22 +81,31 @@ with tempfile.TemporaryDirectory() as d:
         rc, out, err = run("check", table)
         expect(f"check after reindex on {what}: {rc} {out}", rc == 0)
 
-# A NULL in an indexed field is refused before anything is written: the table keeps its
-# records and its index stays whole.
+# A tag on a nullable field is nullable: its keys carry the marker byte, NULL sorts first.
+# A NULL in a tag that is not nullable is refused before anything is written: the table
+# keeps its records and its index stays whole.
 with tempfile.TemporaryDirectory() as d:
     table = os.path.join(d, "nulls.dbf")
-    run("create", table, "--fields", "c C(4) NULL")
+    run("create", table, "--fields", "c C(4) NULL, n N(2,0)")
     run("index", table, "--tag", "C", "--on", "c")
-    run("append", table, "c=ab")
+    run("index", table, "--tag", "NOTNULL", "--on", "IIF(n = 9, .NULL., 'x')")
+    for v in ("c=ab", "c=.NULL.", "c=aa"):
+        rc, out, err = run("append", table, v)
+        expect(f"append {v}: {rc} {err}", rc == 0)
+    rc, out, err = run("tags", table)
+    expect(f"nullable tag one byte longer: {out}", "C\tc\t\tC5\n" in out and "NOTNULL\t" in out and "\tC1\n" in out)
+    rc, out, err = run("list", table, "--order", "C", "--fields", "c")
+    expect(f"NULL first in a nullable tag: {rc} {out} {err}",
+           rc == 0 and out.splitlines()[1:] == ["2\t.NULL.", "3\taa", "1\tab"])
+    rc, out, err = run("seek", table, "C", "ab")
+    expect(f"seek in a nullable tag: {rc} {out}", rc == 0 and out == "1\n")
     before = open(table, "rb").read()
-    rc, out, err = run("append", table, "c=.NULL.")
+    rc, out, err = run("append", table, "c=zz", "n=9")
     expect(f"NULL key refused: {rc} {err}",
-           rc == 1 and err == "xbase: Tag C: NULL-Werte können nicht indiziert werden (Fehler 9)\n")
+           rc == 1 and err == "xbase: Tag NOTNULL: NULL-Werte können nicht indiziert werden (Fehler 9)\n")
     expect("NULL key: table changed", open(table, "rb").read() == before)
     rc, out, err = run("check", table)
     expect(f"check after a refused NULL: {rc} {out} {err}", rc == 0)
-    rc, out, err = run("list", table, "--order", "C")
-    expect(f"list --order after a refused NULL: {rc} {out} {err}", rc == 0 and out.splitlines()[1:] == ["1\tab"])
 
 for f in failures:
     print("FAIL:", f)
