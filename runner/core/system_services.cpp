@@ -3,11 +3,18 @@
 #include <unistd.h>
 
 #include "runner/core/port_list.h"
+#include "runner/core/region_data.h"
 #include "runner/core/runner_context.h"
+#include "runner/util/desktop_links.h"
 #include "runner/util/directory_check.h"
+#include "runner/util/env_string.h"
+#include "runner/util/host_address.h"
+#include "runner/util/machine_properties.h"
 #include "runner/util/printers.h"
 #include "runner/util/registry_keys.h"
 #include "runner/util/serial_ports.h"
+#include "runner/util/session_end.h"
+#include "runner/util/sounds.h"
 #include "xbase/base/error.h"
 
 namespace portiva {
@@ -28,6 +35,11 @@ const std::string& text(const Args& a, std::size_t i) {
 bool flag(const Args& a, std::size_t i, bool fallback = false) {
     const Value* v = a.get(i);
     return v && v->isLogical() ? v->logical() : fallback;
+}
+// A text argument; a missing one or one of another type gives the default.
+std::string optText(const Args& a, std::size_t i, const std::string& fallback = {}) {
+    const Value* v = a.get(i);
+    return v && v->isCharacter() ? v->text() : fallback;
 }
 Value whole(double n) {
     return Value::numeric(n, 0);
@@ -94,6 +106,64 @@ void registerPortFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
           [](const Args& a, EvalContext&) { return Value::logical(PrnInstalled(text(a, 0))); });
 }
 
+void registerProcessFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    r.add("LaunchApp", 1, 4, [&ctx](const Args& a, EvalContext&) {
+        if (!a[0].isCharacter()) return whole(-1);
+        const std::string dir = optText(a, 1);
+        return whole(ctx.system().launcher.LaunchApp(
+            a[0].text(), dir.empty() ? dir : ctx.drives().map().mapPath(dir), optText(a, 2),
+            flag(a, 3), ctx.ui()));
+    });
+    r.add("Peek_Win_Msgs", 0, 0, [&ctx](const Args&, EvalContext&) {
+        ctx.ui().processEvents();
+        return Value::logical(true);
+    });
+    r.add("Close_Windows", 1, 1, [&ctx](const Args& a, EvalContext&) {
+        Close_Windows(ctx.system(), optText(a, 0));
+        return Value::logical(true);
+    });
+    r.add("GetWmiProperty", 2, 2, [&ctx](const Args& a, EvalContext&) {
+        return Value::character(GetWmiProperty(ctx.system(), text(a, 0), text(a, 1)));
+    });
+    r.add("IPNumFromName", 1, 1, [](const Args& a, EvalContext&) {
+        return Value::character(IPNumFromName(optText(a, 0)));
+    });
+    r.add("ExpEnvString", 1, 1, [](const Args& a, EvalContext&) {
+        return Value::character(ExpEnvString(optText(a, 0)));
+    });
+    r.add("IsAdmin", 0, 0, [](const Args&, EvalContext&) { return Value::logical(IsAdmin()); });
+}
+
+void registerDesktopFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    r.add("GoUrl", 1, 4, [&ctx](const Args& a, EvalContext&) {
+        return whole(GoUrl(ctx.ui(), ctx.drives().map(), optText(a, 0), optText(a, 1, "OPEN"),
+                           optText(a, 2, ctx.globals().tmpdir)));
+    });
+    r.add("ShowEmail", 3, 3, [&ctx](const Args& a, EvalContext&) {
+        ShowEmail(ctx.ui(), ctx.drives().map(), optText(a, 0), optText(a, 1), optText(a, 2),
+                  ctx.globals().tmpdir);
+        return Value::logical(true);
+    });
+    r.add("Play_Sound", 1, 1, [&ctx](const Args& a, EvalContext&) {
+        Play_Sound(ctx.system(), ctx.drives().map(), optText(a, 0), ctx.globals().sysdir);
+        return Value::logical(true);
+    });
+}
+
+void registerRegionFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    r.add("SetDecimalPoint", 0, 0, [&ctx](const Args&, EvalContext&) {
+        SetDecimalPoint(ctx);
+        return Value::logical(true);
+    });
+    r.add("GetRegionData", 2, 2, [](const Args& a, EvalContext&) {
+        return Value::character(
+            GetRegionData(static_cast<int>(number(a, 0, -1)), static_cast<int>(number(a, 1, -1))));
+    });
+    r.add("GetUserRegionData", 1, 1, [](const Args& a, EvalContext&) {
+        return Value::character(GetUserRegionData(static_cast<int>(number(a, 0, -1))));
+    });
+}
+
 }  // namespace
 
 RegistryKeys registryKeys(RunnerContext& ctx) {
@@ -112,6 +182,9 @@ void registerSystemFunctions(xbase::FunctionRegistry& registry, RunnerContext& c
     registerDriveFunctions(registry, context);
     registerRegistryFunctions(registry, context);
     registerPortFunctions(registry, context);
+    registerProcessFunctions(registry, context);
+    registerDesktopFunctions(registry, context);
+    registerRegionFunctions(registry, context);
 }
 
 }  // namespace portiva

@@ -3,22 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "runner/core/runner_context.h"
-#include "tests/support/test_installation.h"
 #include "runner/util/fake_system.h"
 #include "runner/util/program_run.h"
 #include "runner/util/recording_user_interface.h"
+#include "tests/support/test_installation.h"
 #include "xbase/expr/expr_compiled.h"
 #include "xbase/expr/expr_format.h"
 
 namespace portiva {
 namespace {
 
+using namespace std::string_literals;
+using samples::TestInstallation;
 using testing::FakeSystem;
 using testing::RecordingCommandRunner;
-using samples::TestInstallation;
 
 class SystemServicesTest : public ::testing::Test {
   protected:
@@ -31,6 +33,7 @@ class SystemServicesTest : public ::testing::Test {
         o.systemRoot = sys_.root();
         auto commands = std::make_unique<RecordingCommandRunner>();
         calls_ = commands->calls;
+        runner_ = commands.get();
         o.commands = std::move(commands);
         auto ui = std::make_unique<RecordingUserInterface>();
         ui_ = ui.get();
@@ -46,6 +49,7 @@ class SystemServicesTest : public ::testing::Test {
     TestInstallation inst_;
     FakeSystem sys_;
     std::shared_ptr<std::vector<RecordingCommandRunner::Call>> calls_;
+    RecordingCommandRunner* runner_ = nullptr;
     RecordingUserInterface* ui_ = nullptr;
     std::unique_ptr<RunnerContext> ctx_;
 };
@@ -124,6 +128,67 @@ TEST_F(SystemServicesTest, PortListWithCom1AndCom3) {
     EXPECT_EQ(eval("RECCOUNT('PortList')"), "1");
     EXPECT_EQ(eval("SEEK(1, 'PortList', 'nport')"), ".T.");
     EXPECT_EQ(eval("PortList.cport"), "COM1   ");
+}
+
+TEST_F(SystemServicesTest, ProcessesDesktopAndRegionInExpressions) {
+    sys_.write("/proc/sys/kernel/hostname", "kasse03\n");
+    start("");
+    const std::pair<const char*, std::string> cases[] = {
+        {"LaunchApp('sh -c \"exit 3\"', '', 'minimized')", "3"},
+        {"LaunchApp(42)", "-1"},
+        {"LaunchApp('sh -c \"exit 3\"', .NULL., 7, .T.)", "0"},  // wrong kinds: defaults
+        {"IPNumFromName('localhost')", "127.0.0.1"},
+        {"GetWmiProperty('Win32_ComputerSystem', 'Name')", "KASSE03"},
+        {"GetWmiProperty('Win32_Fan', 'Name')", "?"},
+        {"GoUrl('')", "-1"},
+        {"GoUrl('https://example.org')", "42"},
+        {"ShowEmail('a@b.de', 'Hallo Welt', 'x')", ".T."},
+        {"Play_Sound('5')", ".T."},
+        {"Close_Windows('99')", ".T."},
+        {"Peek_Win_Msgs()", ".T."},
+        {"GetRegionData(1031, 14)", ",\0"s},
+        {"LEN(GetRegionData(1031, 31))", "9"},
+        {"GetRegionData(1033, 15)", ",\0"s},
+        {"GetRegionData(1031, 20)", "\x80\0"s},
+        {"GetRegionData(9999, 14)", ""},
+        {"GetRegionData(1031, 99)", ""},
+    };
+    for (const auto& [expr, value] : cases)
+        EXPECT_EQ(eval(expr), value) << expr;
+    EXPECT_EQ(ui_->texts("url"),
+              (std::vector<std::string>{"https://example.org",
+                                        "mailto:a@b.de?Subject=Hallo Welt&Body=x"}));
+    EXPECT_TRUE(calls_->empty());  // no sound file 5.WAV, no valid mode
+}
+
+TEST_F(SystemServicesTest, DecimalPointFromTheKeyboardLanguage) {
+    start("");
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    ::unsetenv("DISPLAY");
+    const std::pair<const char*, const char*> languages[] = {
+        {"de_DE.UTF-8", ",."}, {"de_AT.UTF-8", ",."}, {"es_ES", ",."},
+        {"de_CH.UTF-8", ".'"}, {"en_US.UTF-8", ".,"}, {"C", ".,"},
+    };
+    for (const auto& [lang, marks] : languages) {
+        ::setenv("LC_ALL", lang, 1);
+        eval("SetDecimalPoint()");
+        EXPECT_EQ(ctx_->globals().gcdecimalsep + ctx_->globals().gcthousandsep, marks) << lang;
+        EXPECT_EQ(ctx_->evalSettings().point, marks[0]) << lang;
+    }
+    ::unsetenv("LC_ALL");
+    // With a display the X keyboard map decides.
+    ::setenv("DISPLAY", ":99", 1);
+    runner_->answer = [](const RecordingCommandRunner::Call&) {
+        return ProgramResult{true, true, 0, "rules:      evdev\nlayout:     ch,de\n"};
+    };
+    eval("SetDecimalPoint()");
+    EXPECT_EQ(calls_->back().argv, (std::vector<std::string>{"setxkbmap", "-query"}));
+    EXPECT_EQ(ctx_->globals().gcdecimalsep + ctx_->globals().gcthousandsep, ".'");
+    if (saved.empty())
+        ::unsetenv("DISPLAY");
+    else
+        ::setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace

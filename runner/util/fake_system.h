@@ -39,6 +39,10 @@ class RecordingCommandRunner : public CommandRunner {
         return answer(calls->back()).started;
     }
 
+    // Programs the fake system has; every one unless the test says otherwise.
+    std::function<bool(const std::string&)> installed = [](const std::string&) { return true; };
+    bool available(const std::string& program) override { return installed(program); }
+
     // Shared so that the test keeps seeing the calls after handing the runner away.
     std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
 };

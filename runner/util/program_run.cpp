@@ -32,14 +32,6 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
     return env;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& words) {
-    std::vector<char*> out;
-    for (std::string& w : words)
-        out.push_back(w.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 // Reads the pipe until it closes or the deadline passes; false on time-out.
 bool drain(int fd, std::string& out, std::chrono::steady_clock::time_point deadline) {
     char buf[4096];
@@ -59,6 +51,21 @@ bool drain(int fd, std::string& out, std::chrono::steady_clock::time_point deadl
 }
 
 }  // namespace
+
+std::vector<char*> wordPointers(std::vector<std::string>& words) {
+    std::vector<char*> out;
+    for (std::string& w : words)
+        out.push_back(w.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+void reapFinished(std::vector<int>& pids) {
+    std::erase_if(pids, [](int pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
 
 std::optional<std::string> findProgram(const std::string& name) {
     if (name.empty()) return std::nullopt;
@@ -104,8 +111,8 @@ ProgramResult runProgramWithInput(const std::vector<std::string>& argv, const st
     std::vector<std::string> args = argv;
     args[0] = *program;
     std::vector<std::string> env = environmentWith(extraEnvironment);
-    auto argp = pointers(args);
-    auto envp = pointers(env);
+    auto argp = wordPointers(args);
+    auto envp = wordPointers(env);
     pid_t pid = 0;
     const int spawned =
         ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());

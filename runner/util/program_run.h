@@ -28,6 +28,12 @@ struct ProgramResult {
 ProgramResult runProgramWithInput(const std::vector<std::string>& argv, const std::string& input,
                                   const std::vector<std::string>& extraEnvironment, int timeoutMs);
 
+// The NULL-terminated pointer array of argv or environment words (which must outlive it).
+std::vector<char*> wordPointers(std::vector<std::string>& words);
+
+// Collects the processes of the list that have ended and removes them from it.
+void reapFinished(std::vector<int>& pids);
+
 // The standard output of the program when it ends by itself with exit code 0.
 std::optional<std::string> runProgram(const std::vector<std::string>& argv,
                                       const std::vector<std::string>& extraEnvironment,

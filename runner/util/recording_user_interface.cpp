@@ -50,6 +50,15 @@ void RecordingUserInterface::writeLine(const std::string& text) {
     record("line", text);
 }
 
+void RecordingUserInterface::processEvents() {
+    record("events", {});
+}
+
+bool RecordingUserInterface::openUrl(const std::string& url) {
+    record("url", url);
+    return !refuseUrls;
+}
+
 std::vector<std::string> RecordingUserInterface::texts(const std::string& kind) const {
     std::vector<std::string> out;
     for (const Call& c : calls_) {

@@ -16,7 +16,7 @@ namespace portiva {
 class RecordingUserInterface : public UserInterfacePort {
   public:
     struct Call {
-        std::string kind;  // "status", "clear", "message", "answer", "line"
+        std::string kind;  // "status", "clear", "message", "answer", "line", "events", "url"
         std::string text;
         std::string title;
         int type = 0;        // message box type, or the default button of an answer box
@@ -33,6 +33,10 @@ class RecordingUserInterface : public UserInterfacePort {
                   const std::vector<std::string>& captions, int defaultButton,
                   bool canClose) override;
     void writeLine(const std::string& text) override;
+    // Recorded as "events" and "url"; a URL is taken unless `refuseUrls` is set.
+    void processEvents() override;
+    bool openUrl(const std::string& url) override;
+    bool refuseUrls = false;
 
     void queueAnswer(int answer) { answers_.push_back(answer); }
     const std::vector<Call>& calls() const { return calls_; }

@@ -16,10 +16,7 @@ SpawnCommandRunner::~SpawnCommandRunner() {
 }
 
 void SpawnCommandRunner::reap() {
-    std::erase_if(started_, [](int pid) {
-        int status = 0;
-        return ::waitpid(pid, &status, WNOHANG) != 0;
-    });
+    reapFinished(started_);
 }
 
 ProgramResult SpawnCommandRunner::run(const std::vector<std::string>& argv,
@@ -35,10 +32,7 @@ bool SpawnCommandRunner::start(const std::vector<std::string>& argv) {
     if (!program) return false;
     std::vector<std::string> args = argv;
     args[0] = *program;
-    std::vector<char*> argp;
-    for (std::string& a : args)
-        argp.push_back(a.data());
-    argp.push_back(nullptr);
+    std::vector<char*> argp = wordPointers(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -50,6 +44,10 @@ bool SpawnCommandRunner::start(const std::vector<std::string>& argv) {
     if (r != 0) return false;
     started_.push_back(pid);
     return true;
+}
+
+bool SpawnCommandRunner::available(const std::string& program) {
+    return findProgram(program).has_value();
 }
 
 SystemAccess::SystemAccess(std::string rootPrefix, std::unique_ptr<CommandRunner> commands)

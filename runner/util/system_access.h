@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/util/launch_app.h"
 #include "runner/util/program_run.h"
 
 namespace portiva {
@@ -26,6 +27,8 @@ class CommandRunner {
                               int timeoutMs) = 0;
     // Starts the program and returns at once; false when it could not be started.
     virtual bool start(const std::vector<std::string>& argv) = 0;
+    // True when a program of that name is installed (found on PATH).
+    virtual bool available(const std::string& program) = 0;
 };
 
 // Runs the programs for real (program_run.h). Programs started without waiting are reaped
@@ -36,6 +39,7 @@ class SpawnCommandRunner : public CommandRunner {
     ProgramResult run(const std::vector<std::string>& argv, const std::string& input,
                       int timeoutMs) override;
     bool start(const std::vector<std::string>& argv) override;
+    bool available(const std::string& program) override;
 
   private:
     void reap();
@@ -55,6 +59,8 @@ class SystemAccess {
 
     // How long a mount command may take before it is given up (and killed).
     int mountTimeoutMs = 30'000;
+    // The programs started by `LaunchApp`.
+    Launcher launcher;
 
   private:
     std::string root_;

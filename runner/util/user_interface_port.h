@@ -1,7 +1,8 @@
 // The runner's one way to the user: status ("wait") window, message boxes, answer boxes and the
 // output lines of the main window.
 //
-// Procedures never talk to the window system themselves; they call this interface, which the
+// Procedures never talk to the window system themselves (nor to the desktop's default
+// programs); they call this interface, which the
 // application implements with Qt and tests with `RecordingUserInterface`. Texts are bytes in
 // Windows-1252; the Qt implementation converts them at its edge. An implementation belongs to
 // the runner's context and is used from the runner's one thread only.
@@ -61,6 +62,14 @@ class UserInterfacePort {
 
     // Appends a line to the output area of the main window.
     virtual void writeLine(const std::string& text) = 0;
+
+    // Serves the events that are waiting (repaints, timers, input), as a long wait does in
+    // steps; the default has no event loop to serve.
+    virtual void processEvents() {}
+
+    // Hands an address (a URL with its scheme: "https://…", "mailto:…", "file:///…") to the
+    // desktop's default program; true when one took it. The default has no desktop.
+    virtual bool openUrl(const std::string& /*url*/) { return false; }
 };
 
 }  // namespace portiva

@@ -123,5 +123,22 @@ TEST_F(EvalToolTest, ReadingChangesNothingInTheInstallation) {
     EXPECT_EQ(entries, 1u);
 }
 
+TEST_F(EvalToolTest, SystemServicesAreReachable) {
+    fs::create_directories(base_ + "work");
+    std::ofstream(base_ + "TILVERO.INI", std::ios::binary)
+        << "[DRIVES]\r\nW=" << base_ << "work\r\n";
+    const ToolRun r = evalHere({
+        "LaunchApp('sh -c \"pwd > ort.txt; exit 3\"', 'W:\\')",
+        "LaunchApp('portiva-gibt-es-nicht')",
+        "CheckDrive('W') > 0",  // the type of whatever holds the temporary folder
+        "CheckDrive('Q')",
+        "ChkFile('W:\\ORT.TXT')",
+        "ExpEnvString('%PORTIVA_PROBE%')",
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "3\n-1\n.T.\n-1\n.T.\n%PORTIVA_PROBE%\n");
+    EXPECT_EQ(readWholeFile(base_ + "work/ort.txt"), base_ + "work\n");
+}
+
 }  // namespace
 }  // namespace portiva
