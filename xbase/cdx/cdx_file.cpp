@@ -25,13 +25,13 @@ std::uint64_t roundUp(std::uint64_t v) {
 
 }  // namespace
 
-CdxFile::CdxFile(std::unique_ptr<File> file, bool shared, std::chrono::milliseconds retry)
-    : file_(std::move(file)), shared_(shared), retry_(retry) {}
+CdxFile::CdxFile(std::unique_ptr<File> file, bool shared, const LockSettings& locks)
+    : file_(std::move(file)), shared_(shared), locks_(locks) {}
 
 std::unique_ptr<CdxFile> CdxFile::open(FileSystem& fs, const std::string& path, bool writable,
-                                       bool shared, std::chrono::milliseconds retry) {
+                                       bool shared, const LockSettings& locks) {
     auto file = fs.open(path, writable ? OpenMode::ReadWrite : OpenMode::ReadOnly);
-    std::unique_ptr<CdxFile> f(new CdxFile(std::move(file), shared, retry));
+    std::unique_ptr<CdxFile> f(new CdxFile(std::move(file), shared, locks));
     if (f->file_->size() < kCdxHeaderSize) damaged(path, "Dateikopf fehlt");
     ReadScope scope(*f);
     f->readHeader(0, "Dateikopf");
@@ -39,8 +39,8 @@ std::unique_ptr<CdxFile> CdxFile::open(FileSystem& fs, const std::string& path, 
 }
 
 std::unique_ptr<CdxFile> CdxFile::create(FileSystem& fs, const std::string& path, bool shared,
-                                         std::chrono::milliseconds retry) {
-    std::unique_ptr<CdxFile> f(new CdxFile(fs.create(path), shared, retry));
+                                         const LockSettings& locks) {
+    std::unique_ptr<CdxFile> f(new CdxFile(fs.create(path), shared, locks));
     const unsigned char zero[kCdxHeaderSize] = {};
     f->file_->writeAt(0, zero, kCdxHeaderSize);  // a counter to read before the first scope
     UpdateScope scope(*f);
@@ -117,7 +117,7 @@ void CdxFile::UpdateScope::commit() {
 void CdxFile::begin(LockKind kind, bool locked) {
     readLocked_ = false;
     if (shared_ && locked) {
-        if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, retry_))
+        if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, locks_.retry))
             throw Error(err::kFileInUseByOther,
                         "Index " + path() + " wird von einem anderen benutzt");
         readLocked_ = true;
@@ -131,7 +131,7 @@ void CdxFile::begin(LockKind kind, bool locked) {
 // before are only good when no update finished in between.
 void CdxFile::beforeDiskRead() {
     if (!shared_ || readLocked_ || updateDepth_ > 0 || readDepth_ == 0) return;
-    if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, LockKind::Shared, retry_))
+    if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, LockKind::Shared, locks_.retry))
         throw Error(err::kFileInUseByOther, "Index " + path() + " wird von einem anderen benutzt");
     readLocked_ = true;
     const std::uint64_t before = generation_;

@@ -32,6 +32,7 @@
 #include "xbase/cdx/cdx_node.h"
 #include "xbase/cdx/cdx_tag_header.h"
 #include "xbase/file/file.h"
+#include "xbase/file/lock_settings.h"
 
 namespace xbase {
 
@@ -42,16 +43,16 @@ struct CdxStats {
 
 class CdxFile {
   public:
-    // Opens an existing index; shared: other processes may use it at the same time.
+    // Opens an existing index; shared: other processes may use it at the same time. locks:
+    // the table's lock settings, read at every lock attempt; they must outlive the index.
     static std::unique_ptr<CdxFile> open(FileSystem& fs, const std::string& path, bool writable,
-                                         bool shared, std::chrono::milliseconds retry);
+                                         bool shared, const LockSettings& locks);
     // Creates an index with an empty tag directory (replacing any file of that name).
     static std::unique_ptr<CdxFile> create(FileSystem& fs, const std::string& path, bool shared,
-                                           std::chrono::milliseconds retry);
+                                           const LockSettings& locks);
 
     const std::string& path() const { return file_->path(); }
     bool writable() const { return file_->writable(); }
-    void setRetry(std::chrono::milliseconds retry) { retry_ = retry; }
 
     // Scopes; nested scopes join the outermost. An update scope inside a read scope is not
     // allowed. Error 108 when the lock cannot be had in the retry time.
@@ -131,7 +132,7 @@ class CdxFile {
     void dropCache();
 
   private:
-    CdxFile(std::unique_ptr<File> file, bool shared, std::chrono::milliseconds retry);
+    CdxFile(std::unique_ptr<File> file, bool shared, const LockSettings& locks);
     void begin(LockKind kind, bool locked);
     void beforeDiskRead();
     void end(bool update);
@@ -140,7 +141,7 @@ class CdxFile {
 
     std::unique_ptr<File> file_;
     bool shared_;
-    std::chrono::milliseconds retry_;
+    const LockSettings& locks_;
     int readDepth_ = 0;
     int updateDepth_ = 0;
     bool dirty_ = false;

@@ -84,7 +84,7 @@ std::unique_ptr<CdxIndex> CdxIndex::openStructural(FileSystem& fs, Table& table,
         throw Error(err::kStructuralIndexMissing,
                     "Strukturelle Indexdatei nicht gefunden: " + path);
     auto file =
-        CdxFile::open(fs, path, table.access() != Access::ReadOnly, table.shared(), table.retry());
+        CdxFile::open(fs, path, table.access() != Access::ReadOnly, table.shared(), table.locks());
     return std::unique_ptr<CdxIndex>(new CdxIndex(table, std::move(file), functions, fs));
 }
 
@@ -94,12 +94,12 @@ std::unique_ptr<CdxIndex> CdxIndex::openOrCreate(FileSystem& fs, Table& table,
     std::unique_ptr<CdxFile> file;
     if (fs.exists(path)) {
         file = CdxFile::open(fs, path, table.access() != Access::ReadOnly, table.shared(),
-                             table.retry());
+                             table.locks());
     } else {
         if (table.shared())
             throw Error(err::kExclusiveRequired,
                         "INDEX: Tabelle muss exklusiv geöffnet sein: " + table.path());
-        file = CdxFile::create(fs, path, false, table.retry());
+        file = CdxFile::create(fs, path, false, table.locks());
     }
     if ((table.structure().flags & tableflag::kStructuralIndex) == 0) {
         unsigned char flags = 0;
@@ -490,6 +490,8 @@ void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::
 }
 
 // Every key is evaluated here, before the record is written: an error refuses the change.
+// The index lock is taken here too when a key changes, so that an index busy for longer than
+// the retry time refuses the change before the record is written, never after it.
 // A candidate tag refuses a record whose key another record has.
 void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
                               std::string_view after) {
@@ -500,8 +502,9 @@ void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];
         const PendingKey& k = pending_[i];
-        if (!t.candidate() || !k.has || (k.had && k.before == k.after)) continue;
+        if (k.had == k.has && (!k.had || k.before == k.after)) continue;
         if (!held_) held_ = std::make_unique<CdxFile::UpdateScope>(*file_);
+        if (!t.candidate() || !k.has) continue;
         CdxTree::Position p;
         if (t.tree().seek(k.after, 0, false, p) && t.tree().key(p) == k.after &&
             t.tree().recno(p) != recno) {

@@ -51,14 +51,14 @@ std::vector<FieldSpec> containerFields() {
 }  // namespace
 
 std::unique_ptr<Database> Database::create(FileSystem& fs, const std::string& path,
-                                           std::chrono::milliseconds retry) {
+                                           const LockSettings& locks) {
     CreateOptions o;
     o.layout = Layout::Vfp;
     o.extraFlags = tableflag::kDatabase | tableflag::kStructuralIndex;
     Table::create(fs, path, containerFields(), o);
     const std::string index = emptyCompoundIndex();
     fs.create(siblingPath(path, "dcx"))->writeAt(0, index.data(), index.size());
-    auto table = Table::open(fs, path, Access::Exclusive, retry);
+    auto table = Table::open(fs, path, Access::Exclusive, locks);
     const char* names[] = {"Database", "TransactionLog", "StoredProceduresSource",
                            "StoredProceduresObject", "StoredProceduresDependencies"};
     const TableStructure& s = table->structure();
@@ -71,12 +71,12 @@ std::unique_ptr<Database> Database::create(FileSystem& fs, const std::string& pa
         table->append(rec);
     }
     table.reset();
-    return open(fs, path, Access::Shared, retry);
+    return open(fs, path, Access::Shared, locks);
 }
 
 std::unique_ptr<Database> Database::open(FileSystem& fs, const std::string& path, Access access,
-                                         std::chrono::milliseconds retry) {
-    auto table = Table::open(fs, path, access, retry);
+                                         const LockSettings& locks) {
+    auto table = Table::open(fs, path, access, locks);
     if (!(table->structure().flags & tableflag::kDatabase))
         throw Error(err::kNotATable, "Keine Datenbank: " + path);
     return std::unique_ptr<Database>(new Database(std::move(table)));

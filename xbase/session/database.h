@@ -29,11 +29,12 @@ namespace xbase {
 
 class Database {
   public:
+    // locks: the session's lock settings; they must outlive the container.
     static std::unique_ptr<Database> create(FileSystem& fs, const std::string& path,
-                                            std::chrono::milliseconds retry);
+                                            const LockSettings& locks);
     // Error 15 when the file is a table but no database container.
     static std::unique_ptr<Database> open(FileSystem& fs, const std::string& path, Access access,
-                                          std::chrono::milliseconds retry);
+                                          const LockSettings& locks);
 
     const std::string& path() const { return table_->path(); }
     // The name: the file's base name, upper case.

@@ -13,14 +13,14 @@ namespace {
 
 // A table of a database container learns its long field names from the container named by
 // its backlink (relative to the table's folder, Windows separators allowed).
-void applyLongNames(FileSystem& fs, Table& table, std::chrono::milliseconds retry) {
+void applyLongNames(FileSystem& fs, Table& table, const LockSettings& locks) {
     std::string link = table.structure().backlink;
     if (link.empty()) return;
     for (char& c : link)
         if (c == '\\') c = '/';
     const std::string dbc = link.front() == '/' ? link : pathFolder(table.path()) + link;
     try {
-        auto db = Database::open(fs, dbc, Access::ReadOnly, retry);
+        auto db = Database::open(fs, dbc, Access::ReadOnly, locks);
         table.setLongNames(db->longFieldNames(table.path()));
     } catch (const Error&) {
         // Without its container (missing, locked, damaged) the table still opens with its
@@ -62,8 +62,9 @@ WorkArea& Session::use(const std::string& path, std::string alias, Access access
         a->table().setOtherViews(true);
     }
     if (heldExclusive && access == Access::Shared) access = Access::Exclusive;
-    auto table = Table::open(*fs_, *found, access, settings_.retry, heldExclusive);
-    applyLongNames(*fs_, *table, settings_.retry);
+    const LockSettings& locks = settings_;
+    auto table = Table::open(*fs_, *found, access, locks, heldExclusive);
+    applyLongNames(*fs_, *table, settings_);
     std::size_t slot = 0;
     while (slot < areas_.size() && areas_[slot])
         ++slot;
@@ -140,12 +141,12 @@ const Value* Session::variable(std::string_view name) const {
 }
 
 Database& Session::createDatabase(const std::string& path) {
-    database_ = Database::create(*fs_, path, settings_.retry);
+    database_ = Database::create(*fs_, path, settings_);
     return *database_;
 }
 
 Database& Session::openDatabase(const std::string& path) {
-    database_ = Database::open(*fs_, path, Access::Shared, settings_.retry);
+    database_ = Database::open(*fs_, path, Access::Shared, settings_);
     return *database_;
 }
 

@@ -23,19 +23,20 @@
 
 #include "xbase/expr/eval_context.h"
 #include "xbase/file/file.h"
+#include "xbase/file/lock_settings.h"
 #include "xbase/functions/functions.h"
-#include "xbase/table/table.h"
 #include "xbase/session/work_area.h"
+#include "xbase/table/table.h"
 
 namespace xbase {
 
 class Database;
 
-struct SessionSettings {
-    EvalSettings eval;                      // exact off, decimals 2, date format, century
-    bool deletedHidden = true;              // deleted records are invisible to navigation
-    bool multiLocks = true;                 // several records may be locked at once
-    std::chrono::milliseconds retry{2000};  // how long a lock is retried
+// The lock settings (retry time, multiple locks) are the base: every table of the session
+// reads them from here at each lock attempt.
+struct SessionSettings : LockSettings {
+    EvalSettings eval;          // exact off, decimals 2, date format, century
+    bool deletedHidden = true;  // deleted records are invisible to navigation
     bool nearSeek = false;
 };
 

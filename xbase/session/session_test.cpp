@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
+#include "xbase/file/lock_offsets.h"
 #include "xbase/session/cdx_work_area.h"
 #include "xbase/session/database.h"
 #include "xbase/session/test_support.h"
@@ -201,6 +204,58 @@ TEST_F(SessionTest, ReplaceInSharedUseLocksTheRecordForTheChange) {
     a.goTo(1);
     a.replace("n", Value::numeric(5));
     EXPECT_EQ(a.value("name").text(), "frei  ");  // re-read under the lock, not overwritten
+}
+
+// The retry time belongs to the session and is read at every attempt by the table, its memo
+// file and its index: a session that opened the table without retrying and then allows 3 s
+// waits for each lock that another handle holds for 300 ms, and fails at once before.
+TEST_F(SessionTest, RetryTimeSetAfterOpeningHoldsForEveryLockOfTheTable) {
+    const std::string p = numbers("wait.dbf", 2);
+    {
+        Session s;
+        s.use(p, "", Access::Exclusive).indexes().createTag({"N", "n", "", false, false, false});
+    }
+    struct Case {
+        const char* name;
+        const char* extension;
+        std::int64_t byte;
+        int error;
+        std::function<void(WorkArea&)> change;
+    } cases[] = {
+        {"index update", "cdx", lockpos::kIndexUpdate, err::kFileInUseByOther,
+         [](WorkArea& a) { a.replace("n", Value::numeric(7)); }},
+        {"memo allocation", "fpt", lockpos::kMemoAllocation, err::kFileInUseByOther,
+         [](WorkArea& a) { a.replace("memo", Value::character("neu")); }},
+        {"header", "dbf", lockpos::kTableHeader, err::kRecordInUse,
+         [](WorkArea& a) {
+             a.append({{"n", Value::numeric(9)}});
+         }},
+        {"record", "dbf", lockpos::record(1), err::kRecordInUse,
+         [](WorkArea& a) { a.replace("name", Value::character("neu")); }},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.settings().retry = 0ms;
+        WorkArea& a = s.use(p);
+        a.goTo(1);
+        PosixFileSystem fs;
+        auto holder = fs.open(p.substr(0, p.size() - 3) + c.extension, OpenMode::ReadWrite);
+        ASSERT_TRUE(holder->tryLock(c.byte, 1, LockKind::Exclusive)) << c.name;
+        const std::string before = slurp(p);
+        EXPECT_EQ(errorOf([&] { c.change(a); }), c.error) << c.name;
+        EXPECT_EQ(slurp(p), before) << c.name << ": a refused change writes nothing";
+        s.settings().retry = 3000ms;
+        const auto start = std::chrono::steady_clock::now();
+        std::thread release([&] {
+            std::this_thread::sleep_for(300ms);
+            holder->unlock(c.byte, 1);
+        });
+        EXPECT_EQ(errorOf([&] { c.change(a); }), 0) << c.name;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        release.join();
+        EXPECT_GE(waited, 290ms) << c.name;
+        EXPECT_LT(waited, 2000ms) << c.name;
+    }
 }
 
 TEST_F(SessionTest, MultipleLocksSettingDecidesWhetherOldLocksStay) {

@@ -13,16 +13,11 @@ WorkArea::WorkArea(Session& session, int number, std::string alias, std::unique_
       alias_(std::move(alias)),
       table_(std::move(table)),
       canonical_(std::move(canonicalPath)) {
-    table_->setRetry(session_.settings().retry);
     index_ = std::make_unique<CdxWorkAreaIndex>(*this, session_.fileSystem(), session_.functions());
     goTop();
 }
 
 WorkArea::~WorkArea() = default;
-
-void WorkArea::syncRetry() {
-    table_->setRetry(session_.settings().retry);
-}
 
 bool WorkArea::load(std::uint32_t recno, bool sequential) {
     if (!table_->readRecord(recno, record_, sequential)) return false;
@@ -171,7 +166,6 @@ void WorkArea::requireRecord() const {
 template <typename Change>
 void WorkArea::change(Change&& apply) {
     requireRecord();
-    syncRetry();
     if (table_->access() == Access::ReadOnly)
         throw Error(err::kReadOnly, "Tabelle ist schreibgeschützt geöffnet: " + table_->path());
     const bool autoLock = table_->shared() && !table_->isRecordLocked(recno_);
@@ -211,7 +205,6 @@ std::uint32_t WorkArea::appendBlank() {
 }
 
 std::uint32_t WorkArea::append(const std::vector<std::pair<std::string, Value>>& values) {
-    syncRetry();
     std::string rec = table_->blankRecord();
     applyValues(rec, values);
     std::string stored;
@@ -278,7 +271,6 @@ void WorkArea::setFilter(std::optional<std::string> text) {
 }
 
 bool WorkArea::lockRecord(std::uint32_t recno) {
-    syncRetry();
     const std::uint32_t r = recno ? recno : recno_;
     if (r > table_->recordCount()) table_->recordCount(true);
     if (r < 1 || r > table_->recordCount())
@@ -294,7 +286,6 @@ bool WorkArea::lockHeader() {
 }
 
 bool WorkArea::lockFile() {
-    syncRetry();
     if (!table_->lockFile()) return false;
     refresh();
     return true;

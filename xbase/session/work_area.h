@@ -114,8 +114,6 @@ class WorkArea {
 
   private:
     bool visible();
-    // Locks use the session's retry time as it is now.
-    void syncRetry();
     bool load(std::uint32_t recno, bool sequential = false);
     void setEof();
     std::uint32_t firstFrom(std::uint32_t recno, int direction, bool fresh = false);

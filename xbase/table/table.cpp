@@ -36,9 +36,8 @@ void encodeDateAndCount(const Date& d, std::uint32_t count, char* out) {
 
 }  // namespace
 
-Table::Table(FileSystem& fs, std::unique_ptr<File> file, Access access,
-             std::chrono::milliseconds retry)
-    : fs_(fs), file_(std::move(file)), path_(file_->path()), access_(access), retry_(retry) {}
+Table::Table(FileSystem& fs, std::unique_ptr<File> file, Access access, const LockSettings& locks)
+    : fs_(fs), file_(std::move(file)), path_(file_->path()), access_(access), locks_(&locks) {}
 
 Table::~Table() {
     try {
@@ -50,11 +49,19 @@ Table::~Table() {
 
 std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& path, Access access,
                                    std::chrono::milliseconds retry, bool sameProcessExclusive) {
+    auto own = LockSettings::fixed(retry);
+    auto t = open(fs, path, access, *own, sameProcessExclusive);
+    t->ownLocks_ = std::move(own);
+    return t;
+}
+
+std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& path, Access access,
+                                   const LockSettings& locks, bool sameProcessExclusive) {
     const auto found = fs.findNoCase(path);
     if (!found) throw Error(err::kFileNotFound, "Datei existiert nicht: " + path);
     auto file =
         fs.open(*found, access == Access::ReadOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
-    std::unique_ptr<Table> t(new Table(fs, std::move(file), access, retry));
+    std::unique_ptr<Table> t(new Table(fs, std::move(file), access, locks));
     t->sameProcessExclusive_ = sameProcessExclusive;
     t->otherViews_ = sameProcessExclusive;
     if (!sameProcessExclusive) {
@@ -316,7 +323,7 @@ void Table::setValue(std::string& record, const Field& f, const Value& v) {
     if (!memo_) throw Error(err::kMemoMissing, "Memodatei fehlt: " + path());
     const bool binary = f.type != 'M' || (f.flags & 0x04);
     const std::uint32_t block =
-        memo_->write(memoBlock(s_, f, record.data()), v.text(), binary, shared(), retry_);
+        memo_->write(memoBlock(s_, f, record.data()), v.text(), binary, shared(), locks_->retry);
     setMemoBlock(s_, f, record.data(), block);
     setFieldNull(s_, f, record.data(), false);
 }
@@ -346,7 +353,7 @@ std::vector<std::string> Table::takeWarnings() {
 
 bool Table::lockRange(std::int64_t start, std::int64_t length) {
     const LockKind kind = access_ == Access::ReadOnly ? LockKind::Shared : LockKind::Exclusive;
-    return lockWithRetry(*file_, start, length, kind, retry_);
+    return lockWithRetry(*file_, start, length, kind, locks_->retry);
 }
 
 bool Table::lockRecord(std::uint32_t recno) {

@@ -32,6 +32,7 @@
 
 #include "xbase/expr/value.h"
 #include "xbase/file/file.h"
+#include "xbase/file/lock_settings.h"
 #include "xbase/memo/memo_file.h"
 #include "xbase/table/table_observer.h"
 #include "xbase/table/table_structure.h"
@@ -63,6 +64,11 @@ class Table {
   public:
     // Opens path (found without regard to case in its folder). sameProcessExclusive: another
     // view of this file in this session holds it exclusively; this view shares that claim.
+    // locks: the session's lock settings, read at every lock attempt; they must outlive the
+    // table. The second form gives the table a fixed retry time of its own.
+    static std::unique_ptr<Table> open(FileSystem& fs, const std::string& path, Access access,
+                                       const LockSettings& locks,
+                                       bool sameProcessExclusive = false);
     static std::unique_ptr<Table> open(FileSystem& fs, const std::string& path, Access access,
                                        std::chrono::milliseconds retry,
                                        bool sameProcessExclusive = false);
@@ -95,8 +101,9 @@ class Table {
     // A view that shared another view's exclusive claim takes the claim over (after that view
     // was closed); false when that is not possible.
     bool claimExclusive();
-    void setRetry(std::chrono::milliseconds retry) { retry_ = retry; }
-    std::chrono::milliseconds retry() const { return retry_; }
+    // The lock settings in force (the session's), and their retry time as it is now.
+    const LockSettings& locks() const { return *locks_; }
+    std::chrono::milliseconds retry() const { return locks_->retry; }
 
     // What the header counted and what the file holds, when the header counts more.
     struct CountDamage {
@@ -161,8 +168,7 @@ class Table {
     File& file() { return *file_; }
 
   private:
-    Table(FileSystem& fs, std::unique_ptr<File> file, Access access,
-          std::chrono::milliseconds retry);
+    Table(FileSystem& fs, std::unique_ptr<File> file, Access access, const LockSettings& locks);
     std::unique_ptr<File> writePacked(const std::string& to);
     void openMemo(FileSystem& fs);
     void requireWritable() const;
@@ -185,7 +191,8 @@ class Table {
     std::unique_ptr<MemoFile> memo_;
     TableStructure s_;
     Access access_;
-    std::chrono::milliseconds retry_;
+    std::shared_ptr<const LockSettings> ownLocks_;  // only with a fixed retry time
+    const LockSettings* locks_;
     bool sameProcessExclusive_ = false;
     bool otherViews_ = false;
     std::optional<CountDamage> countDamage_;
