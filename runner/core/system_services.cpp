@@ -6,6 +6,7 @@
 #include "runner/core/region_data.h"
 #include "runner/core/runner_context.h"
 #include "runner/util/desktop_links.h"
+#include "runner/util/devices.h"
 #include "runner/util/directory_check.h"
 #include "runner/util/env_string.h"
 #include "runner/util/host_address.h"
@@ -61,6 +62,15 @@ void registerDriveFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     });
     r.add("ChkFile", 1, 1, [&ctx](const Args& a, EvalContext&) {
         return Value::logical(ctx.drives().ChkFile(text(a, 0)));
+    });
+    r.add("Get_DevInstanceID", 1, 1, [&ctx](const Args& a, EvalContext&) {
+        return Value::character(Get_DevInstanceID(ctx.system(), ctx.drives(), text(a, 0)));
+    });
+    r.add("Get_UfDevName", 1, 1, [&ctx](const Args& a, EvalContext&) {
+        return Value::character(Get_UfDevName(ctx.system(), text(a, 0)));
+    });
+    r.add("Eject_Device", 1, 2, [&ctx](const Args& a, EvalContext&) {
+        return Value::logical(Eject_Device(ctx.system(), text(a, 0), flag(a, 1)));
     });
     r.add("ChkDir4Err", 1, 3, [&ctx](const Args& a, EvalContext&) {
         return Value::logical(ChkDir4Err(ctx, text(a, 0), flag(a, 1), flag(a, 2)));

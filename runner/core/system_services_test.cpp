@@ -62,9 +62,17 @@ TEST_F(SystemServicesTest, DriveOperationsInExpressions) {
     sys_.write("/media/stick/ART.DBF", "x");
     start("[DRIVES]\r\nE=" + sys_.path("/media/stick") + "\r\n");
     const std::pair<const char*, const char*> cases[] = {
-        {"CheckDrive('E')", "2"},        {"CheckDrive('Z')", "-1"},     {"Drive_Type('E:')", "2"},
-        {"Drive_Type('Z')", ".F."},      {"DriveExists('E')", ".T."},   {"MediumReady('Z')", ".F."},
-        {"ChkFile('E:\\*.dbf')", ".T."}, {"ChkDir4Err('E:\\')", ".F."},
+        {"CheckDrive('E')", "2"},
+        {"CheckDrive('Z')", "-1"},
+        {"Drive_Type('E:')", "2"},
+        {"Drive_Type('Z')", ".F."},
+        {"DriveExists('E')", ".T."},
+        {"MediumReady('Z')", ".F."},
+        {"ChkFile('E:\\*.dbf')", ".T."},
+        {"ChkDir4Err('E:\\')", ".F."},
+        {"Get_DevInstanceID('Z')", ""},
+        {"Get_UfDevName('/devices/x')", ""},
+        {"Eject_Device('/devices/x', .T.)", ".F."},
     };
     for (const auto& [expr, value] : cases)
         EXPECT_EQ(eval(expr), value) << expr;
