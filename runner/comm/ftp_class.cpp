@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "runner/comm/ftp_session.h"
 #include "runner/util/byte_text.h"
@@ -21,6 +22,7 @@ constexpr const char* kSourceMissing = "Source file doesn't exist or is in use..
 constexpr const char* kOutputFailed = "Output file couldn't be created.";
 constexpr const char* kCancelled = "Download canceled by user";
 constexpr long kLargestBuffer = 10 * 1024 * 1024;  // libcurl's CURL_MAX_READ_SIZE
+constexpr long kReceiveBuffer = 256 * 1024;
 
 std::string orField(const std::optional<std::string>& arg, const std::string& field) {
     return trim(arg && !arg->empty() ? *arg : field);
@@ -262,6 +264,9 @@ int Ftp_Class::download(const std::string& remoteFile, const std::string& localF
         ncurrentfilesize = 0;
         return error;
     }
+    // A write buffer larger than a step, so that a step is no system call of its own.
+    std::vector<char> writeBuffer(kReceiveBuffer);
+    std::setvbuf(out, writeBuffer.data(), _IOFBF, writeBuffer.size());
     std::int64_t bytes = 0;
     int steps = 0;
     bool cancelled = false, writeFailed = false;
@@ -270,7 +275,8 @@ int Ftp_Class::download(const std::string& remoteFile, const std::string& localF
     get.url = urlOf(remoteFile, false);
     get.preQuote = {typeCommand(nftpbinary)};
     get.ignoreSize = true;  // known from the check; the end is checked below
-    get.bufferSize = std::clamp<long>(nftpworkbuffersize, 1024, kLargestBuffer);
+    // libcurl reads in large blocks; the steps are cut from them below.
+    get.bufferSize = std::clamp<long>(nftpworkbuffersize, kReceiveBuffer, kLargestBuffer);
     // Whole steps of the step size; the rest of the file is the last step.
     std::string pending;
     const auto takeStep = [&](std::string_view chunk) {
@@ -289,6 +295,11 @@ int Ftp_Class::download(const std::string& remoteFile, const std::string& localF
     get.sink = [&](std::string_view data) {
         if (!inSteps) return takeStep(data);
         while (!data.empty()) {
+            if (pending.empty() && data.size() >= step) {  // a whole step, without a copy
+                if (!takeStep(data.substr(0, step))) return false;
+                data.remove_prefix(step);
+                continue;
+            }
             const std::size_t take = std::min(step - pending.size(), data.size());
             pending.append(data.substr(0, take));
             data.remove_prefix(take);
@@ -374,7 +385,7 @@ int Ftp_Class::upload(const std::string& localFile, const std::string& remoteFil
     ncurrentfilesize = size;
     lcanceldownload = false;
     const bool text = nftpbinary != 1;
-    std::int64_t bytes = 0;
+    std::int64_t bytes = 0, counted = 0;
     int steps = 0;
     bool started = false, cancelled = false, readFailed = false, lastWasCr = false;
     std::string plain;
@@ -386,25 +397,32 @@ int Ftp_Class::upload(const std::string& localFile, const std::string& remoteFil
     put.source = [&](char* buffer, std::size_t capacity) -> std::size_t {
         started = true;
         if (cancelled) return FtpSession::kAbort;
-        std::size_t want = text ? capacity / 2 : capacity;  // room for CR before every LF
-        if (inSteps)
-            want = std::min(want, static_cast<std::size_t>(std::max(1, nftpworkbuffersize)));
+        // libcurl gets as much as fits; the steps are counted inside it, and a cancel after a
+        // step sends nothing past that step.
+        const std::size_t want = text ? capacity / 2 : capacity;  // room for CR before LF
         plain.resize(want);
-        const std::size_t n = std::fread(plain.data(), 1, want, in);
+        std::size_t n = std::fread(plain.data(), 1, want, in);
         if (n == 0) {
             if (!std::ferror(in)) return 0;
             readFailed = true;
             return FtpSession::kAbort;
         }
+        if (inSteps) {
+            const std::size_t step = static_cast<std::size_t>(std::max(1, nftpworkbuffersize));
+            for (std::size_t done = 0; done < n && !cancelled;) {
+                done = std::min(n, done + step);
+                bytes = counted + static_cast<std::int64_t>(done);
+                ++steps;
+                OnFtpBufferUpdate(bytes, steps, {}, size);
+                if (serveEvents) serveEvents();
+                cancelled = lcanceldownload;
+                if (cancelled) n = done;
+            }
+        }
+        counted += static_cast<std::int64_t>(n);
+        bytes = counted;
         const std::size_t sent = text ? toCrLf(plain.data(), n, buffer, lastWasCr)
                                       : (std::copy_n(plain.data(), n, buffer), n);
-        bytes += static_cast<std::int64_t>(n);
-        if (inSteps) {
-            ++steps;
-            OnFtpBufferUpdate(bytes, steps, {}, size);
-            if (serveEvents) serveEvents();
-            cancelled = lcanceldownload;
-        }
         return sent;
     };
     const int code = perform(put);
