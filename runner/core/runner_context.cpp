@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "runner/core/directory_tree.h"
 #include "runner/core/global_table.h"
 #include "runner/core/runner_session.h"
@@ -33,6 +35,14 @@ RunnerContext::RunnerContext(RunnerOptions options)
 }
 
 RunnerContext::~RunnerContext() = default;
+
+void RunnerContext::reportError(const xbase::Error& error) {
+    if (errorReporter_) {
+        errorReporter_(error);
+        return;
+    }
+    std::fprintf(stderr, "Fehler %d: %s\n", error.number(), error.what());
+}
 
 IniAccess RunnerContext::ini() const {
     return IniAccess(globals_.gcsetupfile,

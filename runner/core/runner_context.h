@@ -13,6 +13,7 @@
 // that come from it) without checking or creating any folder. Used by one thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "runner/util/ini_access.h"
 #include "runner/util/system_access.h"
 #include "runner/util/user_interface_port.h"
+#include "xbase/base/error.h"
 #include "xbase/expr/eval_context.h"
 #include "xbase/functions/functions.h"
 #include "xbase/session/session.h"
@@ -86,6 +88,14 @@ class RunnerContext {
     // the engine's default session.
     void setVariable(std::string_view name, xbase::Value value);
 
+    // Hands an error that a procedure caught (and answered with its failure result) to the
+    // process-wide error handler. Until the runner installs its handler, the error is written
+    // to standard error as one line.
+    void reportError(const xbase::Error& error);
+    void setErrorReporter(std::function<void(const xbase::Error&)> reporter) {
+        errorReporter_ = std::move(reporter);
+    }
+
   private:
     RunnerGlobals globals_;
     RegionalSettings regional_;
@@ -94,6 +104,7 @@ class RunnerContext {
     std::unique_ptr<xbase::FunctionRegistry> builtins_;
     std::unique_ptr<xbase::FunctionRegistry> functions_;
     std::unique_ptr<xbase::Session> session_;
+    std::function<void(const xbase::Error&)> errorReporter_;
 };
 
 // Reads the globals that come from the settings file (station, currency, masks, number range,

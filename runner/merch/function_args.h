@@ -59,5 +59,6 @@ inline double requiredNumber(const Args& a, std::size_t i) {
 // Registrations of the single areas (merch_functions.cpp calls them all).
 void registerPriceFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerLookupFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
+void registerIdentifierFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 
 }  // namespace portiva

@@ -159,6 +159,7 @@ void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerOfficeSettings(registry, context);
     registerPriceFunctions(registry, context);
     registerLookupFunctions(registry, context);
+    registerIdentifierFunctions(registry, context);
 }
 
 }  // namespace portiva
