@@ -65,8 +65,8 @@ int GetAvailPorts(RunnerContext& ctx, bool addNone, int highest) {
         }
         area.goTop();
         return count;
-    } catch (const xbase::Error&) {
-        return -1;  // the table could not be written: the list is not there
+    } catch (const std::exception&) {
+        return -1;  // the table could not be written (xbase::Error or the file system's)
     }
 }
 

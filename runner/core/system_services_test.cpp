@@ -111,8 +111,11 @@ TEST_F(SystemServicesTest, PortListWithCom1AndCom3) {
         sys_.write(std::string("/sys/class/tty/") + tty + "/type", "4\n");
     sys_.write("/sys/class/tty/ttyS1/type", "0\n");
     start("");
+    EXPECT_EQ(eval("GetAvailPorts()"), "-1");  // no temporary folder to hold the table
     inst_.makeDir("TEMP");
+    ctx_->session().select(5);
     EXPECT_EQ(eval("GetAvailPorts()"), "2");
+    EXPECT_EQ(ctx_->session().currentNumber(), 5);  // the caller's area stays selected
     EXPECT_EQ(eval("RECCOUNT('PortList')"), "3");
     const std::string table =
         ctx_->globals().tmpdir + "portlist_" + ctx_->globals().gc_session + ".dbf";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "runner/util/atomic_file.h"
@@ -68,11 +67,11 @@ TEST_F(LaunchAppRunTest, InTheStartDirectoryWhileServingEvents) {
     EXPECT_GE(ui_.texts("events").size(), 2u);  // 200 ms steps
 }
 
-TEST_F(LaunchAppRunTest, NoWaitReturnsAtOnce) {
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(launch("sh -c \"sleep 0.3; touch done\"", dir_.root(), {}, true), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(250));
-    for (int i = 0; i < 100 && !std::filesystem::exists(dir_.path("/done")); ++i)
+TEST_F(LaunchAppRunTest, NoWaitReturnsWhileTheProgramRuns) {
+    EXPECT_EQ(launch("sh -c \"sleep 2; touch done\"", dir_.root(), {}, true), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path("/done")));
+    EXPECT_TRUE(ui_.texts("events").empty());
+    for (int i = 0; i < 200 && !std::filesystem::exists(dir_.path("/done")); ++i)
         ::usleep(50'000);
     EXPECT_TRUE(std::filesystem::exists(dir_.path("/done")));
 }
