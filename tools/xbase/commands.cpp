@@ -47,6 +47,8 @@ std::string option(const CommandArgs& a, const std::string& name) {
 // order of that tag of the structural index.
 WorkArea& openTable(Session& s, const CommandArgs& a, Access access = Access::ReadOnly) {
     WorkArea& area = s.use(a.positional.at(0), "", access);
+    if (!area.indexes().warning().empty())
+        std::cerr << "xbase: " << area.indexes().warning() << '\n';
     if (a.options.count("order")) area.indexes().setOrder(option(a, "order"));
     return area;
 }

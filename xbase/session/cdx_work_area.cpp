@@ -7,10 +7,15 @@ namespace xbase {
 
 CdxWorkAreaIndex::CdxWorkAreaIndex(WorkArea& area, FileSystem& fs,
                                    const FunctionRegistry& functions)
-    : area_(area),
-      fs_(fs),
-      functions_(functions),
-      index_(CdxIndex::openStructural(fs, area.table(), functions)) {}
+    : area_(area), fs_(fs), functions_(functions) {
+    try {
+        index_ = CdxIndex::openStructural(fs, area.table(), functions);
+    } catch (const Error& e) {
+        if (e.number() != err::kStructuralIndexMissing || area.table().access() != Access::ReadOnly)
+            throw;
+        warning_ = std::string(e.what()) + " (ohne Index gelesen)";
+    }
+}
 
 CdxWorkAreaIndex::~CdxWorkAreaIndex() {
     area_.setOrder(nullptr);

@@ -10,7 +10,10 @@
 // `seek` finds the first visible record (deleted and filtered records skipped as the session
 // says) whose key matches; without one, FOUND() is false and the area stands at the end of
 // file, or with a near seek on the record that follows in key order. Creating a tag creates
-// the structural index when the table has none. One thread at a time, like its area.
+// the structural index when the table has none. A table opened read-only whose header
+// announces a structural index that is not there opens without it (nothing can go stale
+// while nothing is written) and says so in `warning`; any other open refuses it (1707).
+// One thread at a time, like its area.
 #pragma once
 
 #include <memory>
@@ -32,6 +35,8 @@ class CdxWorkAreaIndex {
 
     // The structural index, nullptr when the table has none.
     CdxIndex* index() { return index_.get(); }
+    // Why the structural index is missing although the table announces one, or "".
+    const std::string& warning() const { return warning_; }
     // The current order's tag name, empty in record order.
     std::string orderName() const;
     CdxOrder* order() { return order_ ? &*order_ : nullptr; }
@@ -52,6 +57,7 @@ class CdxWorkAreaIndex {
     FileSystem& fs_;
     const FunctionRegistry& functions_;
     std::unique_ptr<CdxIndex> index_;
+    std::string warning_;
     std::optional<CdxOrder> order_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
 #include "xbase/session/session.h"
@@ -39,6 +41,31 @@ class CdxWorkAreaTest : public testing::TempDir {
         return seen;
     }
 };
+
+// A table whose header announces a structural index that is gone: read-only it opens in
+// record order and says why; a use that may write refuses it, so no index goes stale.
+TEST_F(CdxWorkAreaTest, AMissingStructuralIndexIsLeftOutOnlyForReading) {
+    {
+        Session s;
+        fruit(s);
+    }
+    std::filesystem::remove(path("fruit.cdx"));
+    Session s;
+    WorkArea& a = s.use(path("fruit.dbf"), "", Access::ReadOnly);
+    EXPECT_EQ(a.indexes().index(), nullptr);
+    EXPECT_NE(a.indexes().warning().find("Strukturelle Indexdatei nicht gefunden"),
+              std::string::npos);
+    EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+    s.closeAll();
+    for (const Access access : {Access::Shared, Access::Exclusive}) {
+        try {
+            s.use(path("fruit.dbf"), "", access);
+            ADD_FAILURE() << "opened for writing without its index";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::kStructuralIndexMissing);
+        }
+    }
+}
 
 TEST_F(CdxWorkAreaTest, OrderNavigationHidesDeletedAndFiltered) {
     Session s;
