@@ -8,6 +8,7 @@
 #include "xbase/base/error.h"
 #include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
+#include "xbase/table/field_codec.h"
 #include "xbase/table/field_list.h"
 #include "xbase/table/table_repair.h"
 
@@ -171,8 +172,11 @@ int runList(const CommandArgs& a, const TerminalText& text, std::ostream& out) {
     forEach(session, area, a, text, [&] {
         out << area.recno() << (area.deleted() ? "*" : "");
         for (int i : fields) {
+            out << '\t';
+            // A blank number or logical is listed as blank, as other readers show it.
+            if (fieldIsBlank(area.field(i), area.record().data())) continue;
             area.value(i, v);
-            out << '\t' << text.toTerminal(escapeLine(formatField(area.field(i), v)));
+            out << text.toTerminal(escapeLine(formatField(area.field(i), v)));
         }
         out << '\n';
         reportWarnings(area);

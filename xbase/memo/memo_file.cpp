@@ -65,17 +65,24 @@ std::string MemoFile::fault(std::uint32_t block) const {
     return {};
 }
 
-// dBASE III text: up to the first 0x1A or the end of the file.
+// dBASE III text: up to 0x1A 0x1A; a file whose texts end with a single 0x1A has none, so
+// without a double mark up to the end of the file the first single one ends the text.
 std::string MemoFile::readDbtText(std::uint64_t start, std::uint64_t size) {
     std::string out;
     char buf[kDbtBlockSize];
     for (std::uint64_t off = start; off < size; off += kDbtBlockSize) {
         const std::size_t n = file_->readAt(off, buf, sizeof buf);
-        const std::string_view chunk(buf, n);
-        const auto end = chunk.find('\x1A');
-        out.append(chunk.substr(0, end));
-        if (end != std::string_view::npos || n == 0) break;
+        if (n == 0) break;
+        const std::size_t from = out.empty() ? 0 : out.size() - 1;
+        out.append(buf, n);
+        const auto end = out.find("\x1A\x1A", from);
+        if (end != std::string::npos) {
+            out.resize(end);
+            return out;
+        }
     }
+    const auto single = out.find('\x1A');
+    if (single != std::string::npos) out.resize(single);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "xbase/table/field_codec.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -124,7 +126,10 @@ double parseNumber(const char* p, std::size_t n) {
     std::size_t k = 0;
     for (; i < n && p[i] >= '0' && p[i] <= '9' && k < 280; ++i)
         digits[k++] = p[i];
-    if (i < n && (p[i] == '.' || p[i] == ',')) {
+    // A comma is the decimal point of writers that use one; followed by a '.' somewhere it
+    // separates thousands, and the number ends there, as other readers read it.
+    const bool decimalComma = i < n && p[i] == ',' && !std::memchr(p + i, '.', n - i);
+    if (i < n && (p[i] == '.' || decimalComma)) {
         digits[k++] = '.';
         for (++i; i < n && p[i] >= '0' && p[i] <= '9' && k < 299; ++i)
             digits[k++] = p[i];
@@ -293,6 +298,17 @@ std::string blankRecord(const TableStructure& s) {
         if (f.varlenBit >= 0) setBit(s, r.data(), f.varlenBit, true);
     }
     return r;
+}
+
+bool fieldIsBlank(const Field& f, const char* record) {
+    if (f.type != 'N' && f.type != 'F' && f.type != 'L') return false;
+    const char* p = record + f.offset;
+    // A number of stars is one that did not fit when it was written: nothing either.
+    const bool stars =
+        f.type != 'L' && std::all_of(p, p + f.length, [](char c) { return c == '*'; });
+    return stars || std::all_of(p, p + f.length, [&](char c) {
+               return c == ' ' || c == '\0' || (f.type == 'L' && c == '?');
+           });
 }
 
 std::string nullRecord(const TableStructure& s) {

@@ -32,6 +32,10 @@ void setFieldNull(const TableStructure& s, const Field& f, char* record, bool nu
 
 // Decodes a non-memo field (null bit honoured).
 void decodeField(const TableStructure& s, const Field& f, const char* record, Value& out);
+// Whether a number (N, F) or logical (L) field holds nothing: blanks or NULs only (a logical
+// also "?", a number also all stars: it did not fit). Its value still reads as 0 or .F., as
+// the family's programs read it.
+bool fieldIsBlank(const Field& f, const char* record);
 // Encodes v into a non-memo field. Throws 9 on a value of the wrong type, 39 when a number
 // does not fit, 1581 for null into a field that does not take it.
 void encodeField(const TableStructure& s, const Field& f, const Value& v, char* record);

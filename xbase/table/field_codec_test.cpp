@@ -137,7 +137,7 @@ TEST(FieldCodec, NumbersBeyondRangeAreRefusedNotWrittenAsText) {
 }
 
 TEST(FieldCodec, ReadsWhatOtherWritersLeave) {
-    const TableStructure s = vfp(parseFieldList("n N(6,2), d D, l L, t T"));
+    const TableStructure s = vfp(parseFieldList("n N(6,2), d D, l L, t T, k N(8,2)"));
     std::string rec = blankRecord(s);
     const auto put = [&](const Field& f, const char* bytes) {
         std::copy_n(bytes, f.length, rec.begin() + f.offset);
@@ -146,6 +146,7 @@ TEST(FieldCodec, ReadsWhatOtherWritersLeave) {
     put(s.fields[1], "2024-3-5");  // not a date: empty
     put(s.fields[2], "y");
     put(s.fields[3], "        ");  // blank date-time: empty
+    put(s.fields[4], "1,200.00");  // thousands separator: the number ends there
     Value v;
     decodeField(s, s.fields[0], rec.data(), v);
     EXPECT_DOUBLE_EQ(v.asDouble(), 1.5);
@@ -155,6 +156,8 @@ TEST(FieldCodec, ReadsWhatOtherWritersLeave) {
     EXPECT_TRUE(v.logical());
     decodeField(s, s.fields[3], rec.data(), v);
     EXPECT_EQ(v.dateTimeMs(), 0);
+    decodeField(s, s.fields[4], rec.data(), v);
+    EXPECT_DOUBLE_EQ(v.asDouble(), 1);
 }
 
 }  // namespace

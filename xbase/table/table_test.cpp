@@ -374,6 +374,41 @@ TEST_F(TableTest, ReadsDbaseMemosFromTheDbtFile) {
               err::kReadOnly);
 }
 
+TEST_F(TableTest, DbaseIiiMemosEndAtADoubleMarkOrElseAtTheFirstSingleOne) {
+    const struct {
+        const char* what;
+        std::string stored, read;
+    } rows[] = {
+        {"binary with a single mark inside",
+         std::string("bin\x1A"
+                     "ary\x1A\x1A"),
+         "bin\x1A"
+         "ary"},
+        {"texts ended by single marks", "eins\x1Azwei", "eins"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string p = make("d3s.dbf", "m M", Layout::Memo);
+        {
+            auto t = open(p);
+            add(*t, {});
+        }
+        std::string bytes = slurp(p);
+        bytes[0] = static_cast<char>(0x83);
+        bytes.replace(bytes::le16(bytes.data() + 8) + 1, 10, "         1");
+        spit(p, bytes);
+        std::filesystem::remove(path("d3s.fpt"));
+        std::string dbt(512, '\0');
+        bytes::putLe32(dbt.data(), 2);
+        spit(path("d3s.dbt"), dbt + r.stored);
+        auto t = open(p, Access::ReadOnly);
+        EXPECT_EQ(get(*t, 1, "m").text(), r.read);
+        t.reset();
+        std::filesystem::remove(p);
+        std::filesystem::remove(path("d3s.dbt"));
+    }
+}
+
 TEST_F(TableTest, ReadsDbaseIvMemosInTheirOwnLayout) {
     const std::string p = make("d4.dbf", "a C(2), m M", Layout::Memo);
     {

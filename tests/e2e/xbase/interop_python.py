@@ -13,6 +13,8 @@ import tempfile
 
 import dbf
 
+from tool_listing import unescape
+
 TOOL = sys.argv[1]
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
 MEMO = "Zeile eins mit Umlauten äöü ß €\r\nZeile zwei\t mit Tab " + "x" * 300
@@ -62,18 +64,6 @@ def xbase(*args):
     if r.returncode != 0:
         raise SystemExit(f"xbase {' '.join(args)} failed: {r.stderr}")
     return r.stdout
-
-
-def unescape(s):
-    out, i = [], 0
-    while i < len(s):
-        if s[i] == "\\" and i + 1 < len(s):
-            out.append({"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}[s[i + 1]])
-            i += 2
-        else:
-            out.append(s[i])
-            i += 1
-    return "".join(out)
 
 
 def xbase_list(path):
