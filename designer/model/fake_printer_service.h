@@ -41,6 +41,7 @@ class FakePrinterService : public PrinterService {
     }
     int orientation() const override { return orientation_; }
     void setOrientation(int o) override { orientation_ = o; }
+    QSizeF paperInch() const override { return paper; }
 
     struct Selection {
         PrinterNames names;
@@ -49,6 +50,7 @@ class FakePrinterService : public PrinterService {
     QVector<Selection> selections;
     QByteArray deviceMode;    // what currentDeviceMode gives once ready; empty: a filler block
     bool blockReady = false;  // the platform creates the block on the first selection by index
+    QSizeF paper;             // the current paper in inches; empty: not known
 
   private:
     QStringList names_;

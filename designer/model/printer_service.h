@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -40,6 +41,10 @@ class PrinterService {
     // Paper orientation of the current printer: 0 portrait, 1 landscape.
     virtual int orientation() const = 0;
     virtual void setOrientation(int orientation) = 0;
+
+    // The current printer's paper in inches as oriented; empty when not known. Also without an
+    // installed printer this is the paper last chosen.
+    virtual QSizeF paperInch() const { return {}; }
 };
 
 }  // namespace plenvo

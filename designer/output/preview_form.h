@@ -1,14 +1,18 @@
-// The preview window `TPreviewForm` (caption "Vorschau"): the first sheet of labels as it will be
-// printed, filled with the first records of the record source, at a zoom that fits the screen.
+// The preview window `TPreviewForm` (caption "Vorschau"): the sheets of labels as they will be
+// printed, filled with the records of the record source, at a zoom that fits the screen.
 //
 // Every time the window becomes active (its opening, and the return to it from a dialog opened
 // over it) it fits the zoom to 700 × 550 pixels in steps of √2, sizes itself so that the image
-// shows the labels' area at that zoom, clears the skip marks, prepares the record source and
-// draws the sheet without its margins, labels from the image's top-left corner. The tool bar
-// zooms in and out by √2 (the image keeps its size; a larger sheet is cut at its right and
-// bottom), prints through the print run unless every position is marked, and closes. A left
-// click with Ctrl held on a label marks or unmarks that position (it stays empty and takes no
-// record), with a short sound.
+// shows the labels' area at that zoom, clears the skip marks, prepares the record source, counts
+// the sheets of the run and draws the first sheet without its margins, labels from the image's
+// top-left corner. Positions that do not lie on the current printer's paper stay empty and take
+// no record, as on paper. The tool bar zooms in and out by √2 (Ctrl+Plus, Ctrl+Minus; Ctrl+0 fits
+// again): the image grows and shrinks with the sheet and `ScrollBox1` scrolls it; steps through
+// the sheets of the run ("Seite n von m"; Page Up, Page Down), each drawn with the records the
+// print run gives it; prints through the print run unless every position is marked; and closes.
+// A resized window is drawn again to fill its new area. A left click with Ctrl held on a label
+// marks or unmarks that position on every sheet (it stays empty and takes no record), with a
+// short sound.
 //
 // Activation while a print run is under way (the new-page prompts and the print dialog return to
 // this window) is held back until the run has ended, so the marks of the run hold for its every
@@ -21,6 +25,7 @@
 
 #include "designer/render/painter.h"
 
+class QLabel;
 class QScrollArea;
 class QToolButton;
 
@@ -52,6 +57,9 @@ class TPreviewForm : public QDialog {
     QToolButton* ButPrint;
     QToolButton* ButZoomIn;
     QToolButton* ButZoomOut;
+    QToolButton* ButPrevPage;
+    QToolButton* ButNextPage;
+    QLabel* PageLabel;  // "Seite n von m"
     QScrollArea* ScrollBox1;
     TPreviewImage* Image1;
 
@@ -59,12 +67,16 @@ class TPreviewForm : public QDialog {
     int ImageWidth = 0, ImageHeight = 0;     // pixels wanted at the current zoom
     int DpiX = 96, DpiY = 96;
     double Zoom = 1.0;
+    int Page = 1, PageCount = 1;  // the sheet shown and the sheets of the run
 
     // What activation does; public for the program's start-up and for tests.
     void Activate();
     void Render();
     void ZoomIn();
     void ZoomOut();
+    void FitToWindow();
+    void NextPage();
+    void PreviousPage();
     void Print();
     // The label position under an image pixel; false on a gap, an edge or beyond the labels.
     bool PositionAt(const QPoint& pixel, int& column, int& row) const;
@@ -78,11 +90,14 @@ class TPreviewForm : public QDialog {
     void fitZoom();
     void imageSize();
     void imagePressed(const QMouseEvent& press);
+    void addShortcut(const QList<QKeySequence>& keys, void (TPreviewForm::*slot)());
+    void showPageNumber();
 
     DesignerContext& context_;
     TLabPrinter& printer_;
     tPainter painter_;
     bool activationHeld_ = false;
+    bool activating_ = false;  // the window is being sized by activation: no redraw on resize
 };
 
 }  // namespace plenvo

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -18,15 +20,15 @@ namespace {
 
 class NumberedRecords : public AutomationProvider {
   public:
-    bool FireGetFirst() override { return ++fetched, (current = 1) <= 1000; }
-    bool FireGetNext() override { return ++fetched, ++current <= 1000; }
+    bool FireGetFirst() override { return ++fetched, (current = 1) <= count; }
+    bool FireGetNext() override { return ++fetched, ++current <= count; }
     bool FireGetEof() override { return false; }
     QString FireGetExpr(const QString&) override {
         if (asked.isEmpty() || asked.back() != current) asked << current;
         return QStringLiteral("Datensatz %1").arg(current);
     }
     QString FireEditExpr(const QString& e) override { return e; }
-    int fetched = 0, current = 0;
+    int fetched = 0, current = 0, count = 1000;
     QList<int> asked;
 };
 
@@ -182,10 +184,90 @@ TEST_F(PreviewTest, ZoomStepsByTheSquareRootOfTwoAndStopsAtItsLimits) {
         form.ButZoomIn->click();
         ++steps;
     }
-    // Up to the zoom at which one label is larger than the image both ways: 0.5 × √2⁷.
+    // Up to the zoom at which one label is larger than the visible area both ways: 0.5 × √2⁷.
     EXPECT_NEAR(form.Zoom, 0.5 * std::pow(std::sqrt(2.0), 7), 1e-9);
     EXPECT_TRUE(form.ButZoomOut->isEnabled());
-    EXPECT_EQ(form.Image1->size(), image);
+    // The visible area kept its size; the image grew with the sheet and scrolls in it.
+    EXPECT_EQ(form.ScrollBox1->maximumViewportSize(), image);
+    EXPECT_EQ(form.Image1->size(), QSize(form.ImageWidth, form.ImageHeight));
+    QTest::qWait(50);  // the scroll area lays itself out on its next event
+    EXPECT_TRUE(form.ScrollBox1->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(form.ScrollBox1->verticalScrollBar()->isVisible());
+    EXPECT_GT(form.ScrollBox1->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(PreviewTest, StepsThroughEverySheetOfTheRunWithItsRecords) {
+    records.count = 60;  // 24 + 24 + 12
+    open();
+    EXPECT_EQ(form.PageLabel->text(), "Seite 1 von 3");
+    EXPECT_FALSE(form.ButPrevPage->isEnabled());
+    EXPECT_EQ(form.ButNextPage->toolTip(), QString::fromUtf8("Nächste Seite"));
+    EXPECT_EQ(form.ButPrevPage->toolTip(), "Vorherige Seite");
+    records.asked.clear();
+    QTest::keyClick(&form, Qt::Key_PageDown);
+    EXPECT_EQ(form.PageLabel->text(), "Seite 2 von 3");
+    EXPECT_EQ(records.asked, range(25, 48));
+    // A marked position stays empty on every sheet: the sheets shift by one record each.
+    click(Qt::LeftButton, Qt::ControlModifier, centre(1, 1));
+    EXPECT_EQ(records.asked, range(24, 46));
+    form.ButNextPage->click();
+    records.asked.clear();
+    form.Render();
+    EXPECT_EQ(form.PageLabel->text(), "Seite 3 von 3");
+    EXPECT_EQ(records.asked, range(47, 60));
+    EXPECT_FALSE(form.ButNextPage->isEnabled());
+    EXPECT_TRUE(inkAt(2, 1));
+    EXPECT_FALSE(inkAt(1, 1));
+    QTest::keyClick(&form, Qt::Key_PageUp);
+    EXPECT_EQ(form.PageLabel->text(), "Seite 2 von 3");
+    EXPECT_TRUE(form.ButPrevPage->isEnabled());
+}
+
+TEST_F(PreviewTest, ZoomKeysStepInAndOutAndFitAgain) {
+    open();
+    QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(form.Zoom, 0.5 * std::sqrt(2.0), 1e-9);
+    QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(form.Zoom, 1.0, 1e-9);
+    QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_NEAR(form.Zoom, 0.5 * std::sqrt(2.0), 1e-9);
+    QTest::keyClick(&form, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(form.Zoom, 0.5);
+}
+
+TEST_F(PreviewTest, AResizedWindowIsDrawnToItsNewSize) {
+    open();
+    form.resize(form.size() + QSize(200, 100));
+    QTest::qWait(50);
+    EXPECT_EQ(form.Image1->size(), form.ScrollBox1->maximumViewportSize());
+    EXPECT_EQ(form.Image1->bitmap().size(), form.Image1->size());
+}
+
+TEST_F(PreviewTest, PositionsOffThePaperStayEmptyAndTakeNoRecord) {
+    // 3 × 8 labels of 100 × 36 mm on A4: only two columns lie on the paper.
+    ctx.pageDat().setWidthInch(100 / 25.4);
+    ctx.pageDat().setLmarginInch(0);
+    ctx.pageDat().setTmarginInch(0);
+    printers.paper = QSizeF(210 / 25.4, 297 / 25.4);
+    records.count = 20;
+    open();
+    for (int row = 1; row <= 8; ++row) {
+        const double w = 100 / 25.4 * form.DpiX * form.Zoom, h = 1.4173 * form.DpiY * form.Zoom;
+        const QImage& image = form.Image1->bitmap();
+        auto inkIn = [&](int column) {
+            for (int y = int((row - 1) * h) + 3; y < int(row * h) - 3; ++y) {
+                for (int x = int((column - 1) * w) + 3; x < int(column * w) - 3; ++x) {
+                    if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_EQ(inkIn(1), 2 * row - 1 <= 20) << row;
+        EXPECT_EQ(inkIn(2), 2 * row <= 20) << row;
+        EXPECT_FALSE(inkIn(3)) << row;
+    }
+    EXPECT_EQ(records.asked, range(1, 16));
+    EXPECT_EQ(form.PageLabel->text(), "Seite 1 von 2");
 }
 
 TEST_F(PreviewTest, PrintStartsThePrintCommandUnlessEveryPositionIsMarked) {

@@ -39,6 +39,13 @@ void drawLens(QPainter& p, bool plus) {
     if (plus) p.drawLine(QLineF(10, 6.5, 10, 13.5));
 }
 
+void drawArrow(QPainter& p, bool forward) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0x50, 0xA0));
+    const double tip = forward ? 19 : 5, base = forward ? 7 : 17;
+    p.drawPolygon(QPolygonF({QPointF(base, 5), QPointF(tip, 12), QPointF(base, 19)}));
+}
+
 QIcon ownIcon(PreviewIcon which) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
@@ -55,6 +62,10 @@ QIcon ownIcon(PreviewIcon which) {
         case PreviewIcon::ZoomOut:
             drawLens(p, which == PreviewIcon::ZoomIn);
             break;
+        case PreviewIcon::PreviousPage:
+        case PreviewIcon::NextPage:
+            drawArrow(p, which == PreviewIcon::NextPage);
+            break;
     }
     return QIcon(pixmap);
 }
@@ -69,6 +80,10 @@ const char* themeName(PreviewIcon which) {
             return "zoom-in";
         case PreviewIcon::ZoomOut:
             return "zoom-out";
+        case PreviewIcon::PreviousPage:
+            return "go-previous";
+        case PreviewIcon::NextPage:
+            return "go-next";
     }
     return "";
 }

@@ -7,7 +7,7 @@
 
 namespace plenvo {
 
-enum class PreviewIcon { Close, Print, ZoomIn, ZoomOut };
+enum class PreviewIcon { Close, Print, ZoomIn, ZoomOut, PreviousPage, NextPage };
 
 QIcon previewIcon(PreviewIcon which);
 

@@ -1,5 +1,7 @@
 #include "qt_printer_service.h"
 
+#include "designer/model/units.h"
+
 #include <QPrinterInfo>
 
 #include "printer_device_mode.h"
@@ -49,6 +51,11 @@ int QtPrinterService::orientation() const {
 
 void QtPrinterService::setOrientation(int orientation) {
     printer_.setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+QSizeF QtPrinterService::paperInch() const {
+    // Millimetres: paper sizes are defined in them, and Qt's inch values are rounded.
+    return printer_.pageLayout().fullRect(QPageLayout::Millimeter).size() / kMmPerInch;
 }
 
 }  // namespace plenvo

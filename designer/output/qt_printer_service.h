@@ -24,6 +24,7 @@ class QtPrinterService : public PrinterService {
     void select(const PrinterNames& names, const std::optional<QByteArray>& deviceMode) override;
     int orientation() const override;
     void setOrientation(int orientation) override;
+    QSizeF paperInch() const override;
 
     // The current printer, for printing and for the platform's dialogs.
     QPrinter& printer() { return printer_; }

@@ -6,9 +6,11 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "barcode_encoder.h"
 #include "designer/model/designer_context.h"
+#include "designer/model/printer_service.h"
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
 #include "platform_color.h"
@@ -63,7 +65,28 @@ std::array<int, 5> digitWidths(int type, double narrowInch, double ratio, double
 
 }  // namespace
 
+int FittingLabels(double margin, double size, double gap, int count, double paper) {
+    if (paper <= 0) return count;
+    constexpr double kTolerance = 0.001;
+    int fits = 0;
+    while (fits < count && margin + (size + gap) * fits + size <= paper + kTolerance)
+        ++fits;
+    return fits;
+}
+
 tPainter::tPainter(DesignerContext& context) : context_(context) {}
+
+int tPainter::FittingAcross() const {
+    const tPageDat& page = context_.pageDat();
+    return FittingLabels(page.lmarginInch(), page.widthInch(), page.hgapInch(), page.across,
+                         Paper.width());
+}
+
+int tPainter::FittingDown() const {
+    const tPageDat& page = context_.pageDat();
+    return FittingLabels(page.tmarginInch(), page.heightInch(), page.vgapInch(), page.down,
+                         Paper.height());
+}
 
 int tPainter::pixelX(double inch) const {
     return toPixels(inch, DpiX, Zoom);
@@ -88,6 +111,10 @@ void tPainter::Setup(QPainter& canvas, double zoom) {
         const QRectF paint = paged->pageLayout().paintRect(QPageLayout::Inch);
         OffsetX = paint.left();
         OffsetY = paint.top();
+        // Millimetres: paper sizes are defined in them, and Qt's inch values are rounded.
+        Paper = paged->pageLayout().fullRect(QPageLayout::Millimeter).size() / kMmPerInch;
+    } else {
+        Paper = context_.printers().paperInch();
     }
     font_ = QFont(QStringLiteral("Arial"));
     font_.setPointSize(8);
@@ -184,7 +211,7 @@ void tPainter::drawExpression(const QPoint& at, QString value) {
         if (width < run) shift = run - width;
     }
     Canvas->save();
-    Canvas->setClipRect(boxes[o]);
+    Canvas->setClipRect(boxes[o], Qt::IntersectClip);
     Canvas->fillRect(boxes[o], Canvas->brush());
     writeText(at + kAlong[o] * shift, value);
     Canvas->restore();
@@ -248,8 +275,15 @@ void tPainter::DrawLabel(double x, double y) {
     if (CutMarks) drawCutMarks(x, y);
     TDataServer& store = context_.dataServer();
     if (!store.FirstItem()) return;
+    // The design surface is the label: what reaches past its edge is cut there, here as well.
+    const tPageDat& page = context_.pageDat();
+    const QRect label(QPoint(pixelX(x), pixelY(y)),
+                      QPoint(pixelX(x + page.widthInch()) - 1, pixelY(y + page.heightInch()) - 1));
+    Canvas->save();
+    Canvas->setClipRect(label, Qt::IntersectClip);
     while (store.NextItem())
         DrawItem(context_.itemDat().action, x, y);
+    Canvas->restore();
 }
 
 bool tPainter::advanceRecord() {
@@ -261,7 +295,7 @@ bool tPainter::advanceRecord() {
 }
 
 bool tPainter::DrawPosition(int column, int row) {
-    if (context_.skipMarks().isSet(column, row)) return true;
+    if (context_.skipMarks().isSet(column, row) || !Fits(column, row)) return true;
     if (!advanceRecord()) return false;
     if (NewPage) {
         if (!StartPage()) return false;
@@ -292,11 +326,39 @@ bool tPainter::DrawPage() {
 }
 
 bool tPainter::SkipPage() {
-    const tPageDat& page = context_.pageDat();
-    for (int i = 0; i < page.across * page.down; ++i) {
+    for (int i = 0; i < FittingAcross() * FittingDown(); ++i) {
         if (!advanceRecord()) return false;
     }
     return true;
+}
+
+int tPainter::CountSheets(int limit) {
+    QPainter* canvas = std::exchange(Canvas, nullptr);
+    TDataConnect& source = context_.dataConnect();
+    Started = false;
+    int sheets = 0;
+    if (source.SourceMode == smNone || (source.SourceMode == smAutomation && !source.ActiveItf)) {
+        sheets = 1;
+    } else if (source.GetFirst() && !AllPositionsSkipped()) {
+        bool full = true;
+        while (full && sheets < limit && !source.GetEof()) {
+            full = DrawPage();
+            if (!NewPage) ++sheets;  // a label was placed: the sheet is printed
+        }
+    }
+    Canvas = canvas;
+    Started = false;
+    return sheets;
+}
+
+bool tPainter::PassSheets(int count) {
+    QPainter* canvas = std::exchange(Canvas, nullptr);
+    Started = false;
+    bool more = true;
+    for (int i = 0; more && i < count; ++i)
+        more = DrawPage() && !context_.dataConnect().GetEof();
+    Canvas = canvas;
+    return more;
 }
 
 void tPainter::ClearSkipMarks() {
@@ -304,9 +366,8 @@ void tPainter::ClearSkipMarks() {
 }
 
 bool tPainter::AllPositionsSkipped() const {
-    const tPageDat& page = context_.pageDat();
-    for (int row = 1; row <= page.down; ++row) {
-        for (int column = 1; column <= page.across; ++column) {
+    for (int row = 1; row <= FittingDown(); ++row) {
+        for (int column = 1; column <= FittingAcross(); ++column) {
             if (!context_.skipMarks().isSet(column, row)) return false;
         }
     }

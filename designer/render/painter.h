@@ -3,7 +3,8 @@
 // It converts the template's 1/10000-inch geometry into device pixels with the device's pixels
 // per inch and a zoom factor (every rounding to the nearest pixel, halves to the even neighbour),
 // draws the three element kinds (static texts, expressions boxed and clipped in their box,
-// barcodes as one-pixel lines from the encoders' width patterns), draws cut marks, places labels
+// barcodes as one-pixel lines from the encoders' width patterns), every element clipped at the
+// label's edge as the design surface clips it, draws cut marks, places labels
 // on a sheet in rows and columns, leaves the positions marked in the skip marks empty, and pulls
 // one record per label from the record source. Elements are read through the store into the
 // process's tItemDat, so drawing leaves the last element of the template there.
@@ -19,12 +20,18 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QSizeF>
 
 class QPainter;
 
 namespace plenvo {
 
 class DesignerContext;
+
+// How many of `count` labels in a row (or column) lie wholly on paper of `paper` inches, the
+// first at `margin`, each `size` long with `gap` between them; all of them when the paper is not
+// known (0). A label that reaches past the paper's edge by less than 1/1000 inch still fits.
+int FittingLabels(double margin, double size, double gap, int count, double paper);
 
 class tPainter {
   public:
@@ -41,6 +48,10 @@ class tPainter {
     QPainter* Canvas = nullptr;
     int DpiX = 0, DpiY = 0;
     double Zoom = 1.0;
+    // The paper the sheet lies on, inches as oriented; empty when not known. A position that
+    // does not lie wholly on it is neither drawn nor given a record, on the preview as on paper.
+    // Setup takes it from a paged device, otherwise from the current printer.
+    QSizeF Paper;
 
     // Called before the first label of every sheet; false stops the sheet (a cancelled print).
     virtual bool StartPage() { return true; }
@@ -63,9 +74,23 @@ class tPainter {
     bool DrawPage();
     // Takes one sheet's worth of records without drawing; skip marks are not consulted.
     bool SkipPage();
+    // The sheets a print run of every sheet would print from the record source's first record,
+    // skip marks and paper as they are (one without a record source, as the run prints; at most
+    // `limit`). Walks the records; draws nothing.
+    int CountSheets(int limit);
+    // Takes the records of `count` sheets as the print run uses them (skip marks and paper
+    // included) without drawing, from the first record; false when they ran out before.
+    bool PassSheets(int count);
     void ClearSkipMarks();
-    // True when every position of the current layout (across × down) is marked.
+    // True when every position of the current layout (across × down) that fits the paper is
+    // marked.
     bool AllPositionsSkipped() const;
+    // The label columns and rows of the layout that fit the paper (see `Paper`).
+    int FittingAcross() const;
+    int FittingDown() const;
+    bool Fits(int column, int row) const {
+        return column <= FittingAcross() && row <= FittingDown();
+    }
 
     const QFont& canvasFont() const { return font_; }
 

@@ -216,6 +216,61 @@ TEST_F(PainterTest, SkippedPositionsStayWhiteAndUseNoRecord) {
     EXPECT_FALSE(ctx.skipMarks().isSet(2, 1));
 }
 
+TEST(FittingLabels, CountsTheLabelsThatLieWhollyOnThePaper) {
+    const double a4 = 210 / 25.4, mm = 1 / 25.4;
+    struct Case {
+        double margin, size, gap;
+        int count;
+        double paper;
+        int fits;
+    } cases[] = {
+        {0, 100 * mm, 0, 3, a4, 2},         // 3 × 100 mm on A4: the third reaches past
+        {0, 70 * mm, 0, 3, a4, 3},          // 3 × 70 mm fill A4 exactly
+        {5 * mm, 70 * mm, 0, 3, a4, 2},     // a margin pushes the third off
+        {0, 60 * mm, 15.1 * mm, 3, a4, 2},  // the gaps count
+        {0, 60 * mm, 15 * mm, 3, a4, 3},    // 60 + 15 + 60 + 15 + 60 = 210
+        {250 * mm, 10 * mm, 0, 2, a4, 0},   // beyond the paper altogether
+        {0, 100 * mm, 0, 3, 0, 3},          // paper not known: all
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FittingLabels(c.margin, c.size, c.gap, c.count, c.paper), c.fits)
+            << c.margin << " " << c.size << " " << c.gap;
+}
+
+TEST_F(PainterTest, PositionsOffThePaperAreNeitherDrawnNorGivenARecord) {
+    // Three labels of 1 inch on paper 2.5 inches wide: the third reaches past its edge.
+    sheetOfExpressions(3);
+    CountingRecords records(10);
+    useRecords(records);
+    const QImage image = paint(100, 3, 0.5, 1.0, [](tPainter& p) {
+        p.Paper = QSizeF(2.5, 11);
+        EXPECT_EQ(p.FittingAcross(), 2);
+        EXPECT_EQ(p.FittingDown(), 1);
+        EXPECT_TRUE(p.DrawPage());
+        EXPECT_TRUE(p.SkipPage());  // one sheet is two records
+    });
+    EXPECT_FALSE(inkBounds(image, QRect(0, 0, 100, 50)).isEmpty());
+    EXPECT_FALSE(inkBounds(image, QRect(100, 0, 100, 50)).isEmpty());
+    EXPECT_TRUE(inkBounds(image, QRect(200, 0, 100, 50)).isEmpty());
+    EXPECT_EQ(records.asked, (QList<int>{1, 2}));
+    EXPECT_EQ(records.current, 4);
+}
+
+TEST_F(PainterTest, WhatReachesPastTheLabelIsCutAtItsEdge) {
+    // A static text and an expression whose box run past the right edge of the first label.
+    newLabel(10000, 5000);
+    ctx.pageDat().across = 2;
+    ctx.pageDat().hgap = 2000;
+    text(acStaticText, "WWWWWWWWWWWWWWWWWWWW", 0.5, 0.1, "Arial", 20);
+    expression("MMMMMMMMMMMMMMMMMMMM", 0.5, 0.3, 2.0, 0);
+    CountingRecords records(1);
+    useRecords(records);
+    const QImage image = paint(100, 3.2, 0.5, 1.0, [](tPainter& p) { p.DrawPage(); });
+    EXPECT_FALSE(inkBounds(image, QRect(50, 0, 50, 50)).isEmpty());
+    // Nothing in the gap or on the empty second label.
+    EXPECT_TRUE(inkBounds(image, QRect(100, 0, 220, 50)).isEmpty());
+}
+
 TEST_F(PainterTest, ASheetEndsWhereTheRecordsEnd) {
     sheetOfExpressions(3);
     CountingRecords records(2);

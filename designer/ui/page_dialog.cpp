@@ -207,6 +207,13 @@ void TPageDialog::confirm() {
     if (RadioGroup2->ItemIndex() == 2) flags += flag::kLayoutCutPreview | flag::kLayoutCutPrint;
     page.flags = flags;
     context_.dataServer().Modified = true;
+    // The paper is checked on OK as well, so that a layout wider or taller than the paper is
+    // told also when the paper dialog was never opened; it only warns. Against the paper's
+    // edges, where preview and print stop placing labels.
+    if (auto paper = pageSetup_.current()) {
+        paper->right = paper->bottom = 0;
+        warnUnlessFits(*paper);
+    }
     accept();
 }
 
@@ -218,6 +225,10 @@ void TPageDialog::choosePaper() {
     PageOfsX->setValue(setup.left * kMmPerInch / 1000);
     PageOfsY->setValue(setup.top * kMmPerInch / 1000);
 
+    warnUnlessFits(setup);
+}
+
+void TPageDialog::warnUnlessFits(const PaperSetup& setup) {
     const int across = LabCntX->value();
     const int down = LabCntY->value();
     const int neededWidth =

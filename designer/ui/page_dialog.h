@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include "page_setup_port.h"
+
 class QPushButton;
 class QSpinBox;
 
@@ -34,6 +36,9 @@ class TPageDialog : public QDialog {
 
   private:
     void fill(bool isNew);
+    // The fit message when the labels as entered reach past the paper less its right and
+    // bottom margins.
+    void warnUnlessFits(const PaperSetup& setup);
     QWidget* labelSizeGroup();
     QWidget* arrangementGroup();
 

@@ -33,6 +33,8 @@ struct FakePageSetup : PageSetupPort {
     PaperSetup answer;
     PaperSetup given;
     int shown = 0;
+    std::optional<PaperSetup> paperNow;  // the current printer's paper, if known
+    std::optional<PaperSetup> current() const override { return paperNow; }
     bool exec(PaperSetup& setup, QWidget*) override {
         ++shown;
         given = setup;
@@ -207,6 +209,34 @@ TEST_F(PageDialog, PaperDialogTakesTheMarginsAndWarnsWhenTheLabelsDoNotFit) {
             ASSERT_EQ(messages().size(), 1) << c.right << "/" << c.bottom;
             EXPECT_EQ(messages()[0].text, kFitMessage);
             EXPECT_EQ(messages()[0].icon, MessagePort::Icon::Error);
+        }
+    }
+}
+
+TEST_F(PageDialog, OkWarnsWhenTheLabelsDoNotFitTheCurrentPaperAndStillConfirms) {
+    // A4 with printer margins, which OK leaves aside: the labels must lie on the paper.
+    paper.paperNow = PaperSetup{250, 250, 250, 250, 8268, 11693};
+    struct Case {
+        int across, down;
+        double height;
+        bool fits;
+    } cases[] = {{3, 1, 30, false}, {2, 1, 30, true}, {2, 9, 33, true}, {2, 10, 33, false}};
+    for (const Case& c : cases) {
+        ctx.messages.messages.clear();
+        whenModal<TPageDialog>([&](TPageDialog* d) {
+            setField(d, "LabSizeX", 100);
+            setField(d, "LabSizeY", c.height);
+            child<QSpinBox>(d, "LabCntX")->setValue(c.across);
+            child<QSpinBox>(d, "LabCntY")->setValue(c.down);
+            child<QPushButton>(d, "OKBtn")->click();
+        });
+        EXPECT_TRUE(dialog.ExecPageDialog(true)) << c.across << " x " << c.down;
+        EXPECT_EQ(page().across, c.across);
+        if (c.fits) {
+            EXPECT_TRUE(messages().isEmpty()) << c.across << " x " << c.down;
+        } else {
+            ASSERT_EQ(messages().size(), 1) << c.across << " x " << c.down;
+            EXPECT_EQ(messages()[0].text, kFitMessage);
         }
     }
 }

@@ -8,6 +8,8 @@
 // GUI thread only.
 #pragma once
 
+#include <optional>
+
 class QPrinter;
 class QWidget;
 
@@ -25,6 +27,9 @@ class PageSetupPort {
     // Shows the dialog with `setup`'s margins; false when cancelled. On true, `setup` holds the
     // accepted margins and the paper size.
     virtual bool exec(PaperSetup& setup, QWidget* parent) = 0;
+    // The paper and margins of the current printer (also of the one Qt keeps when no printer is
+    // installed: the paper last chosen), without a dialog; nothing when not known.
+    virtual std::optional<PaperSetup> current() const { return std::nullopt; }
 };
 
 // QPageSetupDialog on a borrowed printer (the printer service's current printer). The platform
@@ -33,6 +38,7 @@ class QtPageSetup : public PageSetupPort {
   public:
     explicit QtPageSetup(QPrinter& printer) : printer_(printer) {}
     bool exec(PaperSetup& setup, QWidget* parent) override;
+    std::optional<PaperSetup> current() const override { return readSetup(printer_); }
 
     // The two halves around the dialog: the wanted margins onto the printer (which keeps them no
     // smaller than its own minimum ones), and the printer's margins and paper as it is oriented.

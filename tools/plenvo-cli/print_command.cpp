@@ -8,8 +8,9 @@
 // record source stays in its own mode and one sheet of expression texts is printed. The template's
 // printer settings are applied on loading, as in the designer (a stored printer that is missing is
 // reported and the current printer used); --printer selects an installed printer by name and
-// --out prints into a PDF file on the current printer's paper. A progress line goes to stderr
-// when it is a terminal.
+// --out prints into a PDF file on the current printer's paper. Positions of the layout that do
+// not lie on that paper are neither printed nor given a record, and stderr says how many fit. A
+// progress line goes to stderr when it is a terminal.
 //
 // Before the first sheet the data is checked against the template (data_check.h): an expression
 // without a column in the data ends the job (--allow-missing prints anyway, the expression's text
@@ -28,10 +29,12 @@
 #include "designer/automation/record_file.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/message_port.h"
+#include "designer/model/units.h"
 #include "designer/output/lab_printer.h"
 #include "designer/output/print_dialog.h"
 #include "designer/output/print_target.h"
 #include "designer/output/qt_printer_service.h"
+#include "designer/render/painter.h"
 #include "stderr_message_port.h"
 
 namespace plenvo::cli {
@@ -148,6 +151,23 @@ bool dataUsable(DesignerContext& ctx, AutomationProvider& records, const PrintOp
     return true;
 }
 
+// Says on stderr how many positions of a sheet lie on the paper, when some do not: those are
+// neither printed nor given a record.
+void tellFit(DesignerContext& ctx, QtPrinterService& printers) {
+    const tPageDat& page = ctx.pageDat();
+    const QSizeF paper = printers.paperInch();
+    const int across = FittingLabels(page.lmarginInch(), page.widthInch(), page.hgapInch(),
+                                     page.across, paper.width());
+    const int down = FittingLabels(page.tmarginInch(), page.heightInch(), page.vgapInch(),
+                                   page.down, paper.height());
+    if (across == page.across && down == page.down) return;
+    std::fprintf(stderr,
+                 "Auf dem Papier (%.0f x %.0f mm) haben je Bogen %d von %d Etiketten nebeneinander "
+                 "und %d von %d untereinander Platz: %d von %d Positionen werden gedruckt.\n",
+                 paper.width() * kMmPerInch, paper.height() * kMmPerInch, across, page.across, down,
+                 page.down, across * down, page.across * page.down);
+}
+
 }  // namespace
 
 int runPrint(const QStringList& args) {
@@ -177,6 +197,7 @@ int runPrint(const QStringList& args) {
     }
     if (!o.docName.isEmpty()) ctx.printDocName() = o.docName;
     if (!chooseOutput(ctx, printers, o)) return 1;
+    tellFit(ctx, printers);
 
     PrinterTarget target(printers.printer());
     NoDialog dialog;

@@ -91,6 +91,8 @@ bool draw(DesignerContext& ctx, QPainter& canvas, const RenderOptions& o) {
     painter.CutMarks = page.flags & flag::kLayoutCutPreview;
     painter.OffsetX = page.lmarginInch();
     painter.OffsetY = page.tmarginInch();
+    // The page drawn on is the label block, not a paper: no paper, every position is drawn.
+    painter.Paper = {};
     painter.DrawPage();  // a sheet whose records run out stays partly empty
     return true;
 }

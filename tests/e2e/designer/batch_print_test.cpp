@@ -7,6 +7,7 @@
 #include "cups_server.h"
 #include "designer/model/store_fixture.h"
 #include "designer/model/template_columns.h"
+#include "designer/model/units.h"
 #include "tests/support/installation_tables.h"
 #include "xbase/session/session.h"
 #include "xbase/table/field_list.h"
@@ -155,6 +156,37 @@ TEST_F(AliasTemplateTest, ATableUnderAnotherNamePrintsItsValuesWithTheGermanDeci
     EXPECT_FALSE(printed.contains("artikel.")) << printed.toStdString();
     EXPECT_FALSE(printed.contains("1.99")) << printed.toStdString();
     EXPECT_EQ(symbols(path("a.pdf"), 1), eans({1, 2}));
+}
+
+TEST_F(BatchPrintTest, PositionsOffThePaperAreNotPrintedAndTheFitIsTold) {
+    // 3 × 2 labels of 100 × 30 mm: on A4 only two columns lie on the paper.
+    newLabel(inchToUnits(100 / 25.4), inchToUnits(30 / 25.4));
+    ctx.pageDat().across = 3;
+    ctx.pageDat().down = 2;
+    addExpression("artikel.artikelnr", 12, QRectF(0.2, 0.2, 3.0, 0.3));
+    ASSERT_TRUE(store().SaveTemplate(path("BREIT.PLV")));
+    QByteArray csv = "artikelnr\n";
+    for (int n = 1; n <= 6; ++n)
+        csv += "A-" + QByteArray::number(n) + "\n";
+    writeFile("sechs.csv", csv);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", path("kein-server.sock"));
+    env.insert("LC_PAPER", "de_DE.UTF-8");
+    const ToolRun r = runWithEnv(
+        kCli, {"print", path("BREIT.PLV"), "--data", path("sechs.csv"), "--out", path("b.pdf")},
+        env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("210 x 297 mm")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("2 von 3 Etiketten nebeneinander")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("4 von 6 Positionen")) << r.err.toStdString();
+    // Four records a sheet, none lost: on the first, A-5 and A-6 on the second.
+    ASSERT_EQ(pages(path("b.pdf")), 2);
+    const QStringList sheets = text(path("b.pdf")).split('\f');
+    ASSERT_GE(sheets.size(), 2);
+    for (const char* n : {"A-1", "A-2", "A-3", "A-4"})
+        EXPECT_TRUE(sheets[0].contains(n)) << n << " in " << sheets[0].toStdString();
+    for (const char* n : {"A-5", "A-6"})
+        EXPECT_TRUE(sheets[1].contains(n)) << n << " in " << sheets[1].toStdString();
 }
 
 TEST_F(AliasTemplateTest, RenderTakesATableAsPrintDoes) {
