@@ -58,7 +58,11 @@ xbase::DateFormat RunnerContext::dateFormat() const {
 }
 
 bool RunnerContext::loadSettings() {
-    globals_.gcsetupfile = findNoCase(globals_.basedir, "TILVERO.INI");
+    return loadSettings(findNoCase(globals_.basedir, "TILVERO.INI"));
+}
+
+bool RunnerContext::loadSettings(const std::string& path) {
+    globals_.gcsetupfile = path;
     if (::access(globals_.gcsetupfile.c_str(), R_OK) != 0) return false;
     const IniAccess settings = ini();
     applyDirectoryOverrides(globals_, settings);

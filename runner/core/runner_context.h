@@ -68,6 +68,9 @@ class RunnerContext {
 
     // Reads TILVERO.INI of the base directory (any case) when present; false when there is none.
     bool loadSettings();
+    // Reads the settings file at `path` (found elsewhere, see the runner's start) likewise and
+    // makes it `gcsetupfile`; false when it does not exist.
+    bool loadSettings(const std::string& path);
 
     // Chooses the date format from the regional short date pattern, applies it, returns its name.
     std::string SetDateFormat();
