@@ -1,0 +1,76 @@
+#include "runner/ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace portiva {
+
+PortivaMainWindow::PortivaMainWindow(const MainWindowOptions& options, QWidget* parent)
+    : QMainWindow(parent), options_(options), output_(new QListWidget) {
+    setObjectName(QStringLiteral("PORTIVA"));
+    setWindowTitle(QStringLiteral("PORTIVA"));
+    setFixedSize(kWidth, kHeight);
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (options_.allowMaximize) flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
+    if (!options_.iconFile.isEmpty()) {
+        setWindowIcon(QIcon(options_.iconFile));
+        if (!options_.minimized) background_ = QPixmap(options_.iconFile);
+    }
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    output_->setObjectName(QStringLiteral("lstOutput"));
+    output_->setFrameShape(QFrame::NoFrame);
+    output_->setAttribute(Qt::WA_TranslucentBackground);
+    output_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    output_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(output_);
+    setCentralWidget(central);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void PortivaMainWindow::appendLine(const QString& text) {
+    output_->addItem(text);
+    output_->scrollToBottom();
+}
+
+void PortivaMainWindow::showAsConfigured() {
+    if (options_.minimized) {
+        showMinimized();
+        lower();
+    } else {
+        showNormal();
+    }
+}
+
+void PortivaMainWindow::closeEvent(QCloseEvent* event) {
+    if (onClose && !onClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void PortivaMainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && onMinimize) {
+        onMinimize(isMinimized());
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void PortivaMainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (background_.isNull()) return;
+    QPainter p(this);
+    const QPixmap scaled =
+        background_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+}
+
+}  // namespace portiva
