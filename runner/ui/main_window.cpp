@@ -9,18 +9,11 @@
 namespace portiva {
 
 PortivaMainWindow::PortivaMainWindow(const MainWindowOptions& options, QWidget* parent)
-    : QMainWindow(parent), options_(options), output_(new QListWidget) {
+    : QMainWindow(parent), output_(new QListWidget) {
     setObjectName(QStringLiteral("PORTIVA"));
     setWindowTitle(QStringLiteral("PORTIVA"));
     setFixedSize(kWidth, kHeight);
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-    if (options_.allowMaximize) flags |= Qt::WindowMaximizeButtonHint;
-    setWindowFlags(flags);
-    if (!options_.iconFile.isEmpty()) {
-        setWindowIcon(QIcon(options_.iconFile));
-        if (!options_.minimized) background_ = QPixmap(options_.iconFile);
-    }
+    applyOptions(options);
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     output_->setObjectName(QStringLiteral("lstOutput"));
@@ -33,6 +26,20 @@ PortivaMainWindow::PortivaMainWindow(const MainWindowOptions& options, QWidget* 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+}
+
+void PortivaMainWindow::applyOptions(const MainWindowOptions& options) {
+    options_ = options;
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (options_.allowMaximize) flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
+    background_ = QPixmap();
+    if (!options_.iconFile.isEmpty()) {
+        setWindowIcon(QIcon(options_.iconFile));
+        if (!options_.minimized) background_ = QPixmap(options_.iconFile);
+    }
+    update();
 }
 
 void PortivaMainWindow::appendLine(const QString& text) {

@@ -27,6 +27,8 @@ class PortivaMainWindow : public QMainWindow {
 
     explicit PortivaMainWindow(const MainWindowOptions& options, QWidget* parent = nullptr);
 
+    // Icon, background, maximise button and start state, also after construction.
+    void applyOptions(const MainWindowOptions& options);
     void appendLine(const QString& text);
     QListWidget* output() const { return output_; }
     // Shows the window as the options say (normal and centred, or minimised and lowered).

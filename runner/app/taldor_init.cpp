@@ -1,0 +1,51 @@
+#include "runner/app/taldor_init.h"
+
+#include <unistd.h>
+
+#include "runner/app/directory_check_interim.h"
+
+namespace portiva {
+
+namespace {
+
+bool checkAll(const std::vector<std::pair<const std::string*, bool>>& folders) {
+    for (const auto& [path, create] : folders) {
+        if (!checkDirectoryQuietly(*path, create)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Taldor_Init(RunnerContext& context, const std::string& settingsFile,
+                 std::vector<std::string>& searchPath) {
+    RunnerGlobals& g = context.globals();
+    g.filters = RangeFilters{};
+    if (!checkAll({{&g.progdir, false},
+                   {&g.sysdir, false},
+                   {&g.hlpdir, true},
+                   {&g.repdir, true},
+                   {&g.tmpdir, true},
+                   {&g.logdir, true},
+                   {&g.formdir, true},
+                   {&g.libdir, true},
+                   {&g.labdir, true}})) {
+        return false;
+    }
+    // The overrides of the five movable folders and the globals of the settings file
+    // (station, currency, report editing, masks, data area, number range, cash point).
+    if (!context.loadSettings(settingsFile)) return false;
+    if (!checkAll({{&g.datdir, false},
+                   {&g.impdir, true},
+                   {&g.expdir, true},
+                   {&g.picdir, true},
+                   {&g.prvdir, true}})) {
+        return false;
+    }
+    // The table engine here has no buffer memory of its own to cap; the operating system's
+    // file cache serves instead.
+    searchPath = {g.datdir, g.basedir, g.progdir, g.sysdir, g.repdir, g.labdir, g.libdir};
+    return ::chdir(g.datdir.c_str()) == 0;
+}
+
+}  // namespace portiva
