@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 
 namespace portiva {
 namespace {
 
 TEST(SettingsLocation, RemoteLoginTakesThePerUserFileUnlessNots) {
-    testing::TestInstallation inst;
+    samples::TestInstallation inst;
     inst.writeFile("base/tilvero.ini", "[GENERAL]\r\n");
     const std::string base = inst.path("base/");
     const std::string userData = inst.path("data");

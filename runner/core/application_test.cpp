@@ -8,7 +8,7 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/runner_error.h"
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 #include "runner/util/recording_user_interface.h"
 
 namespace portiva {
@@ -88,7 +88,7 @@ struct FakeWindows : ApplicationWindows {
     void closeMainWindow() override { log.push_back("close"); }
 };
 
-RunnerOptions optionsFor(const testing::TestInstallation& inst) {
+RunnerOptions optionsFor(const samples::TestInstallation& inst) {
     RunnerOptions o;
     o.baseDirectory = inst.base();
     o.regional = RegionalSettings{};
@@ -97,7 +97,7 @@ RunnerOptions optionsFor(const testing::TestInstallation& inst) {
 }
 
 struct AppFixture : ::testing::Test {
-    testing::TestInstallation inst;
+    samples::TestInstallation inst;
     RunnerContext context{optionsFor(inst)};
     RecordingUserInterface& ui = static_cast<RecordingUserInterface&>(context.ui());
     ErrorHandling errors{context.globals(), ui, "PORTIVA"};

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 
 namespace portiva {
 namespace {
@@ -23,7 +23,7 @@ TEST(RunnerLog, LineForms) {
 }
 
 TEST(RunnerLog, AppendsOfSeveralProcessesStayWhole) {
-    testing::TestInstallation inst;
+    samples::TestInstallation inst;
     const std::string path = inst.path("PORTIVA.LOG");
     constexpr int kProcesses = 4, kLines = 200;
     std::vector<pid_t> children;

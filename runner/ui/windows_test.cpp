@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "runner/core/test_installation.h"
+#include "tests/support/test_installation.h"
 #include "runner/ui/main_window.h"
 #include "runner/ui/progress_window.h"
 #include "runner/ui/qt_application_windows.h"
@@ -74,7 +74,7 @@ TEST(Windows, MainWindowCloseAndMinimiseReachTheCallbacks) {
 }
 
 TEST(Windows, FormFilesAndClasses) {
-    testing::TestInstallation inst;
+    samples::TestInstallation inst;
     inst.writeFile("kasse.ui",
                    "<ui version=\"4.0\"><class>Kasse</class><widget class=\"QWidget\" "
                    "name=\"Kasse\"><property name=\"geometry\"><rect><x>0</x><y>0</y>"
