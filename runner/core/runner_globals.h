@@ -7,7 +7,9 @@
 // are those a procedure sees before the settings file was read. Not shared between threads.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "runner/util/calendar.h"
 
@@ -69,6 +71,10 @@ struct RunnerGlobals {
     std::string ladenfil, umbuchfil, x_auxfil1, x_auxfil2, gcbranchlst;
 
     RangeFilters filters;
+
+    // The size array of the scales a module loaded: rows of 15 size values (9 characters:
+    // scale key, two characters, size text), read by `FindSize`.
+    std::vector<std::array<std::string, 15>> sizeArray;
 };
 
 }  // namespace portiva

@@ -1,6 +1,8 @@
 #include "runner/core/runner_context.h"
+#include "runner/merch/code_checks.h"
 #include "runner/merch/code_lookups.h"
 #include "runner/merch/function_args.h"
+#include "runner/merch/price_rules.h"
 #include "runner/merch/range_filters.h"
 
 namespace portiva {
@@ -84,11 +86,56 @@ void registerRangeFilters(xbase::FunctionRegistry& r, RunnerContext& ctx) {
           [&ctx](const Args&, EvalContext&) { return Value::logical(filt_koll(ctx)); });
 }
 
+JulianDay today(RunnerContext& ctx) {
+    return dateOf(ctx.evalContext().now().dateTimeMs());
+}
+
+void registerCodeChecks(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    r.add("codexists", 2, 3, [&ctx](const Args& a, EvalContext&) {
+        return Value::logical(codexists(ctx, a[0], a[1], textDefault(a, 2)));
+    });
+    r.add("Only1Code", 1, 1, [&ctx](const Args& a, EvalContext&) {
+        const auto* table = textArg(a, 0);
+        return table ? text(Only1Code(ctx, *table)) : noText();
+    });
+    r.add("KollBestMatch", 0, 0,
+          [&ctx](const Args&, EvalContext&) { return text(KollBestMatch(ctx, today(ctx))); });
+    r.add("FindSize", 1, 2, [&ctx](const Args& a, EvalContext&) {
+        const auto* size = textArg(a, 0);
+        return size ? text(FindSize(ctx, *size, textDefault(a, 1))) : noText();
+    });
+    r.add("grfunc", 1, 1, [](const Args& a, EvalContext&) {
+        const auto* size = textArg(a, 0);
+        return size ? text(grfunc(*size)) : noText();
+    });
+}
+
+void registerPriceRules(xbase::FunctionRegistry& r, RunnerContext& ctx) {
+    r.add("Vat_Rate", 1, 1,
+          [&ctx](const Args& a, EvalContext&) { return Value::numeric(Vat_Rate(ctx, a[0]), 2); });
+    r.add("ZuschlWert", 2, 2, [&ctx](const Args& a, EvalContext&) {
+        return Value::numeric(ZuschlWert(ctx, a[0], a[1]), 2);
+    });
+    r.add("warzuschl", 1, 1,
+          [&ctx](const Args& a, EvalContext&) { return Value::numeric(warzuschl(ctx, a[0]), 2); });
+    r.add("warcalc", 2, 2, [&ctx](const Args& a, EvalContext&) {
+        return Value::numeric(warcalc(ctx, a[0], requiredNumber(a, 1)), 2);
+    });
+    r.add("faellig", 3, 3, [&ctx](const Args& a, EvalContext&) {
+        const auto date = dateArg(a, 2);
+        if (!date)
+            throw xbase::Error(xbase::err::kTypeMismatch, "Datentypen passen nicht zusammen.");
+        return Value::logical(faellig(ctx, a[0], requiredNumber(a, 1), *date, today(ctx)));
+    });
+}
+
 }  // namespace
 
 void registerLookupFunctions(xbase::FunctionRegistry& registry, RunnerContext& context) {
     registerCodeLookups(registry, context);
     registerRangeFilters(registry, context);
+    registerCodeChecks(registry, context);
+    registerPriceRules(registry, context);
 }
 
 }  // namespace portiva

@@ -6,8 +6,11 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/table_catalog.h"
+#include "runner/merch/code_arrays.h"
+#include "runner/merch/code_checks.h"
 #include "runner/merch/code_lookups.h"
 #include "runner/merch/merch_functions.h"
+#include "runner/merch/price_rules.h"
 #include "runner/merch/range_filters.h"
 #include "runner/util/recording_user_interface.h"
 #include "tests/support/installation_tables.h"
@@ -66,7 +69,14 @@ class LookupsTest : public ::testing::Test {
                             {{"codnr", "codnr"}});
         samples::writeTable(dir + "vatcodes.dbf",
                             "codnr C(2), vatperc N(5,2), descript C(20), countrycod C(2)",
-                            {{{"codnr", T("1")}, {"vatperc", N(19)}, {"descript", T("voll")}}},
+                            {{{"codnr", T("1")},
+                              {"vatperc", N(19)},
+                              {"descript", T("voll")},
+                              {"countrycod", T("DE")}},
+                             {{"codnr", T("2")},
+                              {"vatperc", N(10)},
+                              {"descript", T("AT erm.")},
+                              {"countrycod", T("AT")}}},
                             {{"codnr", "codnr"}});
         writeSuppliersWithPython(dir + "prolief.dbf");
 
@@ -285,6 +295,125 @@ TEST_F(LookupsTest, FilterConditionsSelectTheRightRecords) {
     for (stock.goTop(); !stock.eof(); stock.skip())
         ++count;
     EXPECT_EQ(count, 3);
+}
+
+TEST_F(LookupsTest, CodeChecks) {
+    EXPECT_TRUE(codexists(*ctx_, T("prowar"), T("  5")));
+    EXPECT_FALSE(codexists(*ctx_, T("prowar"), T("  ")));
+    EXPECT_FALSE(codexists(*ctx_, T("prowar"), T(" 5")));  // whole key
+    EXPECT_TRUE(codexists(*ctx_, T("profil"), N(12), std::string("filnum")));
+    EXPECT_FALSE(codexists(*ctx_, T("propers"), N(7)));  // first tag not on a known key
+    EXPECT_FALSE(codexists(*ctx_, T(""), T("  5")));
+    EXPECT_EQ(ctx_->session().area("prowar"), nullptr);
+
+    TableCatalog catalog(ctx_->session(), ctx_->globals());
+    catalog.open("prokoll");
+    EXPECT_EQ(Only1Code(*ctx_, "prokoll"), "F4");
+    catalog.open("prowar");
+    EXPECT_EQ(Only1Code(*ctx_, "prowar"), "");
+    EXPECT_EQ(Only1Code(*ctx_, "profarbe"), "");  // not open
+
+    ctx_->globals().sizeArray = {{"KO0134   ", "KO0136   "}, {"JE02M    ", "JE02xl   "}};
+    EXPECT_EQ(FindSize(*ctx_, "xl"), "JE02xl   ");
+    EXPECT_EQ(FindSize(*ctx_, "36"), "KO0136   ");
+    EXPECT_EQ(FindSize(*ctx_, "99", std::string("?")), "?");
+    EXPECT_EQ(FindSize(*ctx_, ""), "");
+    EXPECT_EQ(grfunc("KO0136   "), "36   ");
+}
+
+TEST_F(LookupsTest, BestCollectionForToday) {
+    const std::string path = inst_.path("daten/prokoll.dbf");
+    auto write = [&](bool aFirst) {
+        // The lookup walks in code order: A comes before B or after it.
+        samples::Row a{{"codnr", T(aFirst ? "A1" : "Z1")},
+                       {"kollanfang", D(2024, 1, 1)},
+                       {"kollende", D(2024, 6, 30)}};
+        samples::Row b{
+            {"codnr", T("B2")}, {"kollanfang", D(2024, 3, 1)}, {"kollende", D(2024, 5, 31)}};
+        samples::Row old{
+            {"codnr", T("X9")}, {"kollanfang", D(2020, 3, 1)}, {"kollende", D(2020, 5, 31)}};
+        samples::writeTable(
+            path, "codnr C(2), codbez C(30), kollanfang D, kollende D, dontuse L",
+            aFirst ? std::vector<samples::Row>{a, b, old} : std::vector<samples::Row>{b, a, old},
+            {{"codnr", "codnr"}});
+    };
+    const JulianDay april15 = xbase::julianDayFromCivil(2024, 4, 15);
+    for (bool aFirst : {true, false}) {
+        write(aFirst);
+        EXPECT_EQ(KollBestMatch(*ctx_, april15), "B2") << aFirst;
+    }
+    EXPECT_EQ(KollBestMatch(*ctx_, xbase::julianDayFromCivil(2030, 1, 1)), "");
+}
+
+TEST_F(LookupsTest, CodeArrays) {
+    ArrayDat groups(*ctx_, "prowar");
+    EXPECT_EQ(groups.elecnt, 3);
+    EXPECT_EQ(groups.codarr[0].first, "  1");
+    EXPECT_EQ(groups.bezarr[0].first.substr(0, 5), "Damen");
+    EXPECT_EQ(groups.bezarr[2].first.substr(0, 5), "Kinde");
+    EXPECT_EQ(groups.CodBez(" 10").substr(0, 12), "Kinderschuhe");
+    EXPECT_EQ(groups.CodBez(" 11"), "UNBEKANNT");
+    EXPECT_EQ(groups.CodIdx("  5"), 2);
+    EXPECT_EQ(groups.Only1Code(), "");
+    EXPECT_EQ(ctx_->session().area("prowar"), nullptr);  // never in the caller's session
+
+    ArrayDat collections(*ctx_);
+    collections.tabname = "prokoll";
+    collections.addfree = true;
+    collections.SetValues();
+    EXPECT_EQ(collections.elecnt, 2);
+    EXPECT_EQ(collections.Only1Code(), "F4");
+    EXPECT_TRUE(collections.CodeExists("f4"));
+
+    ArrayDat filtered(*ctx_);
+    filtered.tabname = "profil";
+    filtered.cfilter = "branch_grp = 1";
+    filtered.SetValues();
+    EXPECT_EQ(filtered.elecnt, 2);
+
+    cDatGro scales(*ctx_);
+    EXPECT_EQ(scales.elecnt, 1);
+    EXPECT_EQ(scales.GrBez("KO", 3), "38   ");
+    EXPECT_EQ(scales.GrBez("KO", 16), "");
+    PersArrDat staff(*ctx_);
+    EXPECT_EQ(staff.CodBez("7").substr(0, 5), "Petra");
+}
+
+TEST_F(LookupsTest, PriceRules) {
+    EXPECT_EQ(Vat_Rate(*ctx_, T(" 10")), 19);  // VAT by group is off
+    ctx_->globals().gl_prodvat = true;
+    EXPECT_EQ(Vat_Rate(*ctx_, T("  5")), 19);
+    EXPECT_EQ(Vat_Rate(*ctx_, T(" 10")), 10);  // the code exists only for another country
+    EXPECT_EQ(Vat_Rate(*ctx_, T(" 77")), 19);
+
+    ctx_->session().setVariable("vkpreis", N(49.95));
+    EXPECT_DOUBLE_EQ(warcalc(*ctx_, T("  1"), 20), 49.95);  // no surcharge: the price stays
+    EXPECT_DOUBLE_EQ(warcalc(*ctx_, T("  5"), 20), 20.50);
+    EXPECT_EQ(ui_->calls().back().text, "Kalkulationszuschlag von   3 % f\xFCr diese Warengruppe");
+    EXPECT_EQ(ZuschlWert(*ctx_, T("  5"), T("L01")), 0);  // only tables the caller has open
+    TableCatalog catalog(ctx_->session(), ctx_->globals());
+    catalog.open("prolief", TableOpen::lookup("codnr"));
+    EXPECT_EQ(ZuschlWert(*ctx_, T("  1"), T("L01")), 80);
+
+    samples::writeTable(inst_.path("daten/proskto.dbf"),
+                        "staffnr C(3), staffname C(20), staff1tage N(3), staff1proz N(5,2), "
+                        "staff2tage N(3), staff2proz N(5,2), staff3tage N(3), staff3proz N(5,2)",
+                        {{{"staffnr", T("S10")}, {"staff1tage", N(10)}, {"staff1proz", N(3)}}},
+                        {{"staffnr", "staffnr"}});
+    ctx_->session().setVariable("rganzsp", N(2));
+    ctx_->session().setVariable("rgkarr", N(0));
+    const JulianDay march1 = xbase::julianDayFromCivil(2024, 3, 1);
+    const struct {
+        int day;
+        bool due;
+        double discount;
+    } cases[] = {{8, false, 0}, {9, true, 3}, {11, true, 3}, {12, true, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(faellig(*ctx_, T("S10"), 100, march1, march1 + c.day - 1), c.due) << c.day;
+        EXPECT_EQ(ctx_->session().variable("skproz")->asDouble(), c.discount) << c.day;
+    }
+    EXPECT_TRUE(faellig(*ctx_, T("S99"), 100, march1, march1));
+    EXPECT_TRUE(faellig(*ctx_, T("S10"), 0, march1, march1));
 }
 
 }  // namespace
