@@ -74,10 +74,10 @@ void PortivaMainWindow::changeEvent(QEvent* event) {
 void PortivaMainWindow::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
     if (background_.isNull()) return;
+    // The picture at its own size in the middle, under the output lines.
     QPainter p(this);
-    const QPixmap scaled =
-        background_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+    p.drawPixmap((width() - background_.width()) / 2, (height() - background_.height()) / 2,
+                 background_);
 }
 
 }  // namespace portiva

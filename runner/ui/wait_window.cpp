@@ -25,7 +25,7 @@ cWaitForm::cWaitForm(const QString& message, const QString& animationFile, QWidg
     font.setPointSize(13);
     font.setBold(true);
     text_->setFont(font);
-    setStyleSheet(QStringLiteral("cWaitForm { background: white; border: 1px solid #404040; }"));
+    setStyleSheet(QStringLiteral("#cWaitForm { background: white; border: 1px solid #404040; }"));
     setAttribute(Qt::WA_StyledBackground);
     if (!animationFile.isEmpty()) {
         movie_ = std::make_unique<QMovie>(animationFile);
