@@ -60,5 +60,6 @@ inline double requiredNumber(const Args& a, std::size_t i) {
 void registerPriceFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerLookupFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerIdentifierFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
+void registerOfficeTableFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 
 }  // namespace portiva

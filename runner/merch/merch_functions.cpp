@@ -160,6 +160,7 @@ void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerPriceFunctions(registry, context);
     registerLookupFunctions(registry, context);
     registerIdentifierFunctions(registry, context);
+    registerOfficeTableFunctions(registry, context);
 }
 
 }  // namespace portiva
