@@ -9,11 +9,11 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/used_table.h"
+#include "runner/merch/shared_table_creation.h"
 #include "runner/util/number_text.h"
 #include "xbase/base/error.h"
 #include "xbase/cdx/cdx_order.h"
 #include "xbase/session/cdx_work_area.h"
-#include "xbase/table/field_list.h"
 
 namespace portiva {
 namespace {
@@ -27,6 +27,9 @@ const char* const kReservedBound = "99990000";
 const char* const kHighmarkFile = "HIGHMARK.DBF";
 const char* const kHighmarkAlias = "highmark";
 const char* const kIdentGroup = "IDENTNR";
+const char* const kHighmarkFields =
+    "gruppe C(10), nummer N(8,0), rechner C(10), netzwerk C(30), laufwerk C(1), "
+    "benutzer C(10), datum D, uhrzeit C(8), kassenr N(2,0), session_id C(10)";
 
 std::string fit(std::string s, std::size_t width) {
     s.resize(width, ' ');
@@ -103,18 +106,6 @@ std::vector<std::pair<std::string, Value>> stampValues(RunnerContext& ctx, xbase
     return v;
 }
 
-void createHighmark(RunnerContext& ctx) {
-    const std::string path = ctx.globals().datdir + kHighmarkFile;
-    xbase::CreateOptions options;
-    options.layout = xbase::Layout::Plain;
-    xbase::Table::create(ctx.session().fileSystem(), path,
-                         xbase::parseFieldList("gruppe C(10), nummer N(8,0), rechner C(10), "
-                                               "netzwerk C(30), laufwerk C(1), benutzer C(10), "
-                                               "datum D, uhrzeit C(8), kassenr N(2,0), "
-                                               "session_id C(10)"),
-                         options);
-}
-
 xbase::WorkArea& selectHighmark(RunnerContext& ctx) {
     xbase::Session& s = ctx.session();
     if (xbase::WorkArea* open = s.area(kHighmarkAlias)) {
@@ -122,7 +113,8 @@ xbase::WorkArea& selectHighmark(RunnerContext& ctx) {
         return *open;
     }
     TableCatalog catalog(s, ctx.globals());
-    if (!catalog.locate(kHighmarkFile)) createHighmark(ctx);
+    if (!catalog.locate(kHighmarkFile))
+        createTableOnce(s, ctx.globals().datdir + kHighmarkFile, kHighmarkFields);
     return catalog.open(kHighmarkFile, TableOpen::shared().as(kHighmarkAlias));
 }
 

@@ -5,8 +5,8 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/table_checks.h"
 #include "runner/core/used_table.h"
+#include "runner/merch/shared_table_creation.h"
 #include "xbase/base/codepage.h"
-#include "xbase/table/field_list.h"
 
 namespace portiva {
 namespace {
@@ -41,15 +41,7 @@ xbase::WorkArea& openPreferences(RunnerContext& ctx) {
         s.select("propref");
         return *open;
     }
-    const std::string dir = ctx.globals().sysdir;
-    const auto path = s.fileSystem().findNoCase(dir + "propref.dbf");
-    if (!path) {
-        xbase::CreateOptions options;
-        options.layout = xbase::Layout::Plain;
-        xbase::Table::create(s.fileSystem(), dir + "propref.dbf",
-                             xbase::parseFieldList(kPrefFields), options);
-    }
-    return s.use(path.value_or(dir + "propref.dbf"), "propref");
+    return s.use(createTableOnce(s, ctx.globals().sysdir + "propref.dbf", kPrefFields), "propref");
 }
 
 // A restriction of the stocktaking: empty fields restrict nothing.
