@@ -8,6 +8,7 @@
 // A `File` is used by one thread at a time; locks are released when the `File` is destroyed.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,11 @@ class File {
     virtual void sync() = 0;
     // One attempt; false when another holder's lock conflicts.
     virtual bool tryLock(std::int64_t start, std::int64_t length, LockKind kind) = 0;
+    // Waits up to timeout for the lock (negative: without end); false when it ran out. This
+    // one polls tryLock at growing intervals; a real file waits in the kernel, so that it
+    // gets the lock the moment the holder releases it.
+    virtual bool waitLock(std::int64_t start, std::int64_t length, LockKind kind,
+                          std::chrono::milliseconds timeout);
     virtual void unlock(std::int64_t start, std::int64_t length) = 0;
     virtual bool writable() const = 0;
     virtual const std::string& path() const = 0;

@@ -7,25 +7,31 @@
 
 namespace xbase {
 
-// A lock held by another process is usually held for microseconds (one record change), so
-// the first millisecond of retrying only yields the processor between attempts; after that
-// the attempts are spaced out with growing sleeps, so that a lock held for long costs little.
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
                    std::chrono::milliseconds retry) {
-    using Clock = std::chrono::steady_clock;
     if (file.tryLock(start, length, kind)) return true;
+    return retry.count() != 0 && file.waitLock(start, length, kind, retry);
+}
+
+// The fallback for files that cannot wait in the kernel: a lock held by another process is
+// usually held for microseconds (one record change), so the first millisecond of retrying only
+// yields the processor between attempts; after that the attempts are spaced out with growing
+// sleeps, so that a lock held for long costs little.
+bool File::waitLock(std::int64_t start, std::int64_t length, LockKind kind,
+                    std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
     const auto begin = Clock::now();
-    const auto deadline = begin + retry;
-    const auto spinUntil = begin + std::min<Clock::duration>(retry, std::chrono::milliseconds(1));
+    const auto deadline = begin + timeout;
+    const auto spinUntil = begin + std::min<Clock::duration>(timeout, std::chrono::milliseconds(1));
     auto pause = std::chrono::microseconds(100);
-    while (retry.count() < 0 || Clock::now() < deadline) {
-        if (Clock::now() < spinUntil) {
+    while (timeout.count() < 0 || Clock::now() < deadline) {
+        if (timeout.count() >= 0 && Clock::now() < spinUntil) {
             sched_yield();
         } else {
             std::this_thread::sleep_for(pause);
             pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
         }
-        if (file.tryLock(start, length, kind)) return true;
+        if (tryLock(start, length, kind)) return true;
     }
     return false;
 }

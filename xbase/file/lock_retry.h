@@ -1,7 +1,8 @@
 // Taking a byte-range lock with the session's retry time.
 //
-// One attempt, then attempts at short, growing intervals until the retry time has passed.
-// A retry time of zero means one attempt; a negative one waits without end. Stateless.
+// One attempt, then a wait for the lock of at most the retry time (File::waitLock: in the
+// kernel for real files, so a waiter gets the lock as soon as it is free). A retry time of
+// zero means one attempt; a negative one waits without end. Stateless.
 #pragma once
 
 #include <chrono>

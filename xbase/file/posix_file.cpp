@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "xbase/base/error.h"
 #include "xbase/file/file.h"
+#include "xbase/file/lock_wait.h"
 #include "xbase/file/path_util.h"
 
 namespace xbase {
@@ -69,6 +71,26 @@ class PosixFile : public File {
         return lockCall(start, length, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
     }
 
+    bool waitLock(std::int64_t start, std::int64_t length, LockKind kind,
+                  std::chrono::milliseconds timeout) override {
+        const auto begin = std::chrono::steady_clock::now();
+        struct flock fl = range(start, length, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
+        switch (waitForLock(fd_, fl, timeout)) {
+            case LockWait::Locked:
+                return true;
+            case LockWait::TimedOut:
+                return tryLock(start, length, kind);
+            case LockWait::Unavailable:
+                break;
+        }
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - begin);
+        return File::waitLock(start, length, kind,
+                              timeout.count() < 0
+                                  ? timeout
+                                  : std::max(timeout - spent, std::chrono::milliseconds(0)));
+    }
+
     void unlock(std::int64_t start, std::int64_t length) override {
         lockCall(start, length, F_UNLCK);
     }
@@ -77,13 +99,18 @@ class PosixFile : public File {
     const std::string& path() const override { return path_; }
 
   private:
-    bool lockCall(std::int64_t start, std::int64_t length, short type) {
+    static struct flock range(std::int64_t start, std::int64_t length, short type) {
         struct flock fl {};
         fl.l_type = type;
         fl.l_whence = SEEK_SET;
         fl.l_start = static_cast<off_t>(start);
         fl.l_len = static_cast<off_t>(length);
         fl.l_pid = 0;
+        return fl;
+    }
+
+    bool lockCall(std::int64_t start, std::int64_t length, short type) {
+        struct flock fl = range(start, length, type);
         while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EACCES) return false;
