@@ -7,6 +7,7 @@
 #include "value_text.h"
 #include "xbase/base/error.h"
 #include "xbase/session/cdx_work_area.h"
+#include "xbase/session/scoped_locks.h"
 #include "xbase/session/session.h"
 #include "xbase/table/field_codec.h"
 #include "xbase/table/field_list.h"
@@ -203,14 +204,15 @@ int runDelete(const CommandArgs& a, const TerminalText& text, std::ostream& out)
     if (!a.options.count("for")) throw Error(err::kSyntax, "--for fehlt");
     Session session;
     WorkArea& area = openTable(session, a, Access::Shared);
-    area.requireFileLock();  // a change of many records locks the whole table, as usual
     int count = 0;
-    forEach(session, area, a, text, [&] {
-        if (area.deleted()) return;
-        area.deleteRecord();
-        ++count;
-    });
-    area.unlockAll();
+    {
+        const FileLock lock(area);  // a change of many records locks the whole table, as usual
+        forEach(session, area, a, text, [&] {
+            if (area.deleted()) return;
+            area.deleteRecord();
+            ++count;
+        });
+    }
     out << count << " Sätze gelöscht\n";
     return 0;
 }

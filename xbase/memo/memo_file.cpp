@@ -5,7 +5,7 @@
 #include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
 #include "xbase/file/lock_offsets.h"
-#include "xbase/file/lock_retry.h"
+#include "xbase/file/scoped_byte_lock.h"
 
 namespace xbase {
 namespace {
@@ -163,19 +163,15 @@ std::uint32_t MemoFile::write(std::uint32_t oldBlock, const std::string& data, b
         file_->writeAt(std::uint64_t(oldBlock) * blockSize_, run.data(), run.size());
         return oldBlock;
     }
-    if (shared && !lockWithRetry(*file_, lockpos::kMemoAllocation, 1, LockKind::Exclusive, retry))
+    const ScopedByteLock allocation(*file_, lockpos::kMemoAllocation, 1, LockKind::Exclusive, retry,
+                                    shared);
+    if (shared && !allocation.held())
         throw Error(err::kFileInUseByOther, "Memodatei wird von anderem benutzt: " + file_->path());
-    try {
-        const std::uint32_t block = allocate(blocksFor(data.size()));
-        run.resize(std::uint64_t(blocksFor(data.size())) * blockSize_, '\0');
-        file_->writeAt(std::uint64_t(block) * blockSize_, run.data(), run.size());
-        writeNextFree(block + blocksFor(data.size()));
-        if (shared) file_->unlock(lockpos::kMemoAllocation, 1);
-        return block;
-    } catch (...) {
-        if (shared) file_->unlock(lockpos::kMemoAllocation, 1);
-        throw;
-    }
+    const std::uint32_t block = allocate(blocksFor(data.size()));
+    run.resize(std::uint64_t(blocksFor(data.size())) * blockSize_, '\0');
+    file_->writeAt(std::uint64_t(block) * blockSize_, run.data(), run.size());
+    writeNextFree(block + blocksFor(data.size()));
+    return block;
 }
 
 // The first block of a new run of `count` blocks, under the allocation lock (or alone). The

@@ -5,6 +5,32 @@
 #include "xbase/session/session.h"
 
 namespace xbase {
+namespace {
+
+// The record lock a change takes on its own (error 109 when it cannot be had), released when
+// the change ends, however it ends. Other locks of the area stay as they are.
+class ChangeLock {
+  public:
+    ChangeLock(Table& table, std::uint32_t recno, bool take) : table_(table), recno_(recno) {
+        if (!take) return;
+        if (!table_.lockRecord(recno_))
+            throw Error(err::kRecordInUse,
+                        "Satz wird von anderem benutzt: " + std::to_string(recno_));
+        taken_ = true;
+    }
+    ~ChangeLock() {
+        if (taken_) table_.unlockRecord(recno_);
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+  private:
+    Table& table_;
+    std::uint32_t recno_;
+    bool taken_ = false;
+};
+
+}  // namespace
 
 WorkArea::WorkArea(Session& session, int number, std::string alias, std::unique_ptr<Table> table,
                    std::string canonicalPath)
@@ -169,20 +195,13 @@ void WorkArea::change(Change&& apply) {
     if (table_->access() == Access::ReadOnly)
         throw Error(err::kReadOnly, "Tabelle ist schreibgeschützt geöffnet: " + table_->path());
     const bool autoLock = table_->shared() && !table_->isRecordLocked(recno_);
-    if (autoLock && !table_->lockRecord(recno_))
-        throw Error(err::kRecordInUse, "Satz wird von anderem benutzt: " + std::to_string(recno_));
-    try {
-        // Another view or process may have written the record since it was read.
-        if (autoLock || table_->othersMayWrite()) refresh();
-        std::string rec = record_;
-        apply(rec);
-        table_->writeRecord(recno_, rec);
-        record_ = std::move(rec);
-    } catch (...) {
-        if (autoLock) table_->unlockRecord(recno_);
-        throw;
-    }
-    if (autoLock) table_->unlockRecord(recno_);
+    const ChangeLock lock(*table_, recno_, autoLock);
+    // Another view or process may have written the record since it was read.
+    if (autoLock || table_->othersMayWrite()) refresh();
+    std::string rec = record_;
+    apply(rec);
+    table_->writeRecord(recno_, rec);
+    record_ = std::move(rec);
 }
 
 void WorkArea::applyValues(std::string& rec,

@@ -10,6 +10,7 @@
 #include "xbase/file/lock_offsets.h"
 #include "xbase/file/lock_retry.h"
 #include "xbase/file/path_util.h"
+#include "xbase/file/scoped_byte_lock.h"
 #include "xbase/table/field_codec.h"
 
 namespace xbase {
@@ -229,7 +230,9 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
     if (record.size() != s_.recordLength)
         throw Error(err::kRecordOutOfRange, "Satzlänge falsch: " + path());
     const bool takeLock = shared() && !headerLocked_ && !fileLocked_;
-    if (takeLock && !lockRange(lockpos::kTableHeader, 1))
+    const ScopedByteLock header(*file_, lockpos::kTableHeader, 1, LockKind::Exclusive,
+                                locks_->retry, takeLock);
+    if (takeLock && !header.held())
         throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
     std::uint32_t recno = 0;
     try {
@@ -262,10 +265,8 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
     } catch (...) {
         for (TableObserver* o : observers_)
             o->checkAbandoned();
-        if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
         throw;
     }
-    if (takeLock) file_->unlock(lockpos::kTableHeader, 1);
     return recno;
 }
 
@@ -391,6 +392,24 @@ void Table::unlockHeader() {
     if (!headerLocked_) return;
     headerLocked_ = false;
     if (!fileLocked_) file_->unlock(lockpos::kTableHeader, 1);
+}
+
+void Table::unlockFile() {
+    if (!fileLocked_) return;
+    fileLocked_ = false;
+    // The held bytes stay locked: the range is released around them.
+    const auto r = lockpos::wholeFile(s_.headerLength, s_.recordLength);
+    std::vector<std::int64_t> held;
+    for (std::uint32_t recno : lockedRecords_)
+        held.push_back(lockpos::record(recno));
+    if (headerLocked_) held.push_back(lockpos::kTableHeader);
+    std::sort(held.begin(), held.end());
+    std::int64_t from = r.start;
+    for (std::int64_t byte : held) {
+        if (byte > from) file_->unlock(from, byte - from);
+        from = byte + 1;
+    }
+    if (r.start + r.length > from) file_->unlock(from, r.start + r.length - from);
 }
 
 void Table::unlockAll() {

@@ -148,7 +148,10 @@ class Table {
     bool lockFile();
     void unlockRecord(std::uint32_t recno);
     void unlockHeader();
+    // Releases the file lock; record and header locks taken before it stay.
+    void unlockFile();
     void unlockAll();
+    bool isHeaderLocked() const { return headerLocked_ || fileLocked_ || !shared(); }
     bool isRecordLocked(std::uint32_t recno) const;
     bool isFileLocked() const { return fileLocked_ || !shared(); }
     std::vector<std::uint32_t> lockedRecords() const;
