@@ -61,7 +61,7 @@ void registerDateFunctions(xbase::FunctionRegistry& r) {
     };
     for (const auto& [name, fn] : dateToDate) {
         r.add(name, 1, 1,
-              [fn](const Args& a, EvalContext&) { return Value::date(fn(date(a, 0))); });
+              [fn = fn](const Args& a, EvalContext&) { return Value::date(fn(date(a, 0))); });
     }
     r.add("nDoY", 1, 1, [](const Args& a, EvalContext&) { return whole(nDoY(date(a, 0))); });
     r.add("WoD", 1, 1, [](const Args& a, EvalContext&) { return whole(WoD(date(a, 0))); });
