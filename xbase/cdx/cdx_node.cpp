@@ -41,8 +41,10 @@ struct LeafWidths {
 LeafWidths widthsFor(std::size_t keyLength, std::uint32_t maxRecno) {
     const int b = bitLength(keyLength);
     LeafWidths w{24 - 2 * b, b, b, 3};
+    // One byte more per entry while the record number does not fit; never more than the 32
+    // bits a record number has, which is all a reader takes.
     while (w.r < 32 && (std::uint64_t(maxRecno) >> w.r) != 0) {
-        w.r += 8;
+        w.r = std::min(w.r + 8, 32);
         w.n += 1;
     }
     return w;
