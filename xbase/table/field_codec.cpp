@@ -271,7 +271,10 @@ void encodeField(const TableStructure& s, const Field& f, const Value& v, char* 
 std::uint32_t memoBlock(const TableStructure& s, const Field& f, const char* record) {
     const char* p = record + f.offset;
     if (s.binaryMemoPointers() || f.length == 4) return bytes::le32(p);
-    return static_cast<std::uint32_t>(parseNumber(p, f.length));
+    const double block = parseNumber(p, f.length);
+    // No block number (negative, a fraction, past 32 bits): the last block, past every file.
+    if (!(block >= 0 && block <= 0xFFFFFFFF) || block != std::floor(block)) return 0xFFFFFFFF;
+    return static_cast<std::uint32_t>(block);
 }
 
 void setMemoBlock(const TableStructure& s, const Field& f, char* record, std::uint32_t block) {

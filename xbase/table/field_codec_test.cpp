@@ -160,5 +160,28 @@ TEST(FieldCodec, ReadsWhatOtherWritersLeave) {
     EXPECT_DOUBLE_EQ(v.asDouble(), 1);
 }
 
+// Memo pointers of dBASE and FoxPro 2 tables are ten digits. One that is no block number at
+// all (negative, past 32 bits, a fraction) names the last block, which no memo file reaches,
+// so that reading it reports the damage instead of showing another value.
+TEST(FieldCodec, TextMemoPointersOutsideTheBlockRangeNameNoBlock) {
+    CreateOptions o;
+    o.layout = Layout::Memo;
+    const TableStructure s = Table::structureFor(parseFieldList("m M"), o);
+    const Field& f = s.fields[0];
+    ASSERT_EQ(f.length, 10);
+    const struct {
+        const char* bytes;
+        std::uint32_t block;
+    } cases[] = {
+        {"         8", 8},          {"          ", 0},          {"4294967295", 0xFFFFFFFF},
+        {"9999999999", 0xFFFFFFFF}, {"     -0005", 0xFFFFFFFF}, {"      12.5", 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        std::string rec = blankRecord(s);
+        std::copy_n(c.bytes, f.length, rec.begin() + f.offset);
+        EXPECT_EQ(memoBlock(s, f, rec.data()), c.block) << c.bytes;
+    }
+}
+
 }  // namespace
 }  // namespace xbase
