@@ -13,7 +13,10 @@
 // encoding (none: UTF-8, or Windows-1252 when the bytes are not UTF-8), names of the metadata
 // without regard to case, columns in any order, rows of the original image or deleted rows of a
 // change log skipped, a non-integer in an integer column kept as text (it reads as 0), texts cut
-// to their width. Writing replaces the file atomically: a failed or interrupted save leaves the
+// to their width. A column defined twice (by name, without regard to case) is taken from its
+// first definition and the later ones are ignored, so no row holds more cells than there are
+// distinct columns; of an attribute repeated in a row the first counts, and attributes that
+// name no column are ignored. Reading takes time linear in the size of the file. Writing replaces the file atomically: a failed or interrupted save leaves the
 // old file as it was.
 #pragma once
 

@@ -1,8 +1,9 @@
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 
+#include "packet_reader.h"
 #include "template_file.h"
 #include "xbase/base/codepage.h"
 
@@ -92,18 +93,18 @@ Cell parseCell(const ColumnDef& column, const QString& value) {
     return CellValue(windowsControls(value));
 }
 
-QString attribute(const QXmlStreamAttributes& attrs, const QString& name) {
+QString attribute(const QVector<PacketAttribute>& attrs, const QString& name) {
     for (const auto& a : attrs) {
-        if (a.name().compare(name, Qt::CaseInsensitive) == 0) return a.value().toString();
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a.value;
     }
     return {};
 }
 
-bool named(const QXmlStreamReader& xml, const char* name) {
+bool named(const PacketReader& xml, const char* name) {
     return xml.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-ColumnDef readField(const QXmlStreamAttributes& attrs) {
+ColumnDef readField(const QVector<PacketAttribute>& attrs) {
     ColumnDef c;
     c.name = attribute(attrs, "attrname");
     c.fieldType = attribute(attrs, "fieldtype");
@@ -113,15 +114,32 @@ ColumnDef readField(const QXmlStreamAttributes& attrs) {
     return c;
 }
 
-// A row, or nothing for the original image (1) and deleted rows (2) of a change log.
-std::optional<Row> readRow(const QVector<ColumnDef>& columns, const TemplateTable& lookup,
-                           const QXmlStreamAttributes& attrs) {
+// The columns as declared, each name once: a repeated definition is ignored.
+class ColumnList {
+  public:
+    void add(ColumnDef column) {
+        const QString key = column.name.toLower();
+        if (index_.contains(key)) return;
+        index_.insert(key, columns_.size());
+        columns_.append(std::move(column));
+    }
+    int indexOf(QStringView name) const { return index_.value(name.toString().toLower(), -1); }
+    const QVector<ColumnDef>& columns() const { return columns_; }
+
+  private:
+    QVector<ColumnDef> columns_;
+    QHash<QString, int> index_;
+};
+
+// A row, or nothing for the original image (1) and deleted rows (2) of a change log. Of a
+// repeated attribute the first counts; attributes that name no column are ignored.
+std::optional<Row> readRow(const ColumnList& columns, const QVector<PacketAttribute>& attrs) {
     const int state = attribute(attrs, "RowState").toInt();
     if (state & 3) return std::nullopt;
-    Row row(columns.size());
+    Row row(columns.columns().size());
     for (const auto& a : attrs) {
-        const int i = lookup.columnIndex(a.name().toString());
-        if (i >= 0 && !row[i]) row[i] = parseCell(columns[i], a.value().toString());
+        const int i = columns.indexOf(a.name);
+        if (i >= 0 && !row[i]) row[i] = parseCell(columns.columns()[i], a.value);
     }
     return row;
 }
@@ -133,40 +151,41 @@ bool readTemplateBytes(const QByteArray& bytes, TemplateTable& table, QString* e
     QString text;
     if (!decode(bytes, text, error)) return false;
 
-    QXmlStreamReader xml(text);
-    if (!xml.readNextStartElement() || !named(xml, "DATAPACKET")) {
-        if (error) *error = xml.hasError() ? xml.errorString() : QStringLiteral("Kein Datenpaket");
+    PacketReader xml(text);
+    const auto first = xml.next();
+    if (first != PacketReader::Token::StartElement || !named(xml, "DATAPACKET")) {
+        if (error)
+            *error = first == PacketReader::Token::Error ? xml.errorString()
+                                                         : QStringLiteral("Kein Datenpaket");
         return false;
     }
-    QVector<ColumnDef> columns;
+    ColumnList columns;
     QVector<Row> rows;
     bool inFields = false, inRows = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
+    for (auto token = xml.next(); token != PacketReader::Token::EndDocument; token = xml.next()) {
+        if (token == PacketReader::Token::Error) {
+            if (error)
+                *error =
+                    QStringLiteral("%1 (Zeile %2)").arg(xml.errorString()).arg(xml.lineNumber());
+            return false;
+        }
+        if (token == PacketReader::Token::EndElement) {
             if (named(xml, "FIELDS")) inFields = false;
             if (named(xml, "ROWDATA")) inRows = false;
+            continue;
         }
-        if (token != QXmlStreamReader::StartElement) continue;
         if (named(xml, "FIELDS")) {
             inFields = true;
         } else if (named(xml, "ROWDATA")) {
             inRows = true;
-            table.setColumns(columns);
         } else if (inFields && named(xml, "FIELD")) {
-            columns.append(readField(xml.attributes()));
+            columns.add(readField(xml.attributes()));
         } else if (inRows && named(xml, "ROW")) {
-            if (auto row = readRow(columns, table, xml.attributes())) rows.append(std::move(*row));
-            xml.skipCurrentElement();  // nested data sets are not part of a template
+            if (auto row = readRow(columns, xml.attributes())) rows.append(std::move(*row));
+            xml.skipElement();  // nested data sets are not part of a template
         }
     }
-    if (xml.hasError()) {
-        if (error)
-            *error = QStringLiteral("%1 (Zeile %2)").arg(xml.errorString()).arg(xml.lineNumber());
-        table.setColumns({});
-        return false;
-    }
-    table.setColumns(columns);
+    table.setColumns(columns.columns());
     table.setRows(std::move(rows));
     return true;
 }

@@ -122,5 +122,37 @@ TEST_F(StoreTest, DamagedFilesAreRefusedOrReadWithoutACrash) {
     }
 }
 
+// A file whose FIELDS repeat one definition thousands of times, with thousands of rows of
+// thousands of attributes: each column once (the first definition), each row one cell per
+// column, the first of a repeated attribute.
+TEST(TemplateFile, RepeatedColumnsAndAttributesKeepTheFirst) {
+    QByteArray fields = "<FIELD attrname=\"text\" fieldtype=\"string\" WIDTH=\"4\"/>";
+    for (int i = 0; i < 5000; ++i)
+        fields += "<FIELD attrname=\"TEXT\" fieldtype=\"string\" WIDTH=\"254\"/>";
+    fields += templateFields(col::text);
+    QByteArray attributes;
+    for (int i = 0; i < 50000; ++i)
+        attributes += " x" + QByteArray::number(i) + "=\"1\"";
+    QByteArray rows =
+        "<ROW action=\"97\" sizex=\"1\" sizey=\"1\"/><ROW action=\"1\" "
+        "text=\"erster\" text=\"zweiter\"" +
+        attributes + "/>";
+    for (int i = 0; i < 5000; ++i)
+        rows += "<ROW action=\"1\" text=\"Zeile " + QByteArray::number(i) + "\"/>";
+
+    TemplateTable table;
+    QString error;
+    ASSERT_TRUE(readTemplateBytes(templatePacket(rows, fields), table, &error))
+        << error.toStdString();
+    ASSERT_EQ(table.columns().size(), templateColumns().size());
+    EXPECT_EQ(table.columns()[0].width, 4);
+    ASSERT_EQ(table.recordCount(), 5002);
+    for (const Row& row : table.rows())
+        ASSERT_EQ(row.size(), table.columns().size());
+    const int text = table.columnIndex(col::text);
+    EXPECT_EQ(std::get<QString>(*table.rows()[1][text]), "erst");
+    EXPECT_EQ(std::get<QString>(*table.rows()[5001][text]), "Zeil");
+}
+
 }  // namespace
 }  // namespace plenvo
