@@ -97,6 +97,14 @@ TEST(PageDat, BlockCoversLabelsAndTheGapsBetweenThem) {
     p.down = 2;
     EXPECT_EQ(p.blockWidth(), 3200);
     EXPECT_EQ(p.blockHeight(), 1050);
+
+    // The largest sizes and gaps a file can give, 32 labels across and down.
+    p.width = p.hgap = INT32_MAX;
+    p.height = p.vgap = INT32_MIN;
+    p.across = p.down = 32;
+    EXPECT_EQ(p.blockWidth(), 63 * std::int64_t(INT32_MAX));
+    EXPECT_EQ(p.blockHeight(), 63 * std::int64_t(INT32_MIN));
+    EXPECT_DOUBLE_EQ(p.blockWidthInch(), 63 * (INT32_MAX / 10000.0));
 }
 
 }  // namespace

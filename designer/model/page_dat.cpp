@@ -22,6 +22,12 @@ double tPageDat::widthInch() const {
 double tPageDat::heightInch() const {
     return unitsToInch(height);
 }
+double tPageDat::blockWidthInch() const {
+    return static_cast<double>(blockWidth()) / kUnitsPerInch;
+}
+double tPageDat::blockHeightInch() const {
+    return static_cast<double>(blockHeight()) / kUnitsPerInch;
+}
 void tPageDat::setHgapInch(double inch) {
     hgap = inchToUnits(inch);
 }

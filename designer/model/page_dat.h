@@ -41,9 +41,16 @@ class tPageDat {
     void setWidthInch(double inch);
     void setHeightInch(double inch);
 
-    // The area the labels cover on the sheet, 1/10000 inch.
-    std::int32_t blockWidth() const { return hgap * (across - 1) + width * across; }
-    std::int32_t blockHeight() const { return vgap * (down - 1) + height * down; }
+    // The area the labels cover on the sheet, 1/10000 inch; in 64 bits, since 32 labels of a
+    // size read from a file need more than 32.
+    std::int64_t blockWidth() const {
+        return std::int64_t(hgap) * (across - 1) + std::int64_t(width) * across;
+    }
+    std::int64_t blockHeight() const {
+        return std::int64_t(vgap) * (down - 1) + std::int64_t(height) * down;
+    }
+    double blockWidthInch() const;
+    double blockHeightInch() const;
 
     // Gaps and margins 0, one label across and down, no layout flags; label size and default
     // font stay.

@@ -154,8 +154,8 @@ void TPreviewForm::fitZoom() {
 
 void TPreviewForm::Activate() {
     const tPageDat& page = context_.pageDat();
-    SheetWidth = unitsToInch(page.blockWidth());
-    SheetHeight = unitsToInch(page.blockHeight());
+    SheetWidth = page.blockWidthInch();
+    SheetHeight = page.blockHeightInch();
     DpiX = logicalDpiX();
     DpiY = logicalDpiY();
     fitZoom();

@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,8 +26,13 @@ constexpr std::array<QPoint, 4> kAlong = {QPoint(1, 0), QPoint(0, -1), QPoint(-1
 constexpr std::array<QPoint, 4> kAcross = {QPoint(0, 1), QPoint(1, 0), QPoint(0, -1),
                                            QPoint(-1, 0)};
 
+// Far beyond any device, but inside int even after adding a few of them.
+constexpr double kMaxPixel = 1 << 28;
+
 int toPixels(double inch, int dpi, double zoom) {
-    return static_cast<int>(roundHalfEven(inch * dpi * zoom));
+    const double pixels = std::nearbyint(inch * dpi * zoom);
+    if (!(pixels > -kMaxPixel)) return static_cast<int>(-kMaxPixel);  // also for NaN
+    return static_cast<int>(std::min(pixels, kMaxPixel));
 }
 
 // The value as the template's single-byte text, one byte per character, for the encoders.
@@ -150,7 +157,18 @@ void tPainter::SelectItemFont() {
 
 // Writes the text with the top-left corner of its cell at `at`, turned by the element's
 // orientation about that corner; the cell is filled with the brush behind the glyphs.
-void tPainter::writeText(const QPoint& at, const QString& text) {
+// The most characters of a text the label can show: each character takes at least one pixel,
+// so no line on the label holds more than its width and height together. Longer values (from
+// the record source, millions of characters perhaps) are cut to this before any layout.
+qsizetype tPainter::shownLength() const {
+    const tPageDat& page = context_.pageDat();
+    const double pixels =
+        std::fabs(page.widthInch() * DpiX * Zoom) + std::fabs(page.heightInch() * DpiY * Zoom);
+    return static_cast<qsizetype>(std::clamp(pixels, 1.0, kMaxPixel)) + 1;
+}
+
+void tPainter::writeText(const QPoint& at, const QString& whole) {
+    const QString text = whole.left(shownLength());
     const QFontMetrics metrics(font_, Canvas->device());
     Canvas->save();
     Canvas->translate(at);
@@ -185,6 +203,9 @@ void tPainter::DrawItem(int kind, double x, double y) {
 
 void tPainter::drawExpression(const QPoint& at, QString value) {
     const tItemDat& d = context_.itemDat();
+    // A right-aligned value shows its end, every other its beginning.
+    if (value.size() > shownLength())
+        value = d.alignment() == 2 ? value.right(shownLength()) : value.left(shownLength());
     const int o = d.orient % 4;
     const int w = pixelX(d.sizexInch()), h = pixelY(d.sizeyInch());
     const QRect boxes[4] = {QRect(at.x(), at.y(), w, h), QRect(at.x(), at.y() - h, w, h),

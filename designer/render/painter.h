@@ -99,7 +99,8 @@ class tPainter {
     int pixelY(double inch) const;
     QPoint itemPixel(double x, double y) const;
     bool advanceRecord();
-    void writeText(const QPoint& at, const QString& text);
+    qsizetype shownLength() const;
+    void writeText(const QPoint& at, const QString& whole);
     void drawExpression(const QPoint& at, QString value);
     void drawBarcode(const QPoint& at, const QString& value);
     void drawCutMarks(double x, double y);

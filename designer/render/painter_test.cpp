@@ -340,6 +340,31 @@ TEST_F(PainterTest, RightAlignedLongValuesKeepTheirEndPastTheHundredthCharacter)
     EXPECT_EQ(longValue, paint(144, 2, 0.5));
 }
 
+// A value of millions of characters from the record source is cut to what the label can show
+// before it is laid out: it draws as its visible part does, its end when right-aligned, its
+// beginning otherwise.
+TEST_F(PainterTest, ValuesOfMillionsOfCharactersDrawAsTheirVisiblePart) {
+    struct OneValue : CountingRecords {
+        OneValue() : CountingRecords(1) {}
+        QString FireGetExpr(const QString&) override { return value; }
+        QString value;
+    } records;
+    useRecords(records);
+    const QString huge = "ab" + QString(5'000'000, 'x') + "6789";
+    struct Case {
+        int alignment;
+        QString visible;
+    } cases[] = {{0, "ab" + QString(300, 'x')}, {1, "ab" + QString(300, 'x')}, {2, "xx6789"}};
+    for (const Case& c : cases) {
+        newLabel(20000, 5000);
+        expression("wert", 0.25, 0.1, 0.3, c.alignment);
+        records.value = huge;
+        const QImage whole = paint(144, 2, 0.5);
+        records.value = c.visible;
+        EXPECT_EQ(whole, paint(144, 2, 0.5)) << c.alignment;
+    }
+}
+
 TEST_F(PainterTest, TextsTurnCounterClockwiseAboutTheirAnchor) {
     struct Case {
         int orient;

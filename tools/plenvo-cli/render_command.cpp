@@ -23,6 +23,7 @@
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
 #include "designer/render/painter.h"
+#include "designer/render/raster_size.h"
 #include "stderr_message_port.h"
 
 namespace plenvo::cli {
@@ -100,17 +101,16 @@ bool draw(DesignerContext& ctx, QPainter& canvas, const RenderOptions& o) {
 QSizeF areaInch(DesignerContext& ctx, const RenderOptions& o) {
     const tPageDat& page = ctx.pageDat();
     if (!o.sheet) return {page.widthInch(), page.heightInch()};
-    return {unitsToInch(page.blockWidth()), unitsToInch(page.blockHeight())};
+    return {page.blockWidthInch(), page.blockHeightInch()};
 }
 
 bool renderPng(DesignerContext& ctx, const RenderOptions& o) {
     const QSizeF inch = areaInch(ctx, o);
-    QImage image(static_cast<int>(roundHalfEven(inch.width() * o.dpi * o.zoom)),
-                 static_cast<int>(roundHalfEven(inch.height() * o.dpi * o.zoom)),
-                 QImage::Format_RGB32);
+    const auto pixels = rasterSize(inch, o.dpi, o.zoom);
+    QImage image;
+    if (pixels) image = QImage(*pixels, QImage::Format_RGB32);
     if (image.isNull()) {
-        std::fprintf(stderr, "Das Bild (%.1f x %.1f Zoll bei %d dpi) ist zu groß.\n",
-                     inch.width() * o.zoom, inch.height() * o.zoom, o.dpi);
+        std::fprintf(stderr, "%s\n", qPrintable(rasterSizeRefused(inch, o.dpi, o.zoom)));
         return false;
     }
     image.setDotsPerMeterX(static_cast<int>(roundHalfEven(o.dpi / 0.0254)));

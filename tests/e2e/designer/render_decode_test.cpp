@@ -143,6 +143,12 @@ TEST_F(RenderDecodeTest, SheetFromCsvRecordsAsPdf) {
 }
 
 TEST_F(RenderDecodeTest, RefusesWhatItCannotRender) {
+    // A label of the largest size a file can hold, 32 across and down: the image it would need
+    // is refused with its size, before anything is allocated.
+    newLabel(INT32_MAX, 20000);
+    ctx.pageDat().across = ctx.pageDat().down = 32;
+    ctx.pageDat().hgap = INT32_MAX;
+    ASSERT_TRUE(store().SaveTemplate(path("riesig.plv")));
     newLabel();
     ASSERT_TRUE(store().SaveTemplate(path("leer.plv")));
     writeFile("kaputt.csv", "a,b\n\"offen\n");
@@ -165,6 +171,12 @@ TEST_F(RenderDecodeTest, RefusesWhatItCannotRender) {
         {{"render", path("leer.plv"), "--out", path("x.png"), "--zoom"}, 2, "--zoom"},
         {{"render", path("leer.plv"), "--out", path("x.png"), "--gibts"}, 2, "unbekannte Option"},
         {{"render", path("leer.plv"), "--out", path("x.png")}, 0, ""},
+        {{"render", path("riesig.plv"), "--out", path("x.png")},
+         1,
+         "Das Bild (214748.4 x 2.0 Zoll bei 300 dpi, 64424509 x 600 Pixel) ist zu groß."},
+        {{"render", path("riesig.plv"), "--out", path("x.png"), "--sheet", "--dpi", "600"},
+         1,
+         "(13529147.0 x 64.0 Zoll bei 600 dpi, 8117488186 x 38400 Pixel)"},
         {{"render", "--help"}, 0, ""},
     };
     for (const Case& c : cases) {
