@@ -36,8 +36,8 @@ TEST(CdxNodeTest, LeafRoundTripKeepsKeysAndRecordNumbers) {
     };
     // Small and large key lengths, record numbers that need wider entries (with 6-bit counts
     // a record number above 2^28 needs all 32 bits, never more).
-    const Case cases[] = {{10, 100, ' '},         {10, 70000, ' '},      {8, 20'000'000, '\0'},
-                          {60, 5, ' '},           {240, 3'000'000, ' '}, {1, 9, ' '},
+    const Case cases[] = {{10, 100, ' '},        {10, 70000, ' '},      {8, 20'000'000, '\0'},
+                          {60, 5, ' '},          {240, 3'000'000, ' '}, {1, 9, ' '},
                           {42, 0xFFFFFFFF, '\0'}};
     std::mt19937 rng(7);
     for (const Case& c : cases) {
