@@ -2,18 +2,14 @@
 //
 // It reads a setting of the runner's settings file ([KQ] Table, default "prckasse"), opens that
 // table of the data folder read-only, writes a line to the runner's main window and an entry
-// to the runner's log with the number of records, and closes the table again. An error (a
-// missing table, say) goes to the runner's error handler, as any error of a module does.
+// to the runner's log (`WriteLog`) with the number of records, and closes the table again. An error
+// (a missing table, say) goes to the runner's error handler, as any error of a module does.
 #include <string>
 
 #include "runner/core/directory_tree.h"
 #include "runner/core/runner_host.h"
-#include "runner/core/runner_log.h"
 #include "runner/core/transfer_module.h"
-#include "runner/util/calendar.h"
-#include "runner/util/date_texts.h"
-
-#include <ctime>
+#include "runner/merch/program_log.h"
 
 namespace {
 
@@ -33,9 +29,7 @@ void run(bool flag) {
                              "): " + table + " mit " + std::to_string(records) + " S\xE4tzen, " +
                              "Station " + g.gcwrkplace;
     context.ui().writeLine(text);
-    const auto now = portiva::localDateTimeFromUnix(std::time(nullptr));
-    portiva::appendLogLine(portiva::runnerLogPath(g),
-                           portiva::formatDateTime(now, context.dateFormat()) + ": " + text);
+    portiva::WriteLog(context, text);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "runner/core/system_services.h"
+#include "runner/merch/office_tables.h"
 #include "runner/merch/prices.h"
 
 namespace portiva {
@@ -50,7 +51,11 @@ bool Taldor_Init(RunnerContext& context, const std::string& settingsFile,
     // The table engine here has no buffer memory of its own to cap; the operating system's
     // file cache serves instead.
     searchPath = {g.datdir, g.basedir, g.progdir, g.sysdir, g.repdir, g.labdir, g.libdir};
-    return ::chdir(g.datdir.c_str()) == 0;
+    if (::chdir(g.datdir.c_str()) != 0) return false;
+    // The preferences record start2 (VAT, country, product VAT); the table is closed again.
+    applyStartPreferences(context);
+    if (context.session().area("propref")) context.session().close("propref");
+    return true;
 }
 
 }  // namespace portiva

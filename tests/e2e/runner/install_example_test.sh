@@ -35,7 +35,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SSH_CONNECTION -u XRDP_SESSION -u SESSIONNA
 
 log="$base/LOG/PORTIVA.LOG"
 grep -q $'IMPORT Start (' "$log"
-grep -qa $'KQ_IMPRT (.T.): kunden mit 2 S\xe4tzen, Station NORD\r$' "$log"
+grep -qa $':  KQ_IMPRT (.T.): kunden mit 2 S\xe4tzen, Station NORD\r$' "$log"
 grep -q $': IMPORT End \r$' "$log"
 grep -q 'PORTIVA Zeile: KQ_IMPRT (.T.): kunden mit 2 Sätzen, Station NORD' "$work/stderr"
 echo "installed example module ran"

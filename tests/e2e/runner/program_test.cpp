@@ -166,7 +166,7 @@ TEST_F(ProgramTest, TransferWordsAndTheirModules) {
         expectEnd(lines.back(), c.logged);
         if (!c.module.empty()) {
             EXPECT_TRUE(std::regex_match(
-                lines[1], std::regex(kStamp + c.module +
+                lines[1], std::regex(kStamp + " " + c.module +
                                      " \\(\\.T\\.\\): prckasse mit 3 S\xE4tzen, Station KASSE1\r")))
                 << lines[1];
         }
