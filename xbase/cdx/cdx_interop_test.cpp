@@ -79,5 +79,54 @@ TEST_F(CdxInteropTest, PerlReadsOurTagsAfterManyChanges) {
     EXPECT_EQ(index_->check(), std::vector<std::string>{});
 }
 
+// Integer keys (4 bytes) and the keys of a nullable tag (marker byte first) in the order
+// Perl walks them. Perl decodes a 4-byte key as a number of its own (negative values come out
+// as 2^31 + |v|): the record order is what both must agree on, and the bytes of the
+// character keys.
+TEST_F(CdxInteropTest, PerlWalksIntegerAndNullableTagsInOurOrder) {
+    if (run("command -v index_dump").empty()) GTEST_SKIP() << "index_dump not installed";
+    makeTable("id I, name C(6) NULL");
+    index_->createTag({"ID", "id", "", false, false, false});
+    index_->createTag({"NAME", "name", "", false, false, false});
+    std::mt19937 rng(7);
+    for (int i = 0; i < 600; ++i) {
+        std::string name(1 + rng() % 6, 'a');
+        for (char& c : name)
+            c = char('a' + rng() % 3);
+        add({{"id", Value::integer(std::int64_t(rng() % 200001) - 100000)},
+             {"name", rng() % 7 == 0 ? Value::null() : Value::character(name)}});
+    }
+    index_.reset();
+    table_.reset();
+    const std::string cdx = CdxIndex::structuralPath(fs_, tablePath_);
+    reopen(Access::Exclusive);
+    for (const char* tag : {"ID", "NAME"}) {
+        SCOPED_TRACE(tag);
+        std::string wantRecnos, gotRecnos, wantKeys, gotKeys;
+        for (const auto& [key, recno] : walk(tag)) {
+            wantRecnos += std::to_string(recno) + " ";
+            std::string k = key;
+            while (!k.empty() && k.back() == ' ')
+                k.pop_back();
+            wantKeys += k + "\n";
+        }
+        const std::string type = std::string(tag) == "ID" ? "num" : "char";
+        const std::string got =
+            run("index_dump --type=" + type + " '" + cdx + "' " + tag + " 2>&1");
+        std::size_t at = 0;
+        while (at < got.size()) {
+            const std::size_t end = got.find('\n', at);
+            const std::string line = got.substr(at, end - at);
+            const std::size_t space = line.rfind(' ');
+            gotRecnos += line.substr(space + 1) + " ";
+            gotKeys += line.substr(0, space) + "\n";
+            at = end == std::string::npos ? got.size() : end + 1;
+        }
+        EXPECT_EQ(gotRecnos, wantRecnos);
+        if (type == "char") EXPECT_EQ(gotKeys, wantKeys);
+    }
+    EXPECT_EQ(index_->check(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace xbase
