@@ -17,6 +17,7 @@ namespace xbase {
 namespace {
 
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+constexpr std::size_t kMaxWarnings = 1000;
 // In shared use a window serves a forward scan only this long; a slow walk reads afresh.
 constexpr std::int64_t kReadAheadAgeNs = 20'000'000;
 
@@ -310,7 +311,9 @@ void Table::getValue(const std::string& record, const Field& f, Value& out) {
     if (block == 0 || !memo_) return out.setCharacter({});
     const std::string fault = memo_->fault(block);
     if (!fault.empty()) {
-        warnings_.push_back("Feld " + messageText(f.name) + ": " + fault);
+        // A reader that never takes its warnings keeps only the first ones.
+        if (warnings_.size() < kMaxWarnings)
+            warnings_.push_back("Feld " + messageText(f.name) + ": " + fault);
         return out.setCharacter({});
     }
     out.setCharacter(memo_->read(block));

@@ -136,7 +136,7 @@ class Table {
     void setValue(std::string& record, const Field& f, const Value& v);
     bool isDeleted(const std::string& record) const { return !record.empty() && record[0] == '*'; }
     // The warnings left since the last call, oldest first ("Feld NOTIZ: Block 1 liegt im
-    // Dateikopf"); the caller says where (record number) and shows them.
+    // Dateikopf"); the caller says where (record number) and shows them. At most 1000 wait.
     std::vector<std::string> takeWarnings();
     // Every memo pointer that cannot be followed, one line each ("Satz 3, Feld NOTIZ: Block 1
     // liegt im Dateikopf"); empty when all are sound or the table has no memo file.
