@@ -204,6 +204,8 @@ void Runner::setUpMainWindow() {
 
 void Runner::installShutdownHandlers() {
     window_->onClose = [this] {
+        // A bound system-command hook sees the close first; the default processing is ours.
+        if (goApp_) goApp_->OnSysCommand(syscmd::kClose, 0);
         ShutDown(true);
         return true;
     };
