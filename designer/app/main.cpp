@@ -8,6 +8,8 @@
 // start keeps it hidden and serves the automation class on the session bus until its host is
 // done; the automation client brings the window up. The message loop runs until
 // the main window closes; then the settings file is written when it was missing at the start.
+// Without a display the automation and registration starts run on the offscreen platform (a
+// print dialog there counts as confirmed); a user start ends with a one-line reason and exit 1.
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -48,6 +50,24 @@ QString configFolder() {
         .filePath(QStringLiteral("plenvo"));
 }
 
+// Whether Qt can reach a display, or was told which platform to use.
+bool displayKnown() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    }
+    return false;
+}
+
+// The start mode from the raw command line, before the application exists.
+plenvo::StartMode rawStartMode(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QString dataDir;
+    plenvo::takeDataOption(args, dataDir, nullptr);
+    return plenvo::parseStartOptions(args).mode;
+}
+
 int endProgram(plenvo::tProgGlobals& settings, int code) {
     if (!settings.writeIfNeeded()) {
         std::fprintf(stderr, "plenvo: Einstellungsdatei %s kann nicht geschrieben werden\n",
@@ -70,6 +90,19 @@ int main(int argc, char** argv) {
             std::printf("plenvo %s\n", PLENVO_VERSION);
             return 0;
         }
+    }
+    // Without a display an automation server (and a registration) runs on the offscreen
+    // platform, so that a host on a machine without X can still print; the designer itself
+    // cannot be used there and says so.
+    if (!displayKnown()) {
+        if (rawStartMode(argc, argv) == plenvo::StartMode::User) {
+            std::fputs(
+                "plenvo: der Designer braucht eine Anzeige (weder DISPLAY noch "
+                "WAYLAND_DISPLAY ist gesetzt).\n",
+                stderr);
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
     plenvo::useDesktopIconTheme();

@@ -18,15 +18,21 @@ class PlenvoStart : public ::testing::Test {
         ASSERT_TRUE(QFile::copy(BUILD_BIN_DIR "/plenvo", program));
     }
     // Runs the copy with the arguments; its exit code, stdout kept in `out`.
-    int run(const QStringList& args) {
+    // `headless`: without DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM, as on a machine without X.
+    int run(const QStringList& args, bool headless = false) {
         QProcess p;
         // Registration writes the service file under XDG_DATA_HOME: keep it in the test's folder.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        if (headless) {
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(name);
+        }
         p.setProcessEnvironment(env);
         p.start(program, args);
         EXPECT_TRUE(p.waitForFinished(20000)) << "plenvo did not end";
         out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     QByteArray ini() const {
@@ -36,8 +42,18 @@ class PlenvoStart : public ::testing::Test {
 
     QTemporaryDir dir;
     QString program;
-    QString out;
+    QString out, err;
 };
+
+TEST_F(PlenvoStart, WithoutADisplayTheDesignerSaysSoAndRegistrationStillWorks) {
+    for (const QStringList& args : {QStringList{}, QStringList{"VORLAGE.PLV"}}) {
+        EXPECT_EQ(run(args, true), 1) << args.join(' ').toStdString();
+        EXPECT_EQ(err, QString::fromUtf8("plenvo: der Designer braucht eine Anzeige (weder DISPLAY "
+                                         "noch WAYLAND_DISPLAY ist gesetzt).\n"));
+    }
+    EXPECT_EQ(run({"-REGSERVER"}, true), 0) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("data/dbus-1/services/Plenvo.PlenvoItf.service")));
+}
 
 TEST_F(PlenvoStart, VersionAndHelpAnswerWithoutAWindow) {
     EXPECT_EQ(run({"--version"}), 0);

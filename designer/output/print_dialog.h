@@ -3,7 +3,8 @@
 // The dialog offers all pages, a page range (pages 1 to 1000, preset from 1 to 1000), the
 // selection and printing to a file, which the platform handles itself on the printer. The Qt
 // implementation shows `QPrintDialog` (object name "PrintDialog1") on the current QPrinter, which
-// it borrows; it creates the dialog on first use and reuses it. GUI thread only.
+// it borrows; it creates the dialog on first use and reuses it. On the offscreen platform (no
+// display) it shows nothing and answers "all". GUI thread only.
 #pragma once
 
 #include <QPointer>

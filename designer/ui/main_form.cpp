@@ -40,6 +40,8 @@ const QStringList kTemplateShownGroup = {
     "SpeedButPicture", "SpeedButGraphic", "mInsertText",     "mInsertExpr",   "mInsertBarcode",
     "mInsertLines",    "mInsertPicture",  "mViewRefresh",    "mViewDesigner", "mViewList",
     "FilePrintSetup"};
+// What the save query switches off before the template is given up.
+const QStringList kQuerySaveGroup = {"FileSave", "FileSaveAs", "FilePrint", "SpeedButSave"};
 const QStringList kLabelSizeGroup = {"FileSave",     "FileSaveAs",      "FilePreview",  "FilePrint",
                                      "SpeedButSave", "SpeedButPreview", "SpeedButPrint"};
 
@@ -380,14 +382,29 @@ bool TMainForm::QuerySave() {
             if (store.Modified) return false;
         }
     }
-    setCommandsEnabled({"FileSave", "FileSaveAs", "FilePrint", "SpeedButSave"}, false);
+    setCommandsEnabled(kQuerySaveGroup, false);
     return true;
+}
+
+QHash<QString, bool> TMainForm::savedCommandStates() const {
+    QHash<QString, bool> states;
+    for (const QString& n : kQuerySaveGroup)
+        if (const QAction* a = commands_.value(n)) states.insert(n, a->isEnabled());
+    return states;
+}
+
+void TMainForm::restoreCommandStates(const QHash<QString, bool>& states) {
+    for (auto it = states.begin(); it != states.end(); ++it)
+        if (QAction* a = command(it.key())) a->setEnabled(it.value());
 }
 
 // ---- file commands ----
 
 void TMainForm::FileNew() {
-    if (!QuerySave() || !dialogs_.ExecPageDialog(true)) return;
+    // A new template abandoned in its page setup leaves the old one as it was, commands included.
+    const QHash<QString, bool> before = savedCommandStates();
+    if (!QuerySave()) return;
+    if (!dialogs_.ExecPageDialog(true)) return restoreCommandStates(before);
     setWindowTitle(kProduct);
     TDataServer& store = context_.dataServer();
     store.FileName.clear();

@@ -103,6 +103,9 @@ class TMainForm : public QMainWindow, public EditFrameHost {
     QAction* addCommand(const QString& name, const QString& text, const QString& hint,
                         void (TMainForm::*handler)());
     void setCommandsEnabled(const QStringList& names, bool on);
+    // The commands the save query switches off, as they are, and put back so.
+    QHash<QString, bool> savedCommandStates() const;
+    void restoreCommandStates(const QHash<QString, bool>& states);
     void setDefaultFont();
     void showTemplate();
     void closeSurface();

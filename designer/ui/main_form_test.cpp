@@ -191,6 +191,24 @@ TEST_F(MainFormTest, OpenedTemplateIsShownAndUndoRightAfterItDisablesItself) {
     EXPECT_EQ(texts(), QStringList({"A"}));
 }
 
+TEST_F(MainFormTest, NewCancelledInItsPageSetupLeavesTheOldTemplateAsItWas) {
+    files.openAnswer = writeTemplate("ALT.PLV", 70, 36);
+    form().FileOpen();
+    ASSERT_NE(form().DesignFrame(), nullptr);
+    const char* const commands[] = {"FileSave",    "FileSaveAs",    "FilePrint",     "SpeedButSave",
+                                    "FilePreview", "SpeedButPrint", "FilePrintSetup"};
+    for (const char* n : commands)
+        ASSERT_TRUE(enabled(n)) << n;
+    dialogs.pageSize.reset();  // Cancel in the page setup of the new template
+    form().FileNew();
+    EXPECT_EQ(dialogs.calls.back(), "page new");
+    for (const char* n : commands)
+        EXPECT_TRUE(enabled(n)) << n;
+    EXPECT_NE(form().DesignFrame(), nullptr);
+    EXPECT_EQ(form().windowTitle(), "Plenvo : ALT.PLV");
+    EXPECT_EQ(store().FileName, files.openAnswer);
+}
+
 TEST_F(MainFormTest, FailedOpenKeepsTheCaption) {
     files.openAnswer = dir.filePath("FEHLT.PLV");
     form().FileOpen();

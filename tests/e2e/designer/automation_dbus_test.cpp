@@ -19,10 +19,10 @@
 
 #include "cups_server.h"
 #include "designer/automation/plenvo_client.h"
-#include "tests/support/installation_tables.h"
 #include "designer/model/store_fixture.h"
 #include "designer/model/template_columns.h"
 #include "session_bus.h"
+#include "tests/support/installation_tables.h"
 
 namespace plenvo {
 namespace {
@@ -84,6 +84,8 @@ class AutomationDBusTest : public testing::StoreTest {
   protected:
     // The program the bus activates for the class.
     virtual QString server() const { return kTestServer; }
+    // The environment of the bus, and so of the servers it starts.
+    virtual void busEnvironment(QProcessEnvironment& env) { (void)env; }
 
     void SetUp() override {
         const ToolRun python =
@@ -103,6 +105,7 @@ class AutomationDBusTest : public testing::StoreTest {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("PLENVO_TEST_PDF_DIR", out());
         env.insert("CUPS_SERVER", path("kein-server.sock"));
+        busEnvironment(env);
         if (const auto reason = bus.start(env)) GTEST_SKIP() << reason->toStdString();
         makeTemplate();
     }
@@ -397,6 +400,47 @@ TEST_F(DesignerDBusTest, UnregisterRemovesTheServiceFile) {
     EXPECT_TRUE(f.readAll().contains("Exec=" + QFile::encodeName(server()) + " -AUTOMATION"));
     EXPECT_EQ(runWithEnv(server(), {"-UNREGSERVER"}, env).exitCode, 0);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// The designer program as the server of a host on a machine without X: no DISPLAY and no
+// platform named, printing on the default printer of a private CUPS server (skipped where that
+// cannot run). The print dialog, which cannot be shown, counts as confirmed.
+class HeadlessDesignerTest : public DesignerDBusTest {
+  protected:
+    void SetUp() override {
+        if (const auto reason = cups.start()) GTEST_SKIP() << reason->toStdString();
+        QString error;
+        ASSERT_TRUE(cups.addPdfPrinter("PlenvoPDF", &error, true)) << error.toStdString();
+        DesignerDBusTest::SetUp();
+    }
+    void busEnvironment(QProcessEnvironment& env) override {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        env.insert("CUPS_SERVER", cups.env().value("CUPS_SERVER"));
+    }
+    QStringList printed() const {
+        QStringList out;
+        for (const QString& f : QDir(cups.outDir()).entryList({"*.pdf"}, QDir::Files))
+            out << cups.outDir() + "/" + f;
+        return out;
+    }
+
+    testing::CupsServer cups;
+};
+
+TEST_F(HeadlessDesignerTest, PrintsForAPythonHostWithoutADisplay) {
+    const QJsonObject r = host({"--template", path("ARTIKEL.PLV"), "--records", "4", "--release"});
+    EXPECT_EQ(r["result"].toString(), "ok");
+    EXPECT_TRUE(events(r).contains("OnGetEof")) << events(r).join(' ').toStdString();
+    QStringList pdf;
+    for (int i = 0; i < 200 && pdf.isEmpty(); ++i) {
+        QThread::msleep(100);
+        pdf = printed();
+    }
+    ASSERT_EQ(pdf.size(), 1) << cups.errorLog().toStdString();
+    EXPECT_EQ(symbols(pdf[0]).join(' ').toStdString(),
+              "EAN-13:4000000000013 EAN-13:4000000000020 EAN-13:4000000000037 "
+              "EAN-13:4000000000044");
 }
 
 }  // namespace
