@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     // Without a display an automation server (and a registration) runs on the offscreen
     // platform, so that a host on a machine without X can still print; the designer itself
     // cannot be used there and says so.
-    if (!displayKnown()) {
+    const bool headless = !displayKnown();
+    if (headless) {
         if (rawStartMode(argc, argv) == plenvo::StartMode::User) {
             std::fputs(
                 "plenvo: der Designer braucht eine Anzeige (weder DISPLAY noch "
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     // 4. The application title (window captions stay as the windows set them).
     QCoreApplication::setApplicationName(QStringLiteral("Zedor-Evevazar"));
     // 5. The main window first, then the dialogs.
-    StandardDialogs dialogs(context, printers);
+    StandardDialogs dialogs(context, printers, headless);
     QtFileDialogs files;
     TMainForm mainForm(context, settings, dialogs, files, start);
     messages.setParent(&mainForm);

@@ -31,12 +31,13 @@ struct StandardDialogs::Windows {
     TEdit_Expr* expr = nullptr;
     TPrnSetupDlg* printerSetup = nullptr;
     std::unique_ptr<PrinterTarget> target;
-    std::unique_ptr<QtPrintDialog> printDialog;
+    std::unique_ptr<PrintDialogPort> printDialog;
     std::unique_ptr<TLabPrinter> printer;
 };
 
-StandardDialogs::StandardDialogs(DesignerContext& context, QtPrinterService& printers)
-    : context_(context), printers_(printers) {}
+StandardDialogs::StandardDialogs(DesignerContext& context, QtPrinterService& printers,
+                                 bool headless)
+    : context_(context), printers_(printers), headless_(headless) {}
 
 StandardDialogs::~StandardDialogs() = default;
 
@@ -46,7 +47,11 @@ void StandardDialogs::create(QWidget* mainWindow) {
     w->text = new TEdit_Text(context_, mainWindow);
     // The print run is needed by the preview; its ports come first, the run itself in its place.
     w->target = std::make_unique<PrinterTarget>(printers_.printer());
-    w->printDialog = std::make_unique<QtPrintDialog>(printers_.printer(), mainWindow);
+    if (headless_) {
+        w->printDialog = std::make_unique<ConfirmedPrintDialog>();
+    } else {
+        w->printDialog = std::make_unique<QtPrintDialog>(printers_.printer(), mainWindow);
+    }
     w->printer = std::make_unique<TLabPrinter>(context_, *w->target, *w->printDialog);
     w->preview = new TPreviewForm(context_, *w->printer, mainWindow);
     w->pageSetup = std::make_unique<QtPageSetup>(printers_.printer());

@@ -23,7 +23,8 @@ class QtPrinterService;
 
 class StandardDialogs : public DesignerDialogs {
   public:
-    StandardDialogs(DesignerContext& context, QtPrinterService& printers);
+    // `headless`: no display, so the print dialog counts as confirmed (ConfirmedPrintDialog).
+    StandardDialogs(DesignerContext& context, QtPrinterService& printers, bool headless = false);
     ~StandardDialogs() override;
 
     // Creates the dialogs with the main window as their parent.
@@ -45,6 +46,7 @@ class StandardDialogs : public DesignerDialogs {
 
     DesignerContext& context_;
     QtPrinterService& printers_;
+    bool headless_;
     QWidget* mainWindow_ = nullptr;
     std::unique_ptr<Windows> w_;
 };

@@ -1,6 +1,5 @@
 #include "print_dialog.h"
 
-#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -12,10 +11,6 @@ QtPrintDialog::QtPrintDialog(QPrinter& printer, QWidget* parent)
 QtPrintDialog::~QtPrintDialog() = default;
 
 std::optional<PrintChoice> QtPrintDialog::exec() {
-    // Without a display (the offscreen platform of a headless automation server) the dialog
-    // cannot be shown and nobody could answer it: it counts as confirmed, every sheet on the
-    // current printer, which the template's stored printer has selected.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return PrintChoice{};
     if (!dialog_) {
         dialog_ = std::make_unique<QPrintDialog>(&printer_, parent_.data());
         dialog_->setObjectName(QStringLiteral("PrintDialog1"));

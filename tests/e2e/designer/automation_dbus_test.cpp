@@ -432,10 +432,12 @@ TEST_F(HeadlessDesignerTest, PrintsForAPythonHostWithoutADisplay) {
     const QJsonObject r = host({"--template", path("ARTIKEL.PLV"), "--records", "4", "--release"});
     EXPECT_EQ(r["result"].toString(), "ok");
     EXPECT_TRUE(events(r).contains("OnGetEof")) << events(r).join(' ').toStdString();
+    // The file is complete once the server counts the job as completed.
     QStringList pdf;
     for (int i = 0; i < 200 && pdf.isEmpty(); ++i) {
         QThread::msleep(100);
-        pdf = printed();
+        if (cups.lp("lpstat", {"-W", "completed", "-o", "PlenvoPDF"}).out.contains("PlenvoPDF-"))
+            pdf = printed();
     }
     ASSERT_EQ(pdf.size(), 1) << cups.errorLog().toStdString();
     EXPECT_EQ(symbols(pdf[0]).join(' ').toStdString(),
