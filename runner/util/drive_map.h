@@ -1,13 +1,13 @@
 // Drive letters of the installation on a system without drive letters.
 //
-// The settings file maps them: section [DRIVES], key = the letter, value = a folder (absolute,
-// or relative to nothing: taken as written). The network drives of the installation are the
-// entries "MAP_" + letter of [DIRECTORIES], a multi-value line of network path ("\\server\share
-// \folder"), optional user name ("DOMAIN\user" or "user") and optional password. A letter
-// with such an entry and no folder of its own stands for the folder where the desktop's
-// user-space mounts put the share (`$XDG_RUNTIME_DIR/gvfs/smb-share:server=…,share=…`), which
-// is where the default mount command (`gio mount`) mounts it. A path text "X:\a\b" is read as
-// the letter's folder followed by "a/b". The settings file is read at each call.
+// The settings file maps them: section [DRIVES], key = the letter, value = an absolute folder.
+// The network drives of the installation are the entries "MAP_" + letter of [DIRECTORIES], a
+// multi-value line of network path ("\\server\share\folder"), optional user name
+// ("DOMAIN\user" or "user") and optional password. A letter with such an entry and no folder
+// of its own stands for the folder where the desktop's user-space mounts put the share
+// (`$XDG_RUNTIME_DIR/gvfs/smb-share:server=…,share=…`), which is where the default mount
+// command (`gio mount`) mounts it. A path text "X:\a\b" is read as the letter's folder
+// followed by "a/b". The settings file is read at each call.
 #pragma once
 
 #include <optional>

@@ -59,12 +59,16 @@ int Drives::typeOfMount(const std::string& device, const std::string& fsType) co
     return removableDevice(device) ? kRemovable : kFixed;
 }
 
-int Drives::folderType(const std::string& folder) const {
-    if (!isDirectory(folder)) return drivetype::kMissing;
+int Drives::folderType(const std::string& written) const {
+    if (!isDirectory(written)) return drivetype::kMissing;
+    // The mount table names folders without symbolic links ("/media" may lead to "/run/media").
+    std::error_code ec;
+    const auto real = std::filesystem::canonical(written, ec);
+    const std::string folder = ec ? written : real.string();
     const auto mounts = readMountTable(system_.path("/proc/self/mounts"));
     if (!mountAt(mounts, folder)) {
-        const auto configured = mountAt(readMountTable(system_.path("/etc/fstab")), folder);
-        if (configured) return drivetype::kNoMedium;
+        const auto fstab = readMountTable(system_.path("/etc/fstab"));
+        if (mountAt(fstab, folder) || mountAt(fstab, written)) return drivetype::kNoMedium;
     }
     const auto holding = mountHolding(mounts, folder);
     return holding ? typeOfMount(holding->device, holding->type) : drivetype::kFixed;

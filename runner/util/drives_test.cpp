@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "runner/util/atomic_file.h"
 #include "runner/util/directory_check.h"
 #include "runner/util/fake_system.h"
 #include "runner/util/recording_user_interface.h"
@@ -84,6 +85,12 @@ TEST_F(DrivesTest, ExistsTypeAndMediumOfDrivesWithAndWithoutMedium) {
     EXPECT_TRUE(d.MediumReady("P"));
     EXPECT_FALSE(d.MediumReady("K"));
     EXPECT_FALSE(d.MediumReady("Z"));
+}
+
+TEST_F(DrivesTest, AFolderReachedThroughALinkHasTheTypeOfItsTarget) {
+    sys_.link(at("/media/stick"), "/home/kasse/stick");
+    ini("[DRIVES]\r\nF=" + at("/home/kasse/stick") + "\r\n");
+    EXPECT_EQ(drives().CheckDrive("F"), 2);
 }
 
 TEST_F(DrivesTest, MountPointsWithBlanksAreUnescaped) {
@@ -204,6 +211,22 @@ TEST_F(ChkDir4ErrTest, BadEntriesFailingAndHangingMountsGiveMissing) {
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(ChkDir4Err(real, drives(), true, ui_, "S:\\IMPORT", true, true));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
+}
+
+TEST_F(ChkDir4ErrTest, ARealMountCommandGetsTheCredentialsOnItsInputOnly) {
+    sys_.write("/bin/mount-probe",
+               "#!/bin/sh\nread user; read domain; read password\n"
+               "echo \"$user|$domain|$password\" > \"$2.input\"\necho \"$@\" > \"$2.args\"\n"
+               "mkdir -p \"$2/IMPORT\"\n");
+    std::filesystem::permissions(sys_.path("/bin/mount-probe"), std::filesystem::perms::owner_all);
+    ini("[DRIVES]\r\nS=" + at("/mnt/kasse") + "\r\nMOUNT=" + at("/bin/mount-probe") + " {share} " +
+        at("/mnt/kasse") + "\r\n[DIRECTORIES]\r\n" +
+        "MAP_S=\\\\srv01\\Kasse, \"FIRMA\\kasse\", \"geh eim\"\r\n");
+    SystemAccess real(sys_.root());
+    EXPECT_FALSE(ChkDir4Err(real, drives(), true, ui_, "S:\\IMPORT", false, false));
+    EXPECT_EQ(readWholeFile(at("/mnt/kasse.input")), "kasse|FIRMA|geh eim\n");
+    EXPECT_EQ(readWholeFile(at("/mnt/kasse.args")), "smb://srv01/Kasse " + at("/mnt/kasse") + "\n");
+    EXPECT_TRUE(ui_.calls().empty());
 }
 
 TEST_F(ChkDir4ErrTest, WithoutSettingsFileNothingIsMounted) {
