@@ -32,7 +32,8 @@ size_t onWrite(char* data, size_t size, size_t count, void* self) {
 struct SList {
     curl_slist* list = nullptr;
     explicit SList(const std::vector<std::string>& lines) {
-        for (const std::string& l : lines) list = curl_slist_append(list, l.c_str());
+        for (const std::string& l : lines)
+            list = curl_slist_append(list, l.c_str());
     }
     ~SList() { curl_slist_free_all(list); }
     SList(const SList&) = delete;
@@ -44,7 +45,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 std::string withoutLineEnd(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -53,7 +55,8 @@ long numberAfter(const std::string& text, const std::string& word) {
     const std::size_t p = upper(text).find(upper(word));
     if (p == std::string::npos) return -1;
     std::size_t i = p + word.size();
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
     long n = -1;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         n = (n < 0 ? 0 : n * 10) + (text[i++] - '0');
@@ -101,7 +104,8 @@ int MailChannel::setInteger(int parameter, long value) {
             if (value < 0 || (parameter == seeparam::kTls && value > 3)) return see::kBadParameter;
             integers_[parameter] = value;
             return 0;
-        default: return see::kBadParameter;
+        default:
+            return see::kBadParameter;
     }
 }
 
@@ -115,18 +119,24 @@ int MailChannel::setString(int parameter, const std::string& value) {
             if (breaksHeader(value)) return see::kBadParameter;
             texts_[parameter] = value;
             return 0;
-        default: return see::kBadParameter;
+        default:
+            return see::kBadParameter;
     }
 }
 
 long MailChannel::integer(int parameter) const {
     if (const auto it = integers_.find(parameter); it != integers_.end()) return it->second;
     switch (parameter) {
-        case seeparam::kSmtpPort: return 25;
-        case seeparam::kPop3Port: return 110;
-        case seeparam::kImapPort: return 143;
-        case seeparam::kTimeout: return 30;
-        default: return 0;
+        case seeparam::kSmtpPort:
+            return 25;
+        case seeparam::kPop3Port:
+            return 110;
+        case seeparam::kImapPort:
+            return 143;
+        case seeparam::kTimeout:
+            return 30;
+        default:
+            return 0;
     }
 }
 
@@ -185,7 +195,7 @@ void MailChannel::traffic(bool incoming, std::string_view data) {
 
 std::string MailChannel::baseUrl() const {
     const bool smtp = protocol_ == Protocol::Smtp, pop3 = protocol_ == Protocol::Pop3;
-    const long port = integer(smtp ? seeparam::kSmtpPort
+    const long port = integer(smtp   ? seeparam::kSmtpPort
                               : pop3 ? seeparam::kPop3Port
                                      : seeparam::kImapPort);
     const std::string scheme = smtp ? "smtp" : pop3 ? "pop3" : "imap";
@@ -205,9 +215,10 @@ int MailChannel::run(const Request& r) {
     received_.clear();
     const SList recipients(r.recipients), headers(r.headers);
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    // Setting the MIME structure clears the no-body flag, so it goes first.
+    curl_easy_setopt(e, CURLOPT_MIMEPOST, r.mime);
     curl_easy_setopt(e, CURLOPT_NOBODY, r.noBody ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.custom.empty() ? nullptr : r.custom.c_str());
-    curl_easy_setopt(e, CURLOPT_MIMEPOST, r.mime);
     curl_easy_setopt(e, CURLOPT_MAIL_FROM, r.mailFrom.empty() ? nullptr : r.mailFrom.c_str());
     curl_easy_setopt(e, CURLOPT_MAIL_RCPT, recipients.list);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.list);
@@ -220,25 +231,36 @@ int MailChannel::run(const Request& r) {
 
 int MailChannel::mapError(int curlCode) const {
     switch (curlCode) {
-        case CURLE_OK: return 0;
+        case CURLE_OK:
+            return 0;
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT: return see::kCannotConnect;
-        case CURLE_OPERATION_TIMEDOUT: return see::kTimeOut;
+        case CURLE_COULDNT_CONNECT:
+            return see::kCannotConnect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return see::kTimeOut;
         case CURLE_USE_SSL_FAILED:
-        case CURLE_SSL_CONNECT_ERROR: return see::kTlsFailed;
+        case CURLE_SSL_CONNECT_ERROR:
+            return see::kTlsFailed;
         case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE: return see::kCertificate;
-        case CURLE_LOGIN_DENIED: return see::kLoginRefused;
-        case CURLE_READ_ERROR: return see::kAttachment;
-        case CURLE_WRITE_ERROR: return see::kFileWrite;
-        default: break;
+        case CURLE_SSL_CACERT_BADFILE:
+            return see::kCertificate;
+        case CURLE_LOGIN_DENIED:
+            return see::kLoginRefused;
+        case CURLE_READ_ERROR:
+            return see::kAttachment;
+        case CURLE_WRITE_ERROR:
+            return see::kFileWrite;
+        default:
+            break;
     }
     if (protocol_ != Protocol::Smtp) return see::kReadFailed;
+    // The command the server refused: the last one answered with 4xx or 5xx.
     for (auto it = exchanges_.rbegin(); it != exchanges_.rend(); ++it) {
+        if (it->second.empty() || (it->second[0] != '4' && it->second[0] != '5')) continue;
         if (startsWithNoCase(it->first, "RCPT")) return see::kRecipientRefused;
         if (startsWithNoCase(it->first, "MAIL")) return see::kSenderRefused;
         if (startsWithNoCase(it->first, "AUTH") || it->first == "***") return see::kLoginRefused;
-        if (!it->first.empty()) break;
+        break;
     }
     return see::kSendFailed;
 }
@@ -257,7 +279,8 @@ int MailChannel::connect(Protocol p, const std::string& server, const std::strin
     const long port = integer(p == Protocol::Smtp   ? seeparam::kSmtpPort
                               : p == Protocol::Pop3 ? seeparam::kPop3Port
                                                     : seeparam::kImapPort);
-    implicitTls_ = implicitTls || tls == 2 || (tls == 0 && (port == 465 || port == 995 || port == 993));
+    implicitTls_ =
+        implicitTls || tls == 2 || (tls == 0 && (port == 465 || port == 995 || port == 993));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);  // for the log and the replies; nothing printed
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, onDebug);
@@ -265,7 +288,8 @@ int MailChannel::connect(Protocol p, const std::string& server, const std::strin
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps,pop3,pop3s,imap,imaps");
-    curl_easy_setopt(e, CURLOPT_USE_SSL, tls == 3 && !implicitTls_ ? CURLUSESSL_NONE : CURLUSESSL_ALL);
+    curl_easy_setopt(e, CURLOPT_USE_SSL,
+                     tls == 3 && !implicitTls_ ? CURLUSESSL_NONE : CURLUSESSL_ALL);
     if (const std::string ca = text(seeparam::kCaFile); !ca.empty()) {
         curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
     }
@@ -281,7 +305,9 @@ int MailChannel::connect(Protocol p, const std::string& server, const std::strin
     if (p == Protocol::Smtp) {
         const long method = integer(seeparam::kAuthMethod);
         curl_easy_setopt(e, CURLOPT_LOGIN_OPTIONS,
-                         method == 1 ? "AUTH=PLAIN" : method == 2 ? "AUTH=LOGIN" : nullptr);
+                         method == 1   ? "AUTH=PLAIN"
+                         : method == 2 ? "AUTH=LOGIN"
+                                       : nullptr);
     }
     sentAuth_ = inAuth_ = false;
     log("Verbindung " + baseUrl() + (user.empty() ? "" : " als " + user));
@@ -333,7 +359,8 @@ int MailChannel::send(OutgoingMail mail) {
     r.url = baseUrl();
     r.mime = mime;
     r.mailFrom = "<" + envelope.from + ">";
-    for (const std::string& a : envelope.recipients) r.recipients.push_back("<" + a + ">");
+    for (const std::string& a : envelope.recipients)
+        r.recipients.push_back("<" + a + ">");
     r.headers = envelope.headers;
     const int code = run(r);
     curl_mime_free(mime);
@@ -356,7 +383,8 @@ int MailChannel::messageCount() {
         return protocol_ == Protocol::Imap ? see::kNoMailbox : mapError(code);
     }
     std::string replies;
-    for (const auto& x : exchanges_) replies += x.second;
+    for (const auto& x : exchanges_)
+        replies += x.second;
     received_.clear();
     const long n = numberAfter(replies, protocol_ == Protocol::Pop3 ? "+OK" : "MESSAGES");
     return n < 0 ? see::kReadFailed : static_cast<int>(n);
@@ -436,9 +464,9 @@ int MailChannel::deleteMessage(int message) {
     Request r;
     r.noBody = protocol_ == Protocol::Pop3;
     r.url = protocol_ == Protocol::Pop3 ? baseUrl() : mailboxUrl();
-    r.custom = protocol_ == Protocol::Pop3 ? "DELE " + std::to_string(message)
-                                           : "STORE " + std::to_string(message) +
-                                                 " +FLAGS (\\Deleted)";
+    r.custom = protocol_ == Protocol::Pop3
+                   ? "DELE " + std::to_string(message)
+                   : "STORE " + std::to_string(message) + " +FLAGS (\\Deleted)";
     if (const int code = run(r); code != CURLE_OK) return mapError(code);
     expungeOnClose_ = protocol_ == Protocol::Imap;
     return 0;

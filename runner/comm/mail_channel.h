@@ -60,10 +60,10 @@ class MailChannel {
     // Each returns 0 (or a count) or a negative error of see_errors.h.
     int smtpConnect(const std::string& server, const std::string& from, const std::string& reply,
                     bool implicitTls);
-    int pop3Connect(const std::string& server, const std::string& user,
-                    const std::string& password, bool implicitTls);
-    int imapConnect(const std::string& server, const std::string& user,
-                    const std::string& password, bool implicitTls);
+    int pop3Connect(const std::string& server, const std::string& user, const std::string& password,
+                    bool implicitTls);
+    int imapConnect(const std::string& server, const std::string& user, const std::string& password,
+                    bool implicitTls);
     int send(OutgoingMail mail);
     int messageCount();
     int headers(int message, std::string& out);

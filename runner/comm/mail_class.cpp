@@ -106,8 +106,8 @@ bool MailClass::Send_HTML(const std::string& to, const std::string& cc, const st
                           const std::string& subject, const std::string& html,
                           const std::string& images, const std::string& altText,
                           const std::string& attachments) {
-    return ok(library_.seeSendHTML(nchannel, bracketed(to), cc, bcc, subject, html, images,
-                                   altText, attachments));
+    return ok(library_.seeSendHTML(nchannel, bracketed(to), cc, bcc, subject, html, images, altText,
+                                   attachments));
 }
 
 void MailClass::Show_Error(int code, std::optional<std::string> title) {

@@ -62,9 +62,12 @@ std::string typeOf(const std::string& name) {
 
 const char* encoderOf(int bodyEncoding) {
     switch (bodyEncoding) {
-        case 2: return "8bit";
-        case 4: return "base64";
-        default: return "quoted-printable";
+        case 2:
+            return "8bit";
+        case 4:
+            return "base64";
+        default:
+            return "quoted-printable";
     }
 }
 
@@ -137,8 +140,9 @@ std::string messageId(const std::string& from) {
     std::random_device rd;
     const std::size_t at = from.find('@');
     const std::string domain = at == std::string::npos ? "localhost" : from.substr(at + 1);
-    return "Message-ID: <" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) +
-           "." + std::to_string(rd()) + "@" + domain + ">";
+    return "Message-ID: <" +
+           std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + "." +
+           std::to_string(rd()) + "@" + domain + ">";
 }
 
 bool readable(const std::string& path) {

@@ -20,13 +20,13 @@ typedef struct curl_mime curl_mime;
 namespace portiva {
 
 struct OutgoingMail {
-    std::string from, reply;           // address items (see mail_text.h)
-    std::string to, cc, bcc;           // address lists
-    std::string subject, text;         // text: the plain body, or the HTML
+    std::string from, reply;    // address items (see mail_text.h)
+    std::string to, cc, bcc;    // address lists
+    std::string subject, text;  // text: the plain body, or the HTML
     bool html = false;
-    std::string images, altText;       // HTML only: image list, alternative plain text
-    std::string attachments;           // file list
-    int bodyEncoding = 0;              // parameter 8
+    std::string images, altText;  // HTML only: image list, alternative plain text
+    std::string attachments;      // file list
+    int bodyEncoding = 0;         // parameter 8
 };
 
 struct Envelope {

@@ -33,8 +33,8 @@ void visit(GMimeObject*, GMimeObject* part, gpointer data) {
     if (c->folder.empty()) return;
     GMimeDataWrapper* content = g_mime_part_get_content(leaf);
     const std::string path = (std::filesystem::path(c->folder) / safe).string();
-    GMimeStream* file = g_mime_stream_fs_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644,
-                                              nullptr);
+    GMimeStream* file =
+        g_mime_stream_fs_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, nullptr);
     if (file == nullptr) {
         c->out->writeFailed = true;
         return;
@@ -65,12 +65,13 @@ std::string safeFileName(std::string_view name, std::size_t index) {
                                   ? 0
                                   : name.find_last_of("/\\") + 1)) {
         const unsigned char u = static_cast<unsigned char>(c);
-        out += (u < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                c == '>' || c == '|')
+        out += (u < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+                c == '|')
                    ? '_'
                    : c;
     }
-    while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(0, 1);
+    while (!out.empty() && (out.front() == '.' || out.front() == ' '))
+        out.erase(0, 1);
     if (out.empty()) out = "anhang" + std::to_string(index) + ".bin";
     return out;
 }

@@ -46,7 +46,8 @@ std::size_t findNoCase(std::string_view text, std::string_view what, std::size_t
     if (what.empty() || text.size() < what.size()) return std::string_view::npos;
     for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
         std::size_t j = 0;
-        while (j < what.size() && lowerAscii(text[i + j]) == lowerAscii(what[j])) ++j;
+        while (j < what.size() && lowerAscii(text[i + j]) == lowerAscii(what[j]))
+            ++j;
         if (j == what.size()) return i;
     }
     return std::string_view::npos;

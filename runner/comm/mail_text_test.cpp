@@ -38,7 +38,9 @@ TEST(MailText, Addresses) {
 
 TEST(MailText, HeaderEncodingAndBreaks) {
     EXPECT_EQ(encodeHeaderText("Umsatz Kasse 7"), "Umsatz Kasse 7");
-    EXPECT_EQ(encodeHeaderText("Gr\xFC\xDF" "e"), "=?utf-8?B?R3LDvMOfZQ==?=");
+    EXPECT_EQ(encodeHeaderText("Gr\xFC\xDF"
+                               "e"),
+              "=?utf-8?B?R3LDvMOfZQ==?=");
     // long texts become several words, none longer than 75 characters, no character cut
     const std::string words = encodeHeaderText(std::string(40, '\xE4'));
     EXPECT_NE(words.find("\r\n =?utf-8?B?"), std::string::npos);

@@ -38,7 +38,8 @@ int SeeLibrary::notSupported() const {
 int SeeLibrary::seeAttach(int channels, long) {
     if (channels < 1 || channels > 128) return see::kBadParameter;
     channels_.clear();
-    for (int i = 0; i < channels; ++i) channels_.push_back(std::make_unique<MailChannel>());
+    for (int i = 0; i < channels; ++i)
+        channels_.push_back(std::make_unique<MailChannel>());
     lastReply_.assign(static_cast<std::size_t>(channels), {});
     attached_ = true;
     return channels;
@@ -50,8 +51,8 @@ int SeeLibrary::seeRelease() {
     return 0;
 }
 
-#define SEE_CHANNEL(chan)                                    \
-    MailChannel* c = channel(chan);                          \
+#define SEE_CHANNEL(chan)           \
+    MailChannel* c = channel(chan); \
     if (c == nullptr) return attached_ ? see::kBadChannel : see::kNotAttached
 
 int SeeLibrary::seeClose(int chan) {
@@ -175,8 +176,7 @@ int SeeLibrary::seeGetEmailUID(int chan, int message, std::string& buffer, int s
     return copyOut(trim(reply.substr(0, reply.find('\r'))), buffer, size);
 }
 
-int SeeLibrary::seeGetEmailLines(int chan, int message, int lines, std::string& buffer,
-                                 int size) {
+int SeeLibrary::seeGetEmailLines(int chan, int message, int lines, std::string& buffer, int size) {
     SEE_CHANNEL(chan);
     std::string raw;
     if (const int e = c->lines(message, lines, raw); e != 0) return e;
@@ -251,7 +251,8 @@ int SeeLibrary::seeEncodeBuffer(const std::string& bytes, std::string& base64) {
         for (std::size_t j = 0; j < 3; ++j) {
             v = (v << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0);
         }
-        for (std::size_t j = 0; j < 4; ++j) base64 += j <= n ? kBase64[(v >> (18 - 6 * j)) & 63] : '=';
+        for (std::size_t j = 0; j < 4; ++j)
+            base64 += j <= n ? kBase64[(v >> (18 - 6 * j)) & 63] : '=';
     }
     return static_cast<int>(base64.size());
 }
@@ -288,13 +289,15 @@ int SeeLibrary::seeDecodeUTF8(const std::string& utf8, std::string& cp1252) {
 
 int SeeLibrary::seeByteToShort(const std::string& bytes, std::vector<std::uint16_t>& out) {
     out.assign(bytes.begin(), bytes.end());
-    for (std::uint16_t& v : out) v &= 0xFF;
+    for (std::uint16_t& v : out)
+        v &= 0xFF;
     return static_cast<int>(out.size());
 }
 
 int SeeLibrary::seeShortToByte(const std::vector<std::uint16_t>& in, std::string& bytes) {
     bytes.clear();
-    for (std::uint16_t v : in) bytes += static_cast<char>(v & 0xFF);
+    for (std::uint16_t v : in)
+        bytes += static_cast<char>(v & 0xFF);
     return static_cast<int>(bytes.size());
 }
 

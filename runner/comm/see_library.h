@@ -55,13 +55,12 @@ class SeeLibrary {
     // 1 connected, 0 not.
     int seeIsConnected(int chan);
 
-    int seeSendEmail(int chan, const std::string& to, const std::string& cc,
-                     const std::string& bcc, const std::string& subject,
-                     const std::string& message, const std::string& attachments);
-    int seeSendHTML(int chan, const std::string& to, const std::string& cc,
-                    const std::string& bcc, const std::string& subject, const std::string& html,
-                    const std::string& images, const std::string& altText,
-                    const std::string& attachments);
+    int seeSendEmail(int chan, const std::string& to, const std::string& cc, const std::string& bcc,
+                     const std::string& subject, const std::string& message,
+                     const std::string& attachments);
+    int seeSendHTML(int chan, const std::string& to, const std::string& cc, const std::string& bcc,
+                    const std::string& subject, const std::string& html, const std::string& images,
+                    const std::string& altText, const std::string& attachments);
 
     int seeGetEmailCount(int chan);
     int seeGetEmailSize(int chan, int message);
