@@ -122,6 +122,7 @@ int runCheck(const CommandArgs& a, const TerminalText& /*text*/, std::ostream& o
     Session session;
     WorkArea& area = session.use(a.positional.at(0), "", Access::ReadOnly);
     std::vector<std::string> problems = area.table().checkMemoPointers();
+    if (!area.indexes().warning().empty()) problems.push_back(area.indexes().warning());
     CdxIndex* index = area.indexes().index();
     if (index) {
         const std::vector<std::string> tagProblems = index->check();

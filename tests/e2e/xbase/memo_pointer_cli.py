@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A memo pointer into the memo file's header or past its end: `xbase list` shows that value
 empty, says why on stderr and lists every other value; `xbase check` names each such pointer.
+A structural index the table announces but lacks: reading goes on without it, `check` fails.
 
 Usage: memo_pointer_cli.py XBASE_TOOL
 """
@@ -58,6 +59,17 @@ with tempfile.TemporaryDirectory() as work:
     rc, out, _ = run("check", sound)
     expect(f"check of a sound table without index: {rc} {out!r}",
            rc == 0 and out == "Memoverweise in Ordnung\n0 Tags in Ordnung\n")
+
+    run("index", sound, "--tag", "NOTIZ", "--on", "LEFT(notiz, 10)")
+    os.remove(os.path.join(work, "heil.cdx"))
+    rc, out, err = run("list", sound)
+    expect(f"list without the announced index: {rc} {out!r} {err!r}",
+           rc == 0 and out == "Satz\tNOTIZ\n1\tgut\n" and "Strukturelle Indexdatei nicht gefunden" in err)
+    rc, out, _ = run("check", sound)
+    expect(f"check names the missing index: {rc} {out!r}",
+           rc == 1 and "Strukturelle Indexdatei nicht gefunden" in out)
+    rc, _, err = run("append", sound, "notiz=neu")
+    expect(f"no write without the index: {rc} {err!r}", rc == 1 and "Fehler 1707" in err)
 
 if failures:
     print("\n".join(failures))
