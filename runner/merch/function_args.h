@@ -61,5 +61,6 @@ void registerPriceFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
 void registerLookupFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerIdentifierFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerOfficeTableFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
+void registerTransferFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 
 }  // namespace portiva

@@ -161,6 +161,7 @@ void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerLookupFunctions(registry, context);
     registerIdentifierFunctions(registry, context);
     registerOfficeTableFunctions(registry, context);
+    registerTransferFunctions(registry, context);
 }
 
 }  // namespace portiva
