@@ -1,6 +1,8 @@
 #include "runner/ui/qt_user_interface.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,6 +70,18 @@ int QtUserInterface::answerBox(const std::string& message, const std::string& ti
 void QtUserInterface::writeLine(const std::string& text) {
     if (lineSink_) lineSink_(text);
     if (headless_) toStandardError("Zeile", text);
+}
+
+void QtUserInterface::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+bool QtUserInterface::openUrl(const std::string& url) {
+    if (headless_) {
+        toStandardError("Adresse", url);
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl(toQt(url), QUrl::TolerantMode));
 }
 
 }  // namespace portiva

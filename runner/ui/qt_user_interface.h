@@ -38,6 +38,11 @@ class QtUserInterface : public UserInterfacePort {
                   const std::vector<std::string>& captions, int defaultButton,
                   bool canClose) override;
     void writeLine(const std::string& text) override;
+    // The application's pending events.
+    void processEvents() override;
+    // QDesktopServices (handlers the program registered first, then the desktop's default
+    // program); without a display nothing is opened: false, and the address to standard error.
+    bool openUrl(const std::string& url) override;
 
   private:
     void toStandardError(const std::string& kind, const std::string& text) const;

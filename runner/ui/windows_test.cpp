@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QTest>
 
-#include "tests/support/test_installation.h"
 #include "runner/ui/main_window.h"
 #include "runner/ui/progress_window.h"
 #include "runner/ui/qt_application_windows.h"
 #include "runner/ui/qt_text.h"
 #include "runner/ui/qt_user_interface.h"
 #include "runner/ui/wait_window.h"
+#include "tests/support/test_installation.h"
 #include "xbase/base/error.h"
 
 namespace portiva {
@@ -122,6 +123,33 @@ TEST(QtUserInterface, WithoutDisplayNothingWaits) {
     EXPECT_EQ(lines, std::vector<std::string>{"Zeile 1"});
 }
 
+// Receives the addresses QDesktopServices hands to the handler of a scheme.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void take(const QUrl& url) { urls << url; }
+};
+
+TEST(QtUserInterface, AddressesGoToTheDesktopServices) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("mailto", &catcher, "take");
+    QtUserInterface ui(false);
+    EXPECT_TRUE(
+        ui.openUrl("mailto:a@b.de?Subject=Hallo Welt&Body=Gr\xFC\xDF"
+                   "e"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].path(), "a@b.de");
+    EXPECT_EQ(catcher.urls[0].query(QUrl::FullyDecoded),
+              QString::fromUtf8("Subject=Hallo Welt&Body=Grüße"));
+    QtUserInterface headless(true);
+    EXPECT_FALSE(headless.openUrl("mailto:a@b.de"));
+    EXPECT_EQ(catcher.urls.size(), 1);
+    QDesktopServices::unsetUrlHandler("mailto");
+    ui.processEvents();
+}
+
 TEST(QtUserInterface, MessageBoxClosesItselfAfterItsTimeOut) {
     QtUserInterface ui(false);
     EXPECT_EQ(ui.messageBox("Fehler", 16 + 1, "PORTIVA", 200), answer::kTimeOut);
@@ -129,3 +157,5 @@ TEST(QtUserInterface, MessageBoxClosesItselfAfterItsTimeOut) {
 
 }  // namespace
 }  // namespace portiva
+
+#include "windows_test.moc"
