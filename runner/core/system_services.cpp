@@ -5,6 +5,7 @@
 #include "runner/core/port_list.h"
 #include "runner/core/region_data.h"
 #include "runner/core/runner_context.h"
+#include "runner/util/byte_text.h"
 #include "runner/util/desktop_links.h"
 #include "runner/util/devices.h"
 #include "runner/util/directory_check.h"
@@ -25,12 +26,11 @@ using xbase::Args;
 using xbase::EvalContext;
 using xbase::Value;
 
-[[noreturn]] void mismatch() {
-    throw xbase::Error(xbase::err::kTypeMismatch, "Datentypen passen nicht zusammen.");
-}
-const std::string& text(const Args& a, std::size_t i) {
-    if (!a[i].isCharacter()) mismatch();
-    return a[i].text();
+// A text argument; one of another kind counts as an empty text, which every operation answers
+// with its failure result (each operation catches its own failures).
+std::string text(const Args& a, std::size_t i) {
+    const Value* v = a.get(i);
+    return v && v->isCharacter() ? v->text() : std::string();
 }
 // A flag argument; a missing one or one of another type gives the default.
 bool flag(const Args& a, std::size_t i, bool fallback = false) {
@@ -98,7 +98,8 @@ void registerRegistryFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     // The variable passed by reference is named by its name here: ReadRegKey(k, v, "lcWert").
     r.add("ReadRegKey", 3, 3, [&ctx](const Args& a, EvalContext&) {
         const auto v = registryKeys(ctx).ReadRegKey(text(a, 0), text(a, 1));
-        if (v) ctx.setVariable(text(a, 2), registryResult(*v));
+        const std::string variable = trim(text(a, 2));
+        if (v && !variable.empty()) ctx.setVariable(variable, registryResult(*v));
         return Value::logical(v.has_value());
     });
 }

@@ -4,8 +4,10 @@
 // The operations themselves live in runner/util behind the context's `SystemAccess` (fake
 // system roots in tests); these entry points give them the context's settings file, drive map,
 // UI port and session. `registerSystemFunctions` makes each one callable from filters, layouts
-// and `portiva-eval` under its own name, with the platform's argument rules (missing optional
-// arguments take their defaults, Error 9 for an argument of the wrong type).
+// and `portiva-eval` under its own name, with the platform's argument rules: missing optional
+// arguments and ones of the wrong kind take their defaults; a required argument of the wrong
+// kind gives the operation's failure result (`CheckDrive(5)` is −1), as each operation
+// catches its own failures.
 #pragma once
 
 #include <string>

@@ -73,6 +73,9 @@ TEST_F(SystemServicesTest, DriveOperationsInExpressions) {
         {"Get_DevInstanceID('Z')", ""},
         {"Get_UfDevName('/devices/x')", ""},
         {"Eject_Device('/devices/x', .T.)", ".F."},
+        {"CheckDrive(5)", "-1"},
+        {"ChkFile(.NULL.)", ".F."},
+        {"Drive_Type({^2024-01-01})", ".F."},
     };
     for (const auto& [expr, value] : cases)
         EXPECT_EQ(eval(expr), value) << expr;
