@@ -24,6 +24,7 @@
 #include "designer/output/qt_printer_service.h"
 #include "designer/ui/main_form.h"
 #include "designer/ui/qt_message_port.h"
+#include "designer/ui/qt_translations.h"
 #include "designer/ui/tool_icons.h"
 #include "main_window_target.h"
 #include "standard_dialogs.h"
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    if (!plenvo::installQtGerman(app)) {
+        std::fputs(
+            "plenvo: Qt-Übersetzung qtbase_de fehlt (Paket qt6-translations-l10n); die "
+            "Standarddialoge bleiben englisch.\n",
+            stderr);
+    }
     plenvo::useDesktopIconTheme();
     using namespace plenvo;
     QStringList args = QCoreApplication::arguments().mid(1);

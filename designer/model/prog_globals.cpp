@@ -64,13 +64,23 @@ void tProgGlobals::read() {
     const QByteArray content = file.readAll();
     labelDir = readGeneralKey(content, "LABELDIR");
     dataDir = readGeneralKey(content, "DATADIR");
+    recent.read(content);
 }
 
 bool tProgGlobals::writeIfNeeded() {
-    if (!needsWriting) return true;
+    if (!needsWriting && !recent.changed()) return true;
+    QByteArray content;
+    if (needsWriting) {
+        content = "[GENERAL]\r\nLABELDIR=" + toCp1252(labelDir) + "\r\n";
+    } else {
+        // A file that went away meanwhile is written with the section alone.
+        QFile old(iniPath_);
+        if (old.exists() && !old.open(QIODevice::ReadOnly)) return false;
+        if (old.isOpen()) content = old.readAll();
+    }
+    if (recent.changed()) content = recent.replaceSection(content);
     QDir().mkpath(QFileInfo(iniPath_).absolutePath());
     QSaveFile file(iniPath_);
-    const QByteArray content = "[GENERAL]\r\nLABELDIR=" + toCp1252(labelDir) + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
         return false;

@@ -5,10 +5,14 @@
 // folder is often not writable: when no file exists there and the folder cannot be written, the
 // file is kept in the user's configuration folder instead. The file is read once at start; when
 // it did not exist, it is written once at the end with the label folder (empty when never set).
-// Lines are Windows-1252 with CR LF, as the Windows program wrote them. Single-threaded.
+// Lines are Windows-1252 with CR LF, as the Windows program wrote them. The designer's own
+// recent-files list lives in the same file in its own section (recent_files.h); when it changed,
+// that section is written at the end as well, every other line kept. Single-threaded.
 #pragma once
 
 #include <QString>
+
+#include "recent_files.h"
 
 namespace plenvo {
 
@@ -20,7 +24,8 @@ class tProgGlobals {
 
     // Reads the file: the label folder, or notes that the file must be written at the end.
     void read();
-    // Writes the file at the end when it was missing at the start. False when that failed.
+    // Writes the file at the end when it was missing at the start, or its recent-files section
+    // when the list changed. False when that failed.
     bool writeIfNeeded();
 
     const QString& iniPath() const { return iniPath_; }
@@ -29,6 +34,7 @@ class tProgGlobals {
     // takes its records from that table (as with the option --data DIR). Never written.
     QString dataDir;
     bool needsWriting = false;
+    RecentFiles recent;
 
   private:
     QString iniPath_;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "designer/model/designer_context.h"
@@ -51,9 +52,8 @@ QString fixed2(double v) {
 
 }  // namespace
 
-TMainForm::TMainForm(DesignerContext& context, const tProgGlobals& settings,
-                     DesignerDialogs& dialogs, FileDialogPort& files, const StartOptions& start,
-                     QWidget* parent)
+TMainForm::TMainForm(DesignerContext& context, tProgGlobals& settings, DesignerDialogs& dialogs,
+                     FileDialogPort& files, const StartOptions& start, QWidget* parent)
     : QMainWindow(parent),
       context_(context),
       settings_(settings),
@@ -148,8 +148,48 @@ void TMainForm::buildCommands() {
     for (const char* name : {"SpeedButOpen", "SpeedButSave"})
         command(QString::fromLatin1(name))->setStatusTip({});
     command("SpeedButPicture")->setToolTip({});
+    setShortcuts();
     connect(command("FileEnd"), &QAction::triggered, this, &QWidget::close);
     connect(command("HelpAbout"), &QAction::triggered, this, [this] { dialogs_.ShowAbout(); });
+}
+
+// The standard keys of the commands that have one, and the zoom of the design view.
+void TMainForm::setShortcuts() {
+    const struct {
+        const char* name;
+        QKeySequence key;
+    } keys[] = {
+        {"FileNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"FileOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"FileSave", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"FileSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"FilePrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"mWorkUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"FileEnd", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"HelpAbout", QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto& k : keys)
+        command(QString::fromLatin1(k.name))->setShortcut(k.key);
+    using M = TMainForm;
+    const struct {
+        const char* name;
+        const char* text;
+        QList<QKeySequence> keys;
+        void (M::*handler)();
+    } zooms[] = {
+        {"ViewZoomIn",
+         "Vergrößern",
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         &M::ZoomIn},
+        {"ViewZoomOut", "Verkleinern", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &M::ZoomOut},
+        {"ViewZoomFit", "Einpassen", {QKeySequence(Qt::CTRL | Qt::Key_0)}, &M::ZoomFit},
+    };
+    for (const auto& z : zooms) {
+        QAction* a =
+            addCommand(QString::fromLatin1(z.name), QString::fromUtf8(z.text), {}, z.handler);
+        a->setShortcuts(z.keys);
+        addAction(a);  // keys only: the menus stay as they are
+    }
 }
 
 void TMainForm::buildMenus() {
@@ -166,7 +206,12 @@ void TMainForm::buildMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("&Datei"));
     file->setObjectName(QStringLiteral("File1"));
     add(file, {"FileNew", "FileOpen", "FileSave", "FileSaveAs", "", "FilePreview", "FilePrint",
-               "FilePrintSetup", "FilePageSetup", "", "FileEnd"});
+               "FilePrintSetup", "FilePageSetup"});
+    recentMenu_ = file->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    recentMenu_->setObjectName(QStringLiteral("mRecent"));
+    recentMenu_->setToolTipsVisible(true);
+    fillRecentMenu();
+    add(file, {"", "FileEnd"});
     QMenu* work = bar->addMenu(QStringLiteral("&Bearbeiten"));
     work->setObjectName(QStringLiteral("mWork"));
     add(work, {"mWorkUndo"});
@@ -330,6 +375,7 @@ bool TMainForm::FitZoom() {
         zoom *= M_SQRT2;
     while ((W() > 700 || H() > 500) && zoom > 1e-6)
         zoom /= M_SQRT2;
+    zoom *= std::pow(M_SQRT2, zoomSteps_);  // the user's steps from the fit (Ctrl+Plus/Minus)
     m.DesignZoom = zoom;
     setPanelText(0, QStringLiteral(" Label %1 mm  *  %2 mm")
                         .arg(fixed2(w * kMmPerInch), fixed2(h * kMmPerInch)));
@@ -415,6 +461,7 @@ void TMainForm::FileNew() {
     if (!CheckLabelSize()) return;
     MainScrollBox->hide();
     store.NewTemplate();
+    zoomSteps_ = 0;
     FitZoom();
     setWindowTitle(kProduct + QStringLiteral(" : [NEU]"));
     showTemplate();
@@ -436,6 +483,8 @@ bool TMainForm::OpenTemplate(const QString& fileName) {
     closeSurface();
     MainScrollBox->hide();
     if (!store.LoadTemplate(fileName)) return false;
+    zoomSteps_ = 0;
+    rememberFile(fileName);
     setCaption(store.FileName);
     showTemplate();
     return frame_ != nullptr;
@@ -458,7 +507,60 @@ void TMainForm::FileSaveAs() {
                                      MessagePort::Yes | MessagePort::No) != MessagePort::Yes)
             return;
     }
-    if (store.SaveTemplate(name)) setCaption(store.FileName);
+    if (!store.SaveTemplate(name)) return;
+    rememberFile(name);
+    setCaption(store.FileName);
+}
+
+void TMainForm::rememberFile(const QString& fileName) {
+    settings_.recent.add(QFileInfo(fileName).absoluteFilePath());
+    fillRecentMenu();
+}
+
+void TMainForm::fillRecentMenu() {
+    if (!recentMenu_) return;
+    recentMenu_->clear();
+    const QStringList& files = settings_.recent.files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        QAction* a = recentMenu_->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        a->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
+        a->setToolTip(path);
+        a->setStatusTip(path);
+        connect(a, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+    }
+    recentMenu_->setEnabled(!files.isEmpty());
+}
+
+void TMainForm::OpenRecent(const QString& fileName) {
+    if (!QuerySave()) return;
+    OpenTemplate(fileName);
+}
+
+void TMainForm::zoomBy(int steps) {
+    constexpr int kFarthest = 6;  // √2⁶ = 8 times larger or smaller than the fit
+    const int wanted = steps == 0 ? 0 : std::clamp(zoomSteps_ + steps, -kFarthest, kFarthest);
+    if (!frame_ || wanted == zoomSteps_) return;
+    zoomSteps_ = wanted;
+    // As after a page setup: the surface is made anew at the new zoom.
+    context_.itemDat().action = acNone;
+    state_ = esIdle;
+    EnableCommands(false);
+    closeSurface();
+    showTemplate();
+}
+
+void TMainForm::ZoomIn() {
+    zoomBy(1);
+}
+
+void TMainForm::ZoomOut() {
+    zoomBy(-1);
+}
+
+void TMainForm::ZoomFit() {
+    zoomBy(0);
 }
 
 void TMainForm::FilePreview() {

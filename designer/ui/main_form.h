@@ -26,6 +26,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QScrollArea;
 class QTableView;
 class QToolBar;
@@ -41,7 +42,7 @@ class tProgGlobals;
 class TMainForm : public QMainWindow, public EditFrameHost {
     Q_OBJECT
   public:
-    TMainForm(DesignerContext& context, const tProgGlobals& settings, DesignerDialogs& dialogs,
+    TMainForm(DesignerContext& context, tProgGlobals& settings, DesignerDialogs& dialogs,
               FileDialogPort& files, const StartOptions& start, QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -72,6 +73,12 @@ class TMainForm : public QMainWindow, public EditFrameHost {
     void ViewRefresh();
     void ViewDesigner();
     void ViewList();
+    // Design view zoom: a step of √2 in or out from the fitted zoom, and back to it.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomFit();
+    // Opens a template of the recent-files list (after the save question).
+    void OpenRecent(const QString& fileName);
 
     TEditFrame* DesignFrame() const { return frame_.get(); }
     TEditState EditState() const { return state_; }
@@ -114,9 +121,13 @@ class TMainForm : public QMainWindow, public EditFrameHost {
     bool listShown() const;
     void handleKey(int key);
     void refreshList();
+    void setShortcuts();
+    void zoomBy(int steps);
+    void rememberFile(const QString& fileName);
+    void fillRecentMenu();
 
     DesignerContext& context_;
-    const tProgGlobals& settings_;
+    tProgGlobals& settings_;
     DesignerDialogs& dialogs_;
     FileDialogPort& files_;
     StartOptions start_;
@@ -124,6 +135,8 @@ class TMainForm : public QMainWindow, public EditFrameHost {
     bool labelSizeValid_ = false;
     bool openParamPending_ = false;
     QHash<QString, QAction*> commands_;
+    int zoomSteps_ = 0;  // steps of √2 from the fitted design zoom
+    QMenu* recentMenu_ = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QScrollArea* MainScrollBox = nullptr;
     QWidget* scrollContents_ = nullptr;

@@ -209,6 +209,67 @@ TEST_F(MainFormTest, NewCancelledInItsPageSetupLeavesTheOldTemplateAsItWas) {
     EXPECT_EQ(store().FileName, files.openAnswer);
 }
 
+TEST_F(MainFormTest, StandardKeysRunTheirCommandsAndZoomTheDesignView) {
+    const struct {
+        const char* name;
+        QKeySequence key;
+    } keys[] = {
+        {"FileNew", QKeySequence("Ctrl+N")},     {"FileOpen", QKeySequence("Ctrl+O")},
+        {"FileSave", QKeySequence("Ctrl+S")},    {"FileSaveAs", QKeySequence("Ctrl+Shift+S")},
+        {"FilePrint", QKeySequence("Ctrl+P")},   {"mWorkUndo", QKeySequence("Ctrl+Z")},
+        {"FileEnd", QKeySequence("Ctrl+Q")},     {"HelpAbout", QKeySequence("F1")},
+        {"ViewZoomIn", QKeySequence("Ctrl++")},  {"ViewZoomOut", QKeySequence("Ctrl+-")},
+        {"ViewZoomFit", QKeySequence("Ctrl+0")},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(form().command(k.name)->shortcut(), k.key) << k.name;
+
+    files.openAnswer = writeTemplate("ZOOM.PLV", 70, 36);
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    QTest::keyClick(&form(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_NE(form().DesignFrame(), nullptr);
+    const double fitted = ctx.metrics().DesignZoom;
+    const QSize size = pictureSize();
+    QTest::keyClick(&form(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(ctx.metrics().DesignZoom, fitted * std::sqrt(2.0), 1e-9);
+    EXPECT_GT(pictureSize().width(), size.width());
+    QTest::keyClick(&form(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&form(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_NEAR(ctx.metrics().DesignZoom, fitted / std::sqrt(2.0), 1e-9);
+    QTest::keyClick(&form(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_NEAR(ctx.metrics().DesignZoom, fitted, 1e-9);
+    EXPECT_EQ(pictureSize(), size);
+    QTest::keyClick(&form(), Qt::Key_F1);
+    EXPECT_EQ(dialogs.calls.back(), "about");
+    dialogs.pageSize.reset();
+    QTest::keyClick(&form(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.calls.back(), "page new");
+}
+
+TEST_F(MainFormTest, TheFileMenuListsTheLastTemplatesAndOpensThem) {
+    const QString first = writeTemplate("ERSTE.PLV", 70, 36);
+    const QString second = writeTemplate("ZWEITE.PLV", 50, 30);
+    for (const QString& f : {first, second}) {
+        files.openAnswer = f;
+        form().FileOpen();
+    }
+    EXPECT_EQ(settings.recent.files(), QStringList({second, first}));
+    auto* recent = form().findChild<QMenu*>("mRecent");
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->text(), "&1 ZWEITE.PLV");
+    EXPECT_EQ(recent->actions()[1]->toolTip(), first);
+    recent->actions()[1]->trigger();
+    EXPECT_EQ(form().windowTitle(), "Plenvo : ERSTE.PLV");
+    EXPECT_EQ(recent->actions()[0]->text(), "&1 ERSTE.PLV");
+    // Kept in the settings file at the end.
+    ASSERT_TRUE(settings.writeIfNeeded());
+    tProgGlobals again{dir.filePath("plenvo"), dir.path()};
+    again.read();
+    EXPECT_EQ(again.recent.files(), QStringList({first, second}));
+}
+
 TEST_F(MainFormTest, FailedOpenKeepsTheCaption) {
     files.openAnswer = dir.filePath("FEHLT.PLV");
     form().FileOpen();
