@@ -37,13 +37,35 @@ std::string percentEncoded(std::string_view utf8) {
     return out;
 }
 
-// `disposition`; filename="..." (or filename*=utf-8''... beyond ASCII)
-std::string dispositionHeader(const char* disposition, const std::string& cp1252Name) {
-    std::string h = std::string("Content-Disposition: ") + disposition + "; ";
-    if (isAscii(cp1252Name) && cp1252Name.find('"') == std::string::npos) {
-        return h + "filename=\"" + cp1252Name + "\"";
+// True for well-formed UTF-8 with at least one character beyond ASCII.
+bool isUtf8Beyond127(std::string_view s) {
+    bool beyond = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t j = 1; j < n; ++j) {
+            if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return false;
+        }
+        beyond = beyond || n > 1;
+        i += n;
     }
-    return h + "filename*=utf-8''" + percentEncoded(xbase::cp1252ToUtf8(cp1252Name));
+    return beyond;
+}
+
+// `disposition`; filename="..." (or filename*=utf-8''... beyond ASCII). File names are the
+// file system's: UTF-8 when they are well-formed UTF-8, else Windows-1252.
+std::string dispositionHeader(const char* disposition, const std::string& name) {
+    std::string h = std::string("Content-Disposition: ") + disposition + "; ";
+    if (isAscii(name) && name.find('"') == std::string::npos) {
+        return h + "filename=\"" + name + "\"";
+    }
+    return h + "filename*=utf-8''" +
+           percentEncoded(isUtf8Beyond127(name) ? name : xbase::cp1252ToUtf8(name));
 }
 
 std::string typeOf(const std::string& name) {

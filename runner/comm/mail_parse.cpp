@@ -59,6 +59,16 @@ std::string headerBlock(std::string_view message) {
     return std::string(message);
 }
 
+std::string decodedHeaderText(std::string_view raw) {
+    initGmimeOnce();
+    const std::string text(raw);
+    char* decoded = g_mime_utils_header_decode_text(nullptr, text.c_str());
+    if (decoded == nullptr) return text;
+    std::string out(decoded);
+    g_free(decoded);
+    return out;
+}
+
 std::string safeFileName(std::string_view name, std::size_t index) {
     std::string out;
     for (char c : name.substr(name.find_last_of("/\\") == std::string_view::npos

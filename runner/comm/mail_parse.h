@@ -26,6 +26,9 @@ struct SavedAttachments {
 std::optional<SavedAttachments> saveAttachments(std::string_view message,
                                                 const std::string& folder);
 
+// A header value with its RFC 2047 words decoded, in UTF-8 (for a terminal).
+std::string decodedHeaderText(std::string_view raw);
+
 // A file name that stays inside its folder: no path, no control characters, not "." or "..".
 std::string safeFileName(std::string_view name, std::size_t index);
 
