@@ -209,6 +209,16 @@ TEST_F(ProgramTest, NothingIsWrittenWhenTheStartFails) {
     SetUp();
 }
 
+TEST_F(ProgramTest, ALogThatCannotBeWrittenIsIgnored) {
+    fs::create_directories(base_ + "LOG/PORTIVA.LOG");  // a folder where the file should be
+    const RunResult r = run({"IMPORT"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("PORTIVA Zeile: KQ_IMPRT (.T.): prckasse mit 3 S\xC3\xA4tzen"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(lockIsFree());
+}
+
 TEST_F(ProgramTest, SecondRunnerEndsAtOnceAndAKilledOneLeavesNoLock) {
     installTestModule("wait");
     QProcess first;
