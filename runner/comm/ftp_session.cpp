@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "runner/comm/curl_list.h"
+
 namespace portiva {
 namespace {
 
@@ -38,17 +40,6 @@ int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const FtpRequest* r = sessionOf(self)->current();
     return (r != nullptr && r->idle && r->idle()) ? 1 : 0;
 }
-
-struct SList {
-    curl_slist* list = nullptr;
-    explicit SList(const std::vector<std::string>& lines) {
-        for (const std::string& l : lines)
-            list = curl_slist_append(list, l.c_str());
-    }
-    ~SList() { curl_slist_free_all(list); }
-    SList(const SList&) = delete;
-    SList& operator=(const SList&) = delete;
-};
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -134,14 +125,14 @@ void FtpSession::setTimeouts(int seconds) {
 int FtpSession::perform(const FtpRequest& request) {
     CURL* e = easyOf(easy_);
     exchanges_.clear();
-    const SList quote(request.quote), preQuote(request.preQuote), postQuote(request.postQuote);
+    const CurlList quote(request.quote), preQuote(request.preQuote), postQuote(request.postQuote);
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_NOBODY, request.checkOnly ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_UPLOAD, request.upload ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.uploadSize));
-    curl_easy_setopt(e, CURLOPT_QUOTE, quote.list);
-    curl_easy_setopt(e, CURLOPT_PREQUOTE, preQuote.list);
-    curl_easy_setopt(e, CURLOPT_POSTQUOTE, postQuote.list);
+    curl_easy_setopt(e, CURLOPT_QUOTE, quote.get());
+    curl_easy_setopt(e, CURLOPT_PREQUOTE, preQuote.get());
+    curl_easy_setopt(e, CURLOPT_POSTQUOTE, postQuote.get());
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST,
                      request.customRequest.empty() ? nullptr : request.customRequest.c_str());
     curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, request.ignoreSize ? 1L : 0L);

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <fstream>
 
+#include "runner/comm/curl_list.h"
+
 #include "runner/comm/mail_parse.h"
 #include "runner/comm/see_errors.h"
 #include "runner/util/byte_text.h"
@@ -28,17 +30,6 @@ size_t onWrite(char* data, size_t size, size_t count, void* self) {
     static_cast<MailChannel*>(self)->receive(std::string_view(data, size * count));
     return size * count;
 }
-
-struct SList {
-    curl_slist* list = nullptr;
-    explicit SList(const std::vector<std::string>& lines) {
-        for (const std::string& l : lines)
-            list = curl_slist_append(list, l.c_str());
-    }
-    ~SList() { curl_slist_free_all(list); }
-    SList(const SList&) = delete;
-    SList& operator=(const SList&) = delete;
-};
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
@@ -213,15 +204,15 @@ int MailChannel::run(const Request& r) {
     CURL* e = easyOf(easy_);
     exchanges_.clear();
     received_.clear();
-    const SList recipients(r.recipients), headers(r.headers);
+    const CurlList recipients(r.recipients), headers(r.headers);
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     // Setting the MIME structure clears the no-body flag, so it goes first.
     curl_easy_setopt(e, CURLOPT_MIMEPOST, r.mime);
     curl_easy_setopt(e, CURLOPT_NOBODY, r.noBody ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.custom.empty() ? nullptr : r.custom.c_str());
     curl_easy_setopt(e, CURLOPT_MAIL_FROM, r.mailFrom.empty() ? nullptr : r.mailFrom.c_str());
-    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, recipients.list);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, recipients.get());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     const CURLcode code = curl_easy_perform(e);
     curl_easy_setopt(e, CURLOPT_MAIL_RCPT, nullptr);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);

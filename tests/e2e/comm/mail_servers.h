@@ -140,7 +140,9 @@ class DovecotServer {
         std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
         std::filesystem::permissions(base_, std::filesystem::perms(0755));
         pop3Port_ = freeLoopbackPort();
-        imapPort_ = freeLoopbackPort();
+        do {
+            imapPort_ = freeLoopbackPort();
+        } while (imapPort_ == pop3Port_);
         std::ofstream(base_ / "users") << kMailUser << ":{PLAIN}" << kMailPassword << "\n";
         const std::string b = base_.string();
         std::ofstream(base_ / "dovecot.conf")
