@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "runner/comm/curl_list.h"
-
 #include "runner/comm/mail_parse.h"
 #include "runner/comm/see_errors.h"
 #include "runner/util/byte_text.h"
