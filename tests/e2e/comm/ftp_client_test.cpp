@@ -372,6 +372,40 @@ TEST_F(FtpConnect, FtpSendFileMakesItsOwnConnection) {
     EXPECT_NE(ftp_.FtpSendFile({}, {}, {}, {}, std::string("falsch")), 0);
 }
 
+// Through an HTTP proxy that tunnels: the control and the passive data connections go through
+// it with the proxy login; a server in the bypass list is reached directly.
+TEST_F(FtpConnect, ThroughAnHttpProxyWithItsLogin) {
+    TempDir local;
+    const std::string log = (local / "tunnels.log").string();
+    testing::ServerProcess proxy({"/usr/bin/python3", SERVER_DIR "/connect_proxy.py", "--log", log},
+                                 {"PROXY_TEST_LOGIN=filiale:Proxy-Geheim"});
+    ASSERT_TRUE(proxy.running());
+    ftp_.cpassword = server_->password();
+    ftp_.lpassiveftp = true;
+    ftp_.nhttpconnecttype = 3;
+    ftp_.chttpproxyname = "http=127.0.0.1:" + std::to_string(proxy.port());
+    ftp_.chttpproxyusername = "filiale";
+    ftp_.chttpproxypassword = "falsch";
+    EXPECT_NE(ftp_.FtpConnect("127.0.0.1"), 0);
+    EXPECT_EQ(ftp_.cerrormsg.find("falsch"), std::string::npos);
+    EXPECT_TRUE(ftp_.SetProxyLogin("filiale", "Proxy-Geheim"));
+    ASSERT_EQ(ftp_.FtpConnect("127.0.0.1"), 0) << ftp_.cerrormsg;
+    server_->write("a.txt", "durch den Proxy");
+    ASSERT_EQ(ftp_.FtpGetFileEx("a.txt", local / "a.txt"), 0) << ftp_.cerrormsg;
+    EXPECT_EQ(readLocal(local / "a.txt"), "durch den Proxy");
+    const std::string tunnels = readLocal(log);
+    EXPECT_NE(tunnels.find("127.0.0.1:" + std::to_string(server_->port()) + "\n"),
+              std::string::npos)
+        << tunnels;
+    EXPECT_GE(std::count(tunnels.begin(), tunnels.end(), '\n'), 2) << "control and data";
+
+    ftp_.chttpproxybypass = "localhost;127.0.0.*";
+    fs::remove(log);
+    ASSERT_EQ(ftp_.FtpConnect("127.0.0.1"), 0) << ftp_.cerrormsg;
+    ASSERT_EQ(ftp_.FtpGetFileEx("a.txt", local / "b.txt"), 0) << ftp_.cerrormsg;
+    EXPECT_FALSE(fs::exists(log));
+}
+
 TEST(FtpUnanswered, ServersThatDoNotAnswerOrRefuse) {
     struct Case {
         const char* what;
