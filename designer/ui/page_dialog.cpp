@@ -1,5 +1,7 @@
 #include "page_dialog.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include "float_edit.h"
 #include "page_setup_port.h"
 #include "radio_group.h"
+#include "sheet_catalog_dialog.h"
 
 namespace plenvo {
 namespace {
@@ -74,6 +77,8 @@ TPageDialog::TPageDialog(DesignerContext& context, PageSetupPort& pageSetup, QWi
                                    QStringLiteral("Vorschau und Druck")},
                                   3, this)),
       Button1(new QPushButton(QStringLiteral("Seitenformat"), this)),
+      Button2(new QPushButton(QStringLiteral("Bogen-Katalog"), this)),
+      catalog_(new TSheetCatalogDialog(context.messages(), this)),
       OKBtn(new QPushButton(QStringLiteral("OK"), this)),
       CancelBtn(new QPushButton(QStringLiteral("Abbrechen"), this)) {
     setObjectName(QStringLiteral("PageDialog"));
@@ -86,11 +91,14 @@ TPageDialog::TPageDialog(DesignerContext& context, PageSetupPort& pageSetup, QWi
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     Button1->setAutoDefault(false);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
     CancelBtn->setAutoDefault(false);
     OKBtn->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
     buttons->addStretch();
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
@@ -103,6 +111,7 @@ TPageDialog::TPageDialog(DesignerContext& context, PageSetupPort& pageSetup, QWi
     layout->setSizeConstraint(QLayout::SetFixedSize);  // fixed dialog border
 
     connect(Button1, &QPushButton::clicked, this, &TPageDialog::choosePaper);
+    connect(Button2, &QPushButton::clicked, this, &TPageDialog::chooseSheet);
     connect(OKBtn, &QPushButton::clicked, this, &TPageDialog::confirm);
     connect(CancelBtn, &QPushButton::clicked, this, &TPageDialog::reject);
 }
@@ -226,6 +235,22 @@ void TPageDialog::choosePaper() {
     PageOfsY->setValue(setup.top * kMmPerInch / 1000);
 
     warnUnlessFits(setup);
+}
+
+void TPageDialog::chooseSheet() {
+    if (const auto sheet = catalog_->choose()) applySheet(*sheet);
+}
+
+void TPageDialog::applySheet(const LabelSheet& sheet) {
+    LabSizeX->setValue(sheet.width);
+    LabSizeY->setValue(sheet.height);
+    PageOfsX->setValue(sheet.left);
+    PageOfsY->setValue(sheet.top);
+    GapX->setValue(std::max(0.0, sheet.gapX()));
+    GapY->setValue(std::max(0.0, sheet.gapY()));
+    LabCntX->setValue(sheet.across);
+    LabCntY->setValue(sheet.down);
+    pageSetup_.setPaper(sheet.paperWidth, sheet.paperHeight);
 }
 
 void TPageDialog::warnUnlessFits(const PaperSetup& setup) {

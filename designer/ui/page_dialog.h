@@ -23,6 +23,8 @@ class DesignerContext;
 class PageSetupPort;
 class TFloatEdit;
 class TRadioGroup;
+class TSheetCatalogDialog;
+struct LabelSheet;
 
 class TPageDialog : public QDialog {
     Q_OBJECT
@@ -33,6 +35,11 @@ class TPageDialog : public QDialog {
     void confirm();
     // "Seitenformat".
     void choosePaper();
+    // "Bogen-Katalog": a sheet from the catalogue fills the fields.
+    void chooseSheet();
+    // The fields from a sheet of the catalogue; its paper becomes the current printer's paper.
+    void applySheet(const LabelSheet& sheet);
+    TSheetCatalogDialog* catalog() const { return catalog_; }
 
   private:
     void fill(bool isNew);
@@ -55,6 +62,8 @@ class TPageDialog : public QDialog {
     TRadioGroup* RadioGroup1;
     TRadioGroup* RadioGroup2;
     QPushButton* Button1;
+    QPushButton* Button2;  // "Bogen-Katalog"
+    TSheetCatalogDialog* catalog_;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 };

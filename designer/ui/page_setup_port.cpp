@@ -1,6 +1,7 @@
 #include "page_setup_port.h"
 
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPrinter>
 
 #include "designer/model/units.h"
@@ -33,6 +34,11 @@ PaperSetup QtPageSetup::readSetup(const QPrinter& printer) {
     setup.paperWidth = thousandths(paper.width());
     setup.paperHeight = thousandths(paper.height());
     return setup;
+}
+
+void QtPageSetup::setPaper(double widthMm, double heightMm) {
+    // A standard size (A4, Letter) is found by its measures.
+    printer_.setPageSize(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter));
 }
 
 bool QtPageSetup::exec(PaperSetup& setup, QWidget* parent) {

@@ -30,6 +30,11 @@ class PageSetupPort {
     // The paper and margins of the current printer (also of the one Qt keeps when no printer is
     // installed: the paper last chosen), without a dialog; nothing when not known.
     virtual std::optional<PaperSetup> current() const { return std::nullopt; }
+    // Makes the paper of that size (millimetres, portrait) the current printer's paper.
+    virtual void setPaper(double widthMm, double heightMm) {
+        (void)widthMm;
+        (void)heightMm;
+    }
 };
 
 // QPageSetupDialog on a borrowed printer (the printer service's current printer). The platform
@@ -39,6 +44,7 @@ class QtPageSetup : public PageSetupPort {
     explicit QtPageSetup(QPrinter& printer) : printer_(printer) {}
     bool exec(PaperSetup& setup, QWidget* parent) override;
     std::optional<PaperSetup> current() const override { return readSetup(printer_); }
+    void setPaper(double widthMm, double heightMm) override;
 
     // The two halves around the dialog: the wanted margins onto the printer (which keeps them no
     // smaller than its own minimum ones), and the printer's margins and paper as it is oriented.
