@@ -2,7 +2,8 @@
 //
 // Usage: designer_output_screenshots OUTDIR. Builds a demo sheet (3 × 8 labels of 70 × 36 mm
 // with a text, an article number, a price and an EAN-13, filled from a few demo records), opens
-// the preview on it, once as it opens and once with two positions marked, and the printer setup
+// the preview on it, once as it opens, once with two positions marked and once on its second
+// sheet zoomed in (with scroll bars), and the printer setup
 // dialog, and saves each window as OUTDIR/<name>.png. Meant to run under a real X server
 // (take_screenshots.sh starts one with xvfb-run); the program never waits for a person.
 #include <QApplication>
@@ -27,9 +28,10 @@ namespace {
 // Demo articles, one a label.
 class DemoRecords : public AutomationProvider {
   public:
+    // 60 articles: three sheets of 3 × 8 labels, the last one half full.
     bool FireGetFirst() override { return (current_ = 0), true; }
-    bool FireGetNext() override { return ++current_, true; }
-    bool FireGetEof() override { return false; }
+    bool FireGetNext() override { return ++current_ < kCount; }
+    bool FireGetEof() override { return current_ >= kCount - 1; }
     QString FireGetExpr(const QString& expression) override {
         const int n = current_ + 1;
         if (expression == "artikel.artikelnr") return QStringLiteral("Art.-Nr. %1").arg(40100 + n);
@@ -40,6 +42,7 @@ class DemoRecords : public AutomationProvider {
     QString FireEditExpr(const QString& e) override { return e; }
 
   private:
+    static constexpr int kCount = 60;
     int current_ = 0;
 };
 
@@ -142,6 +145,12 @@ int main(int argc, char** argv) {
     }
     QTest::qWait(100);
     failures += !save(preview, dir, "preview_marked");
+    // The second of three sheets, zoomed in twice: the scroll box shows its scroll bars.
+    preview.NextPage();
+    preview.ZoomIn();
+    preview.ZoomIn();
+    QTest::qWait(200);
+    failures += !save(preview, dir, "preview_sheet2_zoomed");
     preview.close();
 
     ctx.prnDat().storePrinter = true;

@@ -2,12 +2,18 @@
 //
 // Usage: designer_ui_screenshots OUTDIR. Each dialog is opened through its own open function
 // with sample content; once it is shown it is saved as OUTDIR/<name>.png and closed with Cancel.
+// Qt's own dialogs (file, print, a question box) are shown with Qt's German texts loaded, as the
+// designer loads them.
 // Meant to run under a real X server (take_screenshots.sh starts one with xvfb-run); the program
 // never waits for a person.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -25,6 +31,8 @@
 #include "designer/ui/edit_text.h"
 #include "designer/ui/page_dialog.h"
 #include "designer/ui/page_setup_port.h"
+#include "designer/ui/qt_translations.h"
+#include "designer/ui/sheet_catalog_dialog.h"
 
 namespace plenvo {
 namespace {
@@ -123,6 +131,29 @@ int run(const QString& dir) {
     TPageDialog pageDialog(context, paper);
     shoot.modal("page_dialog", [&] { pageDialog.ExecPageDialog(false); });
     shoot.modal("about_box", [] { ShowAboutBox(nullptr); });
+
+    // The label-sheet catalogue, narrowed by a search, and Qt's standard dialogs in German.
+    shoot.modal("sheet_catalog", [&] {
+        pageDialog.catalog()->SearchEdit->setText("Zweckform");
+        pageDialog.catalog()->choose();
+    });
+    shoot.modal("file_dialog", [] {
+        QFileDialog files(nullptr, QStringLiteral("Label-Datei öffnen"), QDir::tempPath(),
+                          QStringLiteral("Label-Dateien (*.PLV)"));
+        files.exec();
+    });
+    QPrinter printer;
+    shoot.modal("print_dialog", [&] {
+        QPrintDialog print(&printer);
+        print.setOptions(QAbstractPrintDialog::PrintPageRange |
+                         QAbstractPrintDialog::PrintSelection | QAbstractPrintDialog::PrintToFile);
+        print.exec();
+    });
+    shoot.modal("question_box", [] {
+        QMessageBox::warning(nullptr, QStringLiteral("Plenvo"),
+                             QStringLiteral("Achtung!\nSoll die Labelvorlage gespeichernt werden?"),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    });
     return shoot.failures == 0 ? 0 : 1;
 }
 
@@ -141,5 +172,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (!plenvo::installQtGerman(app)) std::fprintf(stderr, "qtbase_de not found\n");
     return plenvo::run(dir);
 }
