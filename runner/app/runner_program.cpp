@@ -214,6 +214,9 @@ void Runner::installShutdownHandlers() {
             goApp_->OnSysCommand(minimised ? syscmd::kMinimize : syscmd::kRestore, 0);
         }
     };
+    window_->onFocus = [this](bool got) {
+        if (goApp_) goApp_->OnMainWindowFocus(got);
+    };
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then signals end the process
     signalPipe = fds[1];

@@ -377,6 +377,20 @@ void cApplication::Close_Mutex() {
     cexeflag.clear();
 }
 
+void cApplication::OnMainWindowFocus(bool got) {
+    if (!got) {
+        windows_.enableMainWindow(true);
+        return;
+    }
+    AppForm* last = nullptr;
+    for (const auto& entry : forms_) {
+        if (entry) last = entry.get();
+    }
+    if (!last) return;  // without a form the main window keeps working
+    windows_.enableMainWindow(false);
+    last->activate();
+}
+
 bool cApplication::OnSysCommand(int wparam, int lparam) {
     if (!sysHook_) return false;
     lsyscmd = true;

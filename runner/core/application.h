@@ -108,6 +108,10 @@ class cApplication {
     void Close_Mutex();
     bool holdsMutex() const { return lock_.has_value(); }
 
+    // The main window got (true) or lost the focus: while it has it, it is disabled and the
+    // collection's last live form is activated again; losing it enables the window again.
+    void OnMainWindowFocus(bool got);
+
     void BindSysCommand() { sysHook_ = true; }
     bool sysCommandBound() const { return sysHook_; }
     // A system command of the main window; true when it was handled here, false when it goes

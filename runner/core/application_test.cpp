@@ -8,8 +8,8 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/runner_error.h"
-#include "tests/support/test_installation.h"
 #include "runner/util/recording_user_interface.h"
+#include "tests/support/test_installation.h"
 
 namespace portiva {
 namespace {
@@ -26,6 +26,7 @@ struct FakeForm : AppForm {
     void giveSizableBorder() override { log->push_back("border " + objectName); }
     void show(bool modal) override { log->push_back((modal ? "modal " : "show ") + objectName); }
     void release() override { log->push_back("release " + objectName); }
+    void activate() override { log->push_back("activate " + objectName); }
 };
 
 struct FakeWindows : ApplicationWindows {
@@ -86,6 +87,7 @@ struct FakeWindows : ApplicationWindows {
     void minimiseMainWindow() override { log.push_back("minimise"); }
     void restoreMainWindow() override { log.push_back("restore"); }
     void closeMainWindow() override { log.push_back("close"); }
+    void enableMainWindow(bool on) override { log.push_back(on ? "enable" : "disable"); }
 };
 
 RunnerOptions optionsFor(const samples::TestInstallation& inst) {
@@ -393,6 +395,18 @@ TEST_F(AppFixture, SecondProcessDoesNotGetTheMutex) {
     EXPECT_TRUE(app.cexeflag.empty());
     EXPECT_TRUE(app.Check_Mutex("Global\\PORTIVA", true));
     ::unsetenv("PORTIVA_LOCKDIR");
+}
+
+TEST_F(AppFixture, FocusGoesToTheLastLiveForm) {
+    app.OnMainWindowFocus(true);
+    EXPECT_TRUE(windows.log.empty());  // no form: the main window stays usable
+    app.ExecForm("kasse");
+    app.ExecForm("kasse");
+    app.StopForm(app.form(2));
+    windows.log.clear();
+    app.OnMainWindowFocus(true);
+    app.OnMainWindowFocus(false);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"disable", "activate KASSE1", "enable"}));
 }
 
 TEST_F(AppFixture, SystemCommands) {

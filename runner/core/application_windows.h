@@ -34,6 +34,8 @@ class AppForm {
     virtual void giveSizableBorder() = 0;
     // Centred in the main window; modal returns when the form has closed.
     virtual void show(bool modal) = 0;
+    // Brings the form to the front and gives it the focus.
+    virtual void activate() = 0;
     // Disables the form, detaches its controls from their data, makes it closable and closes it.
     virtual void release() = 0;
 };
@@ -73,6 +75,7 @@ class ApplicationWindows {
     virtual void minimiseMainWindow() = 0;
     virtual void restoreMainWindow() = 0;
     virtual void closeMainWindow() = 0;
+    virtual void enableMainWindow(bool enabled) = 0;
 };
 
 }  // namespace portiva

@@ -68,6 +68,7 @@ void PortivaMainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && onMinimize) {
         onMinimize(isMinimized());
     }
+    if (event->type() == QEvent::ActivationChange && onFocus) onFocus(isActiveWindow());
     QMainWindow::changeEvent(event);
 }
 

@@ -38,6 +38,8 @@ class PortivaMainWindow : public QMainWindow {
     std::function<bool()> onClose;
     // Called when the window is minimised (true) or restored (false).
     std::function<void(bool)> onMinimize;
+    // Called when the window gets (true) or loses (false) the focus.
+    std::function<void(bool)> onFocus;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

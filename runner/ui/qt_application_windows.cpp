@@ -55,6 +55,11 @@ class QtForm : public AppForm {
         widget_->show();
         loop.exec();
     }
+    void activate() override {
+        if (!widget_) return;
+        widget_->raise();
+        widget_->activateWindow();
+    }
     void release() override {
         if (!widget_) return;
         widget_->setEnabled(false);
@@ -187,6 +192,10 @@ void QtApplicationWindows::minimiseMainWindow() {
 
 void QtApplicationWindows::restoreMainWindow() {
     if (main_) main_->showNormal();
+}
+
+void QtApplicationWindows::enableMainWindow(bool enabled) {
+    if (main_) main_->setEnabled(enabled);
 }
 
 void QtApplicationWindows::closeMainWindow() {

@@ -50,6 +50,7 @@ class QtApplicationWindows : public ApplicationWindows {
     void minimiseMainWindow() override;
     void restoreMainWindow() override;
     void closeMainWindow() override;
+    void enableMainWindow(bool enabled) override;
 
   private:
     QPointer<QWidget> main_;
