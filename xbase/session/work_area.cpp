@@ -79,9 +79,10 @@ std::uint32_t WorkArea::step(std::uint32_t recno, int direction) {
 }
 
 std::uint32_t WorkArea::firstFrom(std::uint32_t recno, int direction, bool fresh) {
-    // A new position (top, seek) starts from the record as the file has it; the read-ahead
-    // window serves only the records a forward walk reaches after it.
-    bool sequential = direction > 0 && !fresh;
+    // A new position (top, seek) starts from the record as the file has it when another
+    // handle may write it; the read-ahead window serves the records a forward walk reaches
+    // after it (and everything in exclusive use, where nobody else writes).
+    bool sequential = direction > 0 && !(fresh && table_->othersMayWrite());
     while (recno != 0) {
         if (load(recno, sequential) && visible()) return recno;
         sequential = direction > 0;
