@@ -1,5 +1,9 @@
 #include "runner/core/value_functions.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
 #include "runner/core/runner_context.h"
 #include "runner/core/system_services.h"
 #include "runner/core/table_checks.h"
@@ -11,6 +15,7 @@
 #include "runner/util/time_sources.h"
 #include "runner/util/web_names.h"
 #include "xbase/base/error.h"
+#include "xbase/expr/text_limit.h"
 
 namespace portiva {
 namespace {
@@ -30,13 +35,35 @@ const std::string& text(const Args& a, std::size_t i) {
 std::string optText(const Args& a, std::size_t i, const std::string& fallback = {}) {
     return a.get(i) ? text(a, i) : fallback;
 }
+// A number argument; not finite (a damaged B field) is no argument any function can use.
 double number(const Args& a, std::size_t i) {
     if (!a[i].isNumber()) mismatch();
-    return a[i].asDouble();
+    const double d = a[i].asDouble();
+    if (!std::isfinite(d))
+        throw xbase::Error(xbase::err::kInvalidArgument, "Ungültiges Argument: keine Zahl.");
+    return d;
+}
+// A whole number, truncated toward zero and clamped to the int range, as the built-ins do.
+int integer(const Args& a, std::size_t i) {
+    const double d = std::trunc(number(a, i));
+    if (d >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (d <= -std::numeric_limits<int>::max()) return -std::numeric_limits<int>::max();
+    return static_cast<int>(d);
+}
+// A length of a text the function builds (negative ones as the function takes them):
+// Error 1903 beyond the longest text.
+int textLength(const Args& a, std::size_t i) {
+    const int n = integer(a, i);
+    xbase::requireTextLength(static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(n))));
+    return n;
 }
 std::optional<int> optInt(const Args& a, std::size_t i) {
     if (!a.get(i)) return std::nullopt;
-    return static_cast<int>(number(a, i));
+    return integer(a, i);
+}
+std::optional<int> optLength(const Args& a, std::size_t i) {
+    if (!a.get(i)) return std::nullopt;
+    return textLength(a, i);
 }
 bool flag(const Args& a, std::size_t i) {
     if (!a.get(i)) return false;
@@ -72,8 +99,7 @@ void registerDateFunctions(xbase::FunctionRegistry& r) {
     r.add("DTOC2", 1, 1,
           [](const Args& a, EvalContext&) { return Value::character(DTOC2(date(a, 0))); });
     r.add("MakeDate", 3, 3, [](const Args& a, EvalContext&) {
-        return Value::date(MakeDate(static_cast<int>(number(a, 0)), static_cast<int>(number(a, 1)),
-                                    static_cast<int>(number(a, 2))));
+        return Value::date(MakeDate(integer(a, 0), integer(a, 1), integer(a, 2)));
     });
     r.add("DandT2Dt", 2, 2, [](const Args& a, EvalContext&) {
         return Value::dateTime(DandT2Dt(date(a, 0), text(a, 1)));
@@ -104,7 +130,7 @@ void registerDateTextFunctions(xbase::FunctionRegistry& r, RunnerContext& ctx) {
         return Value::dateTime(Get_Server_Time(text(a, 0), flag(a, 1)));
     });
     r.add("Get_NTP_Time", 2, 2, [&ctx](const Args& a, EvalContext&) {
-        Get_NTP_Time(text(a, 0), static_cast<int>(number(a, 1)), ctx.ui(), ctx.dateFormat());
+        Get_NTP_Time(text(a, 0), integer(a, 1), ctx.ui(), ctx.dateFormat());
         return Value::logical(true);
     });
 }
@@ -161,28 +187,28 @@ void registerCodeFunctions(xbase::FunctionRegistry& r) {
         });
     }
     r.add("Base36Char", 2, 2, [](const Args& a, EvalContext&) {
-        return Value::character(Base36Char(static_cast<int>(number(a, 0)), number(a, 1)));
+        return Value::character(Base36Char(integer(a, 0), number(a, 1)));
     });
     r.add("Base34Char", 2, 2, [](const Args& a, EvalContext&) {
-        return Value::character(Base34Char(static_cast<int>(number(a, 0)), number(a, 1)));
+        return Value::character(Base34Char(integer(a, 0), number(a, 1)));
     });
     r.add("CharBase36", 1, 1,
           [](const Args& a, EvalContext&) { return whole(CharBase36(text(a, 0))); });
     r.add("CharBase34", 1, 1,
           [](const Args& a, EvalContext&) { return whole(CharBase34(text(a, 0))); });
     r.add("CharBitSet", 2, 2, [](const Args& a, EvalContext&) {
-        return Value::character(CharBitSet(text(a, 0), static_cast<int>(number(a, 1))));
+        return Value::character(CharBitSet(text(a, 0), integer(a, 1)));
     });
     r.add("CharBitRes", 2, 2, [](const Args& a, EvalContext&) {
-        return Value::character(CharBitRes(text(a, 0), static_cast<int>(number(a, 1))));
+        return Value::character(CharBitRes(text(a, 0), integer(a, 1)));
     });
     r.add("CharBitTst", 2, 2, [](const Args& a, EvalContext&) {
-        return Value::logical(CharBitTst(text(a, 0), static_cast<int>(number(a, 1))));
+        return Value::logical(CharBitTst(text(a, 0), integer(a, 1)));
     });
     r.add("Num2Str", 0, 3, [](const Args& a, EvalContext&) {
         std::optional<double> n;
         if (a.get(0)) n = number(a, 0);
-        return Value::character(Num2Str(n, optInt(a, 1), optInt(a, 2)));
+        return Value::character(Num2Str(n, optLength(a, 1), optInt(a, 2)));
     });
     r.add("IVal", 1, 1, [](const Args& a, EvalContext&) { return whole(IVal(text(a, 0))); });
     r.add("MIF", 1, 13, [](const Args& a, EvalContext&) {
@@ -215,7 +241,7 @@ void registerBufferFunctions(xbase::FunctionRegistry& r) {
     r.add("Align2DWord", 1, 1,
           [](const Args& a, EvalContext&) { return whole(Align2DWord(number(a, 0))); });
     r.add("Str2TChar", 2, 2, [](const Args& a, EvalContext&) {
-        return Value::character(Str2TChar(text(a, 0), static_cast<int>(number(a, 1))));
+        return Value::character(Str2TChar(text(a, 0), textLength(a, 1)));
     });
     r.add("TChar2Str", 1, 1,
           [](const Args& a, EvalContext&) { return Value::character(TChar2Str(text(a, 0))); });

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "runner/core/runner_context.h"
-#include "tests/support/test_installation.h"
 #include "runner/util/recording_user_interface.h"
+#include "tests/support/test_installation.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
 
@@ -110,6 +112,43 @@ TEST_F(ValueFunctionsTest, WrongArgumentTypesAreTypeMismatches) {
             EXPECT_EQ(e.number(), xbase::err::kTypeMismatch) << name;
         }
     }
+}
+
+// Numbers that no whole-number argument can take are clamped as the built-ins clamp them, or
+// refused; texts the functions build keep the 16 MB cap; a NaN (a damaged B field) is no
+// argument at all.
+TEST_F(ValueFunctionsTest, NumbersOutsideTheirRangeAreClampedOrRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(call("MakeDate", {N(1e10), N(1), N(1)}), Value::date(0));
+    EXPECT_EQ(call("MakeDate", {N(2014), N(-1e300), N(1)}), Value::date(0));
+    EXPECT_EQ(call("CharBitSet", {T("a"), N(1e12)}), T("a"));
+    EXPECT_EQ(call("CharBitTst", {T("a"), N(-1e12)}), Value::logical(false));
+    EXPECT_EQ(call("Base36Char", {N(1e300), N(5)}), T(""));
+    EXPECT_EQ(call("NumToHex8", {N(1e300)}).text().size(), 8u);
+    const struct {
+        const char* name;
+        std::vector<Value> args;
+        int error;
+    } refused[] = {
+        {"Str2TChar", {T("a"), N(1e9)}, xbase::err::kStringTooLong},
+        {"Str2TChar", {T("a"), N(1e300)}, xbase::err::kStringTooLong},
+        {"Num2Str", {N(1), N(2e9)}, xbase::err::kStringTooLong},
+        {"Num2Str", {N(-1), N(-1e300)}, xbase::err::kStringTooLong},
+        {"MakeDate", {N(nan), N(1), N(1)}, xbase::err::kInvalidArgument},
+        {"NumToHex8", {N(nan)}, xbase::err::kInvalidArgument},
+        {"Num2DWord", {N(std::numeric_limits<double>::infinity())}, xbase::err::kInvalidArgument},
+        {"Base36Char", {N(5), N(nan)}, xbase::err::kInvalidArgument},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            call(c.name, c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const xbase::Error& e) {
+            EXPECT_EQ(e.number(), c.error) << e.what();
+        }
+    }
+    EXPECT_EQ(call("Str2TChar", {T("ab"), N(3)}), Value::character(std::string("ab\0", 3)));
 }
 
 }  // namespace

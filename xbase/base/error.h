@@ -58,6 +58,9 @@ inline constexpr int kInvalidArgument = 11;         // function argument value, 
 inline constexpr int kTooFewArguments = 1229;       // too few arguments
 inline constexpr int kTooManyArguments = 1230;      // too many arguments
 inline constexpr int kDivisionByZero = 1307;        // division by zero
+inline constexpr int kStringTooLong = 1903;         // string is too long to fit
+inline constexpr int kInvalidAreaNumber = 17;       // work area (table) number is invalid
+inline constexpr int kDateOutOfRange = 2034;        // date or date-time out of range
 // An unknown function: the platform looks for a program file of that name and reports 1.
 inline constexpr int kFunctionNotFound = kFileNotFound;
 }  // namespace err

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "xbase/base/error.h"
+#include "xbase/expr/text_limit.h"
 
 namespace xbase {
 
@@ -72,6 +74,13 @@ std::int64_t msFromSeconds(double seconds) {
     return static_cast<std::int64_t>(ms);
 }
 
+[[noreturn]] void dateOutOfRange() {
+    throw Error(err::kDateOutOfRange,
+                "Datum oder Zeitstempel außerhalb von 0001-01-01 bis 9999-12-31.");
+}
+
+// Date + days and date-time + seconds; a result outside 0001-01-01 ... 9999-12-31 is an
+// error, never a wrapped year. Empty dates stay empty.
 void shiftDate(const Value& d, double amount, bool subtract, Value& out) {
     if (d.type() == ValueType::Date) {
         if (d.julianDay() == 0) {
@@ -80,7 +89,7 @@ void shiftDate(const Value& d, double amount, bool subtract, Value& out) {
         }
         const double days = std::trunc(amount);
         const double jdn = static_cast<double>(d.julianDay()) + (subtract ? -days : days);
-        if (!(jdn >= 1 && jdn < 5.4e6)) throw Error(err::kNumericOverflow, "Numerischer Überlauf.");
+        if (!(jdn >= kFirstJulianDay && jdn <= kLastJulianDay)) dateOutOfRange();
         out.setDate(static_cast<std::int32_t>(jdn));
         return;
     }
@@ -88,6 +97,11 @@ void shiftDate(const Value& d, double amount, bool subtract, Value& out) {
         out.setDateTime(0);
         return;
     }
+    const double ms =
+        static_cast<double>(d.dateTimeMs()) + std::round(amount * 1000.0) * (subtract ? -1.0 : 1.0);
+    if (!(ms >= static_cast<double>(kFirstJulianDay) * kMsPerDay &&
+          ms < (static_cast<double>(kLastJulianDay) + 1) * kMsPerDay))
+        dateOutOfRange();
     const std::int64_t delta = msFromSeconds(amount);
     out.setDateTime(d.dateTimeMs() + (subtract ? -delta : delta));
 }
@@ -151,6 +165,7 @@ void addValues(const Value& l, const Value& r, Value& out) {
         return;
     }
     if (l.isCharacter() && r.isCharacter()) {
+        requireTextLength(std::uint64_t(l.text().size()) + r.text().size());
         if (&out == &r) {
             std::string joined = l.text() + r.text();
             out.setCharacter(joined);
@@ -180,6 +195,7 @@ void subtractValues(const Value& l, const Value& r, Value& out) {
         while (keep > 0 && lt[keep - 1] == ' ')
             --keep;
         const std::size_t blanks = lt.size() - keep;
+        requireTextLength(std::uint64_t(lt.size()) + r.text().size());
         std::string joined;
         joined.reserve(lt.size() + r.text().size());
         joined.append(lt.substr(0, keep)).append(r.text()).append(blanks, ' ');
@@ -246,9 +262,12 @@ void negateValue(const Value& v, Value& out) {
         case ValueType::Numeric:
             return out.setNumeric(-v.numericRaw(), v.decimalsHint(), v.widthHint());
         case ValueType::Integer:
-            return out.setInteger(-v.integer());
         case ValueType::Currency:
-            return out.setCurrencyUnits(-v.currencyUnits());
+            // The smallest 64-bit value (a damaged currency field) has no negative.
+            if (v.integer() == std::numeric_limits<std::int64_t>::min())
+                throw Error(err::kNumericOverflow, "Numerischer Überlauf.");
+            return v.type() == ValueType::Integer ? out.setInteger(-v.integer())
+                                                  : out.setCurrencyUnits(-v.currencyUnits());
         default:
             throwTypeMismatch("-");
     }

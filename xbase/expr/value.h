@@ -143,5 +143,8 @@ struct CivilDate {
 CivilDate civilFromJulianDay(std::int32_t julianDay) noexcept;
 // Whether year/month/day names a real date (years 1 to 9999).
 bool isValidCivil(int year, int month, int day) noexcept;
+// The Julian day numbers of 0001-01-01 and 9999-12-31: dates and date-times lie between.
+inline constexpr std::int32_t kFirstJulianDay = 1721426;
+inline constexpr std::int32_t kLastJulianDay = 5373484;
 
 }  // namespace xbase

@@ -27,6 +27,7 @@ double numberArg(const Args& args, std::size_t i, std::string_view function) {
 
 std::int64_t intArg(const Args& args, std::size_t i, std::string_view function) {
     const double d = std::trunc(numberArg(args, i, function));
+    if (std::isnan(d)) invalidArgument(function);  // a damaged B field, say
     if (d > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (d < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return static_cast<std::int64_t>(d);

@@ -17,7 +17,7 @@ namespace xbase::builtin {
 
 const std::string& textArg(const Args& args, std::size_t i, std::string_view function);
 double numberArg(const Args& args, std::size_t i, std::string_view function);
-// A whole number (truncated toward zero), clamped to the int range.
+// A whole number (truncated toward zero), clamped to the int range; not a number: Error 11.
 std::int64_t intArg(const Args& args, std::size_t i, std::string_view function);
 // An optional whole number; `fallback` when not passed.
 std::int64_t intArgOr(const Args& args, std::size_t i, std::int64_t fallback,

@@ -5,18 +5,17 @@
 #include "xbase/base/codepage.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_format.h"
+#include "xbase/expr/text_limit.h"
 #include "xbase/functions/functions_internal.h"
 
 namespace xbase::builtin {
 
 namespace {
 
-// The longest text a function builds; beyond it the argument is refused (Error 11).
-constexpr std::int64_t kMaxText = 16 * 1024 * 1024;
-
-std::size_t checkedLength(std::int64_t n, std::string_view function) {
+// A length asked for by an argument: negative ones give 0, longer than a text may be 1903.
+std::size_t checkedLength(std::int64_t n) {
     if (n < 0) return 0;
-    if (n > kMaxText) invalidArgument(function);
+    requireTextLength(static_cast<std::uint64_t>(n));
     return static_cast<std::size_t>(n);
 }
 
@@ -114,7 +113,7 @@ const std::string& padSource(const Args& a, EvalContext& ctx, std::string& buffe
 enum class Pad { Left, Right, Centre };
 
 void pad(const Args& a, EvalContext& ctx, Value& out, std::string_view fn, Pad where) {
-    const std::size_t width = checkedLength(intArg(a, 1, fn), fn);
+    const std::size_t width = checkedLength(intArg(a, 1, fn));
     const char fill = a.size() > 2 && !textArg(a, 2, fn).empty() ? textArg(a, 2, fn)[0] : ' ';
     std::string buffer;
     const std::string& s = padSource(a, ctx, buffer);
@@ -149,6 +148,7 @@ void strtran(const Args& a, Value& out) {
         if (at == std::string::npos) break;
         ++seen;
         if (seen >= first && (count < 0 || done < count)) {
+            requireTextLength(std::uint64_t(result.size()) + (at - pos) + repl.size());
             result.append(s, pos, at - pos).append(repl);
             ++done;
         } else {
@@ -156,6 +156,7 @@ void strtran(const Args& a, Value& out) {
         }
         pos = at + find.size();
     }
+    requireTextLength(std::uint64_t(result.size()) + (s.size() - pos));
     result.append(s, pos, std::string::npos);
     out.setCharacter(result);
 }
@@ -214,13 +215,14 @@ void registerPieces(FunctionRegistry& r) {
     addStrict(r, "PADC", 2, 3,
               [](const Args& a, EvalContext& c, Value& o) { pad(a, c, o, "PADC", Pad::Centre); });
     addStrict(r, "SPACE", 1, 1, [](const Args& a, EvalContext&, Value& o) {
-        o.resetCharacter().assign(checkedLength(intArg(a, 0, "SPACE"), "SPACE"), ' ');
+        o.resetCharacter().assign(checkedLength(intArg(a, 0, "SPACE")), ' ');
     });
     addStrict(r, "REPLICATE", 2, 2, [](const Args& a, EvalContext&, Value& o) {
         const std::string& s = textArg(a, 0, "REPLICATE");
         const std::int64_t n = std::max<std::int64_t>(0, intArg(a, 1, "REPLICATE"));
-        checkedLength(static_cast<std::int64_t>(s.size()) * n, "REPLICATE");
         std::string& t = o.resetCharacter();
+        if (s.empty()) return;  // any number of nothing, at once
+        t.reserve(checkedLength(static_cast<std::int64_t>(s.size()) * n));
         for (std::int64_t i = 0; i < n; ++i)
             t.append(s);
     });
@@ -229,7 +231,10 @@ void registerPieces(FunctionRegistry& r) {
         const std::int64_t start = std::max<std::int64_t>(1, intArg(a, 1, "STUFF"));
         const std::int64_t len = std::max<std::int64_t>(0, intArg(a, 2, "STUFF"));
         const std::size_t at = std::min(s.size(), static_cast<std::size_t>(start - 1));
-        s.replace(at, static_cast<std::size_t>(len), textArg(a, 3, "STUFF"));
+        const std::string& insert = textArg(a, 3, "STUFF");
+        const std::size_t removed = std::min(s.size() - at, static_cast<std::size_t>(len));
+        requireTextLength(std::uint64_t(s.size()) - removed + insert.size());
+        s.replace(at, removed, insert);
         o.setCharacter(s);
     });
 }

@@ -1,6 +1,8 @@
 #include "xbase/session/session.h"
 
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "xbase/base/error.h"
@@ -26,6 +28,16 @@ void applyLongNames(FileSystem& fs, Table& table, const LockSettings& locks) {
         // Without its container (missing, locked, damaged) the table still opens with its
         // short names; a tag that needs a long name is then refused, naming that name.
     }
+}
+
+// Work areas are numbered 1 to 32767; 0 is the current one.
+constexpr double kMaxAreaNumber = 32767;
+
+// A number from an expression for a message, whatever it holds.
+std::string formatNumberText(double n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", n);
+    return buf;
 }
 
 std::string canonical(const std::string& path) {
@@ -197,7 +209,10 @@ WorkArea* Session::areaFor(const Value* areaValue) {
         return a;
     }
     if (areaValue->isNumber()) {
-        const double n = areaValue->asDouble();
+        const double n = std::trunc(areaValue->asDouble());
+        if (!(n >= 0 && n <= kMaxAreaNumber))
+            throw Error(err::kInvalidAreaNumber,
+                        "Ungültige Nummer eines Arbeitsbereichs: " + formatNumberText(n));
         return n == 0 ? area(current_) : area(static_cast<int>(n));
     }
     throw Error(err::kTypeMismatch, "Arbeitsbereich: falscher Datentyp");
@@ -234,8 +249,8 @@ bool Session::seek(const Value& key, const Value* areaValue, const Value* tag) {
     } else if (tag && tag->isNumber()) {
         CdxIndex* index = a->indexes().index();
         const double n = tag->asDouble();
-        if (!index || n < 1 || n > double(index->tags().size()))
-            throw Error(err::kTagNotFound, "Tag nicht gefunden: " + std::to_string(int(n)));
+        if (!index || !(n >= 1 && n < double(index->tags().size()) + 1))
+            throw Error(err::kTagNotFound, "Tag nicht gefunden: " + formatNumberText(n));
         name = index->tags()[std::size_t(n) - 1]->name();
     }
     return a->indexes().seek(key, settings_.eval.exact, settings_.nearSeek, name);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "xbase/base/byte_order.h"
@@ -152,6 +153,48 @@ TEST_F(SessionTest, EndsOfFileBehaveAsTheFamilyDoes) {
     EXPECT_TRUE(a.deleted());
     EXPECT_EQ(errorOf([&] { a.goTo(4); }), err::kRecordOutOfRange);
     EXPECT_EQ(errorOf([&] { a.goTo(0); }), err::kRecordOutOfRange);
+}
+
+// Work-area and tag numbers from expressions: areas 0 (current) to 32767, anything else
+// (a NaN from a damaged B field, 1e10) is Error 17, never an unchecked conversion.
+TEST_F(SessionTest, AreaAndTagNumbersOutsideTheirRangeAreRefused) {
+    const std::string p = numbers("area.dbf", 3);
+    Session s;
+    s.use(p, "first").goTo(2);
+    s.setVariable("nan", Value::numeric(std::numeric_limits<double>::quiet_NaN()));
+    const struct {
+        const char* text;
+        int error;  // 0: evaluates to result
+        double result;
+    } cases[] = {
+        {"RECNO(1)", 0, 2},
+        {"RECNO(0)", 0, 2},
+        {"RECNO(1.9)", 0, 2},
+        {"RECNO(32767)", 0, 0},
+        {"RECCOUNT(5)", 0, 0},
+        {"RECNO(32768)", 17, 0},
+        {"RECNO(-1)", 17, 0},
+        {"RECNO(1e10)", 17, 0},
+        {"EOF(-1e300)", 17, 0},
+        {"RECNO(nan)", 17, 0},
+        {"SEEK(1, 1, 1e10)", 1683, 0},
+        {"SEEK(1, 1, nan)", 1683, 0},
+        {"SEEK(1, 1, -5)", 1683, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int error = 0;
+        double result = 0;
+        try {
+            result = Expression::parse(c.text).evaluate(s).asDouble();
+        } catch (const Error& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(result, c.result);
+        }
+    }
 }
 
 TEST_F(SessionTest, TwoAliasesOfOneTableAndQualifiedNames) {
