@@ -6,6 +6,7 @@
 
 #include "xbase/base/error.h"
 #include "xbase/table/field_codec.h"
+#include "xbase/table/table_record_lock.h"
 #include "xbase/table/table_structure.h"
 
 namespace xbase {
@@ -218,12 +219,14 @@ void CdxIndex::checkCollation(CdxTag& tag) {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             CdxEntry seen;
             if (!sampleEntry(tag, last, seen) || keyMatches(tag, seen)) break;
-            const bool takeLock = !table_.isRecordLocked(seen.recno);
-            if (takeLock && !table_.lockRecord(seen.recno)) return;  // cannot tell
-            CdxEntry again;
-            const bool foreign = sampleEntry(tag, last, again) && again.recno == seen.recno &&
-                                 !keyMatches(tag, again);
-            if (takeLock) table_.unlockRecord(seen.recno);
+            bool foreign = false;
+            {
+                const TableRecordLock lock(table_, seen.recno);
+                if (!lock.held()) return;  // cannot tell
+                CdxEntry again;
+                foreign = sampleEntry(tag, last, again) && again.recno == seen.recno &&
+                          !keyMatches(tag, again);
+            }
             if (foreign) {
                 tag.markUnusable("Tag " + messageText(tag.name()) +
                                  ": gespeicherte Schlüssel weichen von " +

@@ -3,34 +3,9 @@
 #include "xbase/base/error.h"
 #include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
+#include "xbase/table/table_record_lock.h"
 
 namespace xbase {
-namespace {
-
-// The record lock a change takes on its own (error 109 when it cannot be had), released when
-// the change ends, however it ends. Other locks of the area stay as they are.
-class ChangeLock {
-  public:
-    ChangeLock(Table& table, std::uint32_t recno, bool take) : table_(table), recno_(recno) {
-        if (!take) return;
-        if (!table_.lockRecord(recno_))
-            throw Error(err::kRecordInUse,
-                        "Satz wird von anderem benutzt: " + std::to_string(recno_));
-        taken_ = true;
-    }
-    ~ChangeLock() {
-        if (taken_) table_.unlockRecord(recno_);
-    }
-    ChangeLock(const ChangeLock&) = delete;
-    ChangeLock& operator=(const ChangeLock&) = delete;
-
-  private:
-    Table& table_;
-    std::uint32_t recno_;
-    bool taken_ = false;
-};
-
-}  // namespace
 
 WorkArea::WorkArea(Session& session, int number, std::string alias, std::unique_ptr<Table> table,
                    std::string canonicalPath)
@@ -195,10 +170,12 @@ void WorkArea::change(Change&& apply) {
     requireRecord();
     if (table_->access() == Access::ReadOnly)
         throw Error(err::kReadOnly, "Tabelle ist schreibgeschützt geöffnet: " + table_->path());
-    const bool autoLock = table_->shared() && !table_->isRecordLocked(recno_);
-    const ChangeLock lock(*table_, recno_, autoLock);
+    // A record this area has not locked is locked for the change only.
+    const TableRecordLock lock(*table_, recno_);
+    if (!lock.held())
+        throw Error(err::kRecordInUse, "Satz wird von anderem benutzt: " + std::to_string(recno_));
     // Another view or process may have written the record since it was read.
-    if (autoLock || table_->othersMayWrite()) refresh();
+    if (lock.taken() || table_->othersMayWrite()) refresh();
     std::string rec = record_;
     apply(rec);
     table_->writeRecord(recno_, rec);
