@@ -123,7 +123,9 @@ TEST_F(CdxInteropTest, PerlWalksIntegerAndNullableTagsInOurOrder) {
             at = end == std::string::npos ? got.size() : end + 1;
         }
         EXPECT_EQ(gotRecnos, wantRecnos);
-        if (type == "char") EXPECT_EQ(gotKeys, wantKeys);
+        if (type == "char") {
+            EXPECT_EQ(gotKeys, wantKeys);
+        }
     }
     EXPECT_EQ(index_->check(), std::vector<std::string>{});
 }
