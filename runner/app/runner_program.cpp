@@ -177,6 +177,10 @@ void Runner::start() {
             c = c == '\r' ? ' ' : c;
         log(formatDateTime(now(), context_->dateFormat()) + ": " + line);
     });
+    errors_->setDefaultSink([this](const std::string& line) {
+        std::fprintf(stderr, "PORTIVA Fehler: %s\n", toQt(line).toUtf8().constData());
+        log(formatDateTime(now(), context_->dateFormat()) + ": " + line);
+    });
     log(startLine(now(), context_->dateFormat(), word_, networkIdentification()));
     ui_->clearStatus();
     dispatch();

@@ -5,8 +5,9 @@
 // `errorHandlerMessage` and shows it through the UI port in a stop box with OK and Cancel that
 // closes itself after 5000 ms; anything but OK (Cancel or the time-out) switches the handler
 // off for the rest of the run. Saving only stores the number in `lasterror`. Off is the
-// platform's default handling here: the error is written to standard error as one line and the
-// caller goes on. In every state the caller goes on with its next step.
+// platform's default handling here: the error goes as one line to the default sink (standard
+// error unless set; the runner also logs it) and the caller goes on. In every state the caller goes
+// on with its next step.
 //
 // Also here: the fixed message of the function-key menu buttons and the two operations that
 // the runner accepts and ignores (`EventLog`, `ExMsgBox`). One instance per running runner,

@@ -296,5 +296,17 @@ TEST_F(ProgramTest, FailingModulesReachTheErrorHandler) {
     }
 }
 
+TEST_F(ProgramTest, ErrorsAfterTheHandlerWentOffAreStillLogged) {
+    installTestModule("twice");
+    const RunResult r = run({"IMPORT"});
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 4u) << r.err;
+    EXPECT_NE(lines[1].find("[1705] Zugriff verweigert  Method:    KQ_LESEN"), std::string::npos)
+        << lines[1];
+    // The first message timed out, so the handler is off: the default handling logs the second.
+    EXPECT_NE(lines[2].find("[1098] Zweiter Fehler (KQ_IMPRT)"), std::string::npos) << lines[2];
+    expectEnd(lines[3], "IMPORT");
+}
+
 }  // namespace
 }  // namespace portiva

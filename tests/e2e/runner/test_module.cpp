@@ -1,5 +1,6 @@
 // Transfer modules that misbehave, for the runner's process tests. One source, one behaviour
-// per build (TEST_MODULE_MODE): "throw" throws from the entry, "exit" calls exit(3), "wait"
+// per build (TEST_MODULE_MODE): "throw" throws from the entry, "twice" reports an error to the
+// handler and then throws, "exit" calls exit(3), "wait"
 // writes a line and waits (serving events) until the file "stop" appears in the base folder or
 // 20 seconds pass, "abi" answers another interface number.
 #include <unistd.h>
@@ -19,6 +20,10 @@ namespace {
 void run(bool) {
     const std::string mode = TEST_MODULE_MODE;
     portiva::RunnerHost& host = portiva::host();
+    if (mode == "twice") {
+        host.errors.report({1705, "Zugriff verweigert", "KQ_LESEN", 0, std::nullopt});
+        throw std::runtime_error("Zweiter Fehler");
+    }
     if (mode == "throw")
         throw std::runtime_error(
             "Importdatei ist besch\xE4"
