@@ -1,0 +1,162 @@
+// Branch transfers from several processes on one installation: 8 processes move 20 quantity
+// articles between 5 branches at random. Afterwards the stock of every identifier is what it
+// was (transfers only move it), the transfer journal adds up to what the bookings reported,
+// and the table checker finds every table and tag whole. Once more with one process killed
+// in the middle: everything it reported stays true, at most its step in progress is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "runner/core/runner_context.h"
+#include "runner/merch/stock_transfers.h"
+#include "tests/e2e/xbase/child_process.h"
+#include "tests/support/installation_tables.h"
+#include "tests/support/test_installation.h"
+#include "xbase/session/session.h"
+
+namespace portiva {
+namespace {
+
+using samples::TestInstallation;
+using xbase::Value;
+using xbase::testing::spawn;
+using xbase::testing::waitFor;
+
+constexpr int kIdentifiers = 20, kBranches = 5, kStart = 1000, kMaxStep = 5;
+
+std::string ident(int i) {
+    return std::to_string(30000000 + i);
+}
+std::string branch(int b) {
+    return "00" + std::to_string(b + 1);
+}
+
+class TransferProcessesTest : public ::testing::Test {
+  protected:
+    TransferProcessesTest() {
+        inst_.makeDir("daten");
+        std::vector<samples::Row> rows;
+        for (int i = 0; i < kIdentifiers; ++i)
+            for (int b = 0; b < kBranches; ++b)
+                rows.push_back({{"identnr", Value::character(ident(i))},
+                                {"warentyp", Value::character("M")},
+                                {"filiale", Value::character(branch(b))},
+                                {"lagermenge", Value::numeric(kStart, 0)},
+                                {"eingang", Value::date(xbase::julianDayFromCivil(2024, 1, 1))},
+                                {"lsrefnum", Value::numeric(b + 1, 0)}});
+        samples::writeTable(data("prolag.dbf"),
+                            "identnr C(8), warentyp C(1), filiale C(3), lagermenge N(6,0), "
+                            "eingang D, lsrefnum N(8,0), transfer L",
+                            rows, {{"identnr", "identnr"}, {"filiale", "filiale+identnr"}});
+        samples::writeTable(data("proxumb.dbf"),
+                            "identnr C(8), warentyp C(1), filiale C(3), umbdat D, umbcount N(6,0), "
+                            "idmapping C(8), filalt C(3), kassenr N(2,0), xfernumber N(8,0), "
+                            "chkoutpers C(10), chkinkasse N(2,0), chkinpers C(10)",
+                            {}, {{"identnr", "identnr"}});
+    }
+    std::string data(const char* name) { return inst_.path(std::string("daten/") + name); }
+
+    // Each process books `operations` transfers and writes "identifier moved" per booking.
+    pid_t participant(int p, int operations) {
+        return spawn([this, p, operations] {
+            RunnerOptions o;
+            o.baseDirectory = inst_.base();
+            o.regional = RegionalSettings{",", ".", "dd.MM.yyyy"};
+            o.sessionSequenceFile = inst_.path("seq");
+            RunnerContext ctx(std::move(o));
+            ctx.globals().datdir = inst_.path("daten/");
+            std::mt19937 rng(static_cast<unsigned>(p) * 7919u + 1);
+            std::ofstream log(inst_.path("booked" + std::to_string(p)));
+            for (int n = 0; n < operations; ++n) {
+                Transfer t;
+                t.identnr = ident(static_cast<int>(rng() % kIdentifiers));
+                const int from = static_cast<int>(rng() % kBranches);
+                t.from = branch(from);
+                t.to = branch((from + 1 + static_cast<int>(rng() % (kBranches - 1))) % kBranches);
+                t.quantity = 1 + rng() % kMaxStep;
+                t.cashpoint = p;
+                t.date = xbase::julianDayFromCivil(2024, 4, 1);
+                const TransferResult r = FilUmbuch(ctx, t, t.date);
+                if (r.booked) log << t.identnr << " " << r.moved << "\n" << std::flush;
+            }
+        });
+    }
+
+    std::map<std::string, double> sums(const char* table, const char* field) {
+        xbase::Session s;
+        xbase::WorkArea& a = s.use(data(table), "t", xbase::Access::ReadOnly);
+        std::map<std::string, double> out;
+        for (a.goTop(); !a.eof(); a.skip())
+            out[a.value("identnr").text()] += a.value(field).asDouble();
+        return out;
+    }
+    std::map<std::string, double> reported(int processes) {
+        std::map<std::string, double> out;
+        for (int p = 0; p < processes; ++p) {
+            std::ifstream in(inst_.path("booked" + std::to_string(p)));
+            std::string id;
+            double moved = 0;
+            while (in >> id >> moved)
+                out[id] += moved;
+        }
+        return out;
+    }
+    void expectTablesWhole() {
+        for (const char* table : {"prolag.dbf", "proxumb.dbf"}) {
+            const std::string cmd = std::string(BUILD_BIN_DIR) + "/xbase check " + data(table) +
+                                    " > " + inst_.path("check.txt") + " 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0) << table;
+        }
+    }
+
+    TestInstallation inst_;
+};
+
+TEST_F(TransferProcessesTest, EightProcessesMoveStockWithoutLosingAny) {
+    constexpr int kProcesses = 8, kOperations = 150;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p)
+        children.push_back(participant(p, kOperations));
+    for (pid_t c : children)
+        ASSERT_EQ(waitFor(c), 0);
+    const auto stock = sums("prolag.dbf", "lagermenge");
+    ASSERT_EQ(stock.size(), static_cast<std::size_t>(kIdentifiers));
+    for (const auto& [id, total] : stock)
+        EXPECT_EQ(total, kBranches * kStart) << id;
+    const auto journal = sums("proxumb.dbf", "umbcount");
+    const auto booked = reported(kProcesses);
+    EXPECT_FALSE(booked.empty());
+    EXPECT_EQ(journal, booked);
+    expectTablesWhole();
+}
+
+TEST_F(TransferProcessesTest, AKilledParticipantLosesAtMostItsStepInProgress) {
+    constexpr int kProcesses = 4, kOperations = 400;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p)
+        children.push_back(participant(p, kOperations));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::kill(children[1], SIGKILL);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(waitFor(children[i]), i == 1 ? 128 + SIGKILL : 0);
+    double deviation = 0;
+    for (const auto& [id, total] : sums("prolag.dbf", "lagermenge"))
+        deviation += std::abs(total - kBranches * kStart);
+    EXPECT_LE(deviation, kMaxStep);
+    const auto journal = sums("proxumb.dbf", "umbcount");
+    for (const auto& [id, moved] : reported(kProcesses)) {
+        const auto it = journal.find(id);
+        ASSERT_NE(it, journal.end()) << id;
+        EXPECT_GE(it->second, moved) << id;  // the killed one may have booked without reporting
+        EXPECT_LE(it->second, moved + kMaxStep) << id;
+    }
+    expectTablesWhole();
+}
+
+}  // namespace
+}  // namespace portiva
