@@ -16,14 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
+using testing::errorOf;
 
 class ScopedLocksTest : public testing::TempDir {
   protected:

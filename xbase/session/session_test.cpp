@@ -55,14 +55,7 @@ class SessionTest : public testing::TempDir {
             seen.push_back(a.recno());
         return seen;
     }
-    static int errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.number();
-        }
-        return 0;
-    }
+    static int errorOf(const std::function<void()>& f) { return testing::errorOf(f); }
 };
 
 TEST_F(SessionTest, NavigationHonoursDeletedAndFilter) {

@@ -1,5 +1,5 @@
-// Helpers shared by the table layer's unit tests: a private temporary folder per test and
-// raw file access for checking and damaging bytes.
+// Helpers shared by the table layer's unit tests: a private temporary folder per test, raw
+// file access for checking and damaging bytes, and the error number a call throws.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,10 +7,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
+#include "xbase/base/error.h"
+
 namespace xbase::testing {
+
+// The number of the engine's error f throws; 0 when it returns.
+inline int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 class TempDir : public ::testing::Test {
   protected:
