@@ -138,8 +138,9 @@ TEST_F(TransferProcessesTest, EightProcessesMoveStockWithoutLosingAny) {
 TEST_F(TransferProcessesTest, AKilledParticipantLosesAtMostItsStepInProgress) {
     constexpr int kProcesses = 4, kOperations = 400;
     std::vector<pid_t> children;
+    // Participant 1 books until it is killed; the others a fixed number of transfers.
     for (int p = 0; p < kProcesses; ++p)
-        children.push_back(participant(p, kOperations));
+        children.push_back(participant(p, p == 1 ? 1'000'000'000 : kOperations));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ::kill(children[1], SIGKILL);
     for (std::size_t i = 0; i < children.size(); ++i)
