@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
+#include "runner/ui/local_instance_channel.h"
 #include "runner/ui/main_window.h"
 #include "runner/ui/progress_window.h"
 #include "runner/ui/qt_application_windows.h"
@@ -106,6 +108,27 @@ TEST(Windows, FormFilesAndClasses) {
     EXPECT_TRUE(kunde->hasBorder());
     kunde->release();
     EXPECT_EQ(kunde->name(), "");
+}
+
+TEST(Windows, ASecondStartBringsTheRunningWindowForward) {
+    samples::TestInstallation inst;
+    ::setenv("PORTIVA_LOCKDIR", inst.base().c_str(), 1);
+    PortivaMainWindow running(MainWindowOptions{});
+    LocalInstanceChannel listener(&running);
+    listener.listen("Global\\PORTIVA");
+    EXPECT_EQ(LocalInstanceChannel::socketPath("Global\\PORTIVA"),
+              QString::fromStdString(inst.base() + "PORTIVA.socket"));
+    EXPECT_FALSE(running.isVisible());
+    LocalInstanceChannel second(nullptr);
+    second.raiseRunning("Global\\PORTIVA");
+    for (int i = 0; i < 100 && !running.isVisible(); ++i) {
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(running.isVisible());
+    listener.close();
+    EXPECT_FALSE(QFile::exists(LocalInstanceChannel::socketPath("Global\\PORTIVA")));
+    second.raiseRunning("Global\\PORTIVA");  // nobody listens: returns without waiting long
+    ::unsetenv("PORTIVA_LOCKDIR");
 }
 
 TEST(QtUserInterface, WithoutDisplayNothingWaits) {
