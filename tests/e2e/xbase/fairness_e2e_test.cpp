@@ -23,6 +23,21 @@
 namespace xbase {
 namespace {
 
+// Under the sanitizers an append (record, two keys, header) costs many times what it costs in
+// the release build, a key change much less so: there only processes doing the same work can be
+// compared with each other.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using Clock = std::chrono::steady_clock;
 using testing::spawn;
 using testing::waitFor;
@@ -83,12 +98,17 @@ TEST_F(FairnessE2E, FourAppendersAndFourKeyChangersAllGetTheirTurn) {
         std::ifstream(path("count" + std::to_string(c))) >> n;
         counts.push_back(n);
     }
-    const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
     std::string all;
     for (long n : counts)
         all += std::to_string(n) + " ";
-    ASSERT_GT(*least, 0) << all;
-    EXPECT_LT(*most, 4 * *least) << "operations per process: " << all;
+    auto bounded = [&](auto from, auto to) {
+        const auto [least, most] = std::minmax_element(from, to);
+        ASSERT_GT(*least, 0) << all;
+        EXPECT_LT(*most, 4 * *least) << "operations per process: " << all;
+    };
+    bounded(counts.begin(), counts.begin() + kAppenders);
+    bounded(counts.begin() + kAppenders, counts.end());
+    if (!kSanitized) bounded(counts.begin(), counts.end());
     std::printf("operations per process: %s\n", all.c_str());
 }
 
