@@ -29,7 +29,8 @@ double numberVariable(RunnerContext& ctx, const char* name) {
 }
 
 xbase::Error lockError(const char* table) {
-    return xbase::Error(xbase::err::kRecordInUse, std::string("Satz wird von anderem benutzt: ") + table);
+    return xbase::Error(xbase::err::kRecordInUse,
+                        std::string("Satz wird von anderem benutzt: ") + table);
 }
 
 }  // namespace
@@ -67,8 +68,14 @@ double DoLsEntry(RunnerContext& ctx, const std::string& origin, const std::strin
         if (!headerLock(ls, lock)) throw lockError("liefschn");
         const auto claimed = claimNoteNumber(ctx, ls);
         if (!claimed) return 0;
-        const NoteValues v{supplier, branch, number, date, numberVariable(ctx, "ordernr"),
-                           received, origin, numberVariable(ctx, "transnum")};
+        const NoteValues v{supplier,
+                           branch,
+                           number,
+                           date,
+                           numberVariable(ctx, "ordernr"),
+                           received,
+                           origin,
+                           numberVariable(ctx, "transnum")};
         appendNote(ls, *claimed, v, numberVariable(ctx, "kassenr"));
         widenNote(ls, firstIdent, lastIdent, quantity, value);
         if (hasField(ls, "curcode") && hasField(ls, "foreigncur") && curcode && foreignAmount)
@@ -81,8 +88,8 @@ double DoLsEntry(RunnerContext& ctx, const std::string& origin, const std::strin
 }
 
 bool StoreArtik(RunnerContext& ctx, const std::string& supplier, const std::string& group,
-                const std::string& number, const std::string& description,
-                const std::string& type, bool neverOut) {
+                const std::string& number, const std::string& description, const std::string& type,
+                bool neverOut) {
     TableCatalog catalog(ctx.session(), ctx.globals());
     UsedTable articles(catalog, "artikel", TableOpen::shared("LWART"));
     std::optional<xbase::HeaderLock> lock;

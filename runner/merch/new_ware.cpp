@@ -139,7 +139,8 @@ bool cNewWare::noteStep() {
     }
     // A note of another branch or supplier holds goods of several.
     std::vector<std::pair<std::string, Value>> blank;
-    if (text(ls, "filiale") != fit(filiale, 3)) blank.emplace_back("filiale", Value::character("   "));
+    if (text(ls, "filiale") != fit(filiale, 3))
+        blank.emplace_back("filiale", Value::character("   "));
     if (text(ls, "lieferant") != fit(lieferant, 3))
         blank.emplace_back("lieferant", Value::character("   "));
     if (!blank.empty()) ls.replace(blank);
@@ -155,7 +156,8 @@ bool cNewWare::Set_Ident(const IdentBooking& b) {
     table("identref", "identnr");
     if (!ctx_.session().area("liefschn")) ls_rec = 0;
     table("liefschn", "refnum");
-    if (TableCatalog(ctx_.session(), ctx_.globals()).locate("massware")) table("massware", "identnr");
+    if (TableCatalog(ctx_.session(), ctx_.globals()).locate("massware"))
+        table("massware", "identnr");
     (void)stock;
 
     if (!articleStep() || !noteStep()) return false;
@@ -163,7 +165,8 @@ bool cNewWare::Set_Ident(const IdentBooking& b) {
 
     const bool single = trimmed(warentyp) != "M";
     std::string ident = trimmed(b.identnr);
-    if (!ident.empty() && single) return fail(fit8(ident) + ": vorgegebene ID ist keine Massenware");
+    if (!ident.empty() && single)
+        return fail(fit8(ident) + ": vorgegebene ID ist keine Massenware");
     std::string ean = b.ean;
     std::optional<Entry> target;
     if (!single && !existing(b, ident, ean, target)) return false;
@@ -216,7 +219,8 @@ bool cNewWare::addTo(const Entry& e, const IdentBooking& b, const std::string& i
     std::string branch;
     {
         std::optional<xbase::RecordLock> lock;
-        if (!recordLock(stock, e.recno, lock)) return fail(fit8(ident) + ": PROLAG.DBF Datensatz gesperrt");
+        if (!recordLock(stock, e.recno, lock))
+            return fail(fit8(ident) + ": PROLAG.DBF Datensatz gesperrt");
         const double held = number(stock, "lagermenge");
         added = std::clamp(b.quantity, 0.0, std::max(kEntryLimit - held, 0.0));
         std::vector<std::pair<std::string, Value>> change = {

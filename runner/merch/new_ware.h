@@ -66,7 +66,7 @@ struct IdentBooking {
     double quantity = 0;
     std::string size;
     double ekpreis = 0, vkpreis = 0, redvkpreis = 0, vergleich = 0;
-    std::string ean;          // optional
+    std::string ean;           // optional
     double foreignAmount = 0;  // optional; counts only with `curcode`
 };
 
@@ -133,10 +133,9 @@ double DoLsEntry(RunnerContext& ctx, const std::string& origin, const std::strin
                  std::optional<double> foreignAmount = std::nullopt);
 // True when a new article record was made.
 bool StoreArtik(RunnerContext& ctx, const std::string& supplier, const std::string& group,
-                const std::string& number, const std::string& description,
-                const std::string& type, bool neverOut);
+                const std::string& number, const std::string& description, const std::string& type,
+                bool neverOut);
 // True when the identifier came with a delivery note (of that receipt date).
-bool FndLiefSch(RunnerContext& ctx, const std::string& identnr,
-                JulianDay received = kEmptyDate);
+bool FndLiefSch(RunnerContext& ctx, const std::string& identnr, JulianDay received = kEmptyDate);
 
 }  // namespace portiva

@@ -109,8 +109,8 @@ bool recordLock(WorkArea& a, std::uint32_t recno, std::optional<xbase::RecordLoc
 }
 
 ArticleValues articleOf(const cNewWare& w) {
-    ArticleValues v{w.lieferant, w.warengr, w.artikelnr, w.artikelbez, w.warentyp, w.artean,
-                    w.nosware, {}, kEmptyDate};
+    ArticleValues v{w.lieferant, w.warengr, w.artikelnr, w.artikelbez, w.warentyp,
+                    w.artean,    w.nosware, {},          kEmptyDate};
     v.extras = {{"form", w.cform},         {"material", w.cmaterial}, {"origin", w.corigin},
                 {"liefarbe", w.cliefarbe}, {"btewar", w.cbtewar},     {"dtbwar", w.cdtbwar}};
     return v;
@@ -256,13 +256,13 @@ std::vector<std::uint32_t> entriesOfIdent(WorkArea& stock, const std::string& id
 bool sameArticle(WorkArea& stock, const StockKey& k, bool strict) {
     if (!same(stock, "lieferant", k.supplier) || !same(stock, "warengr", k.group)) return false;
     if (!strict) return true;
-    const bool collection = !hasField(stock, "kollektion") || same(stock, "kollektion", k.collection);
+    const bool collection =
+        !hasField(stock, "kollektion") || same(stock, "kollektion", k.collection);
     return collection && same(stock, "farbe", k.colour) && same(stock, "artikelnr", k.number) &&
            same(stock, "warentyp", k.type) && same(stock, "groesse", k.size);
 }
 
-void appendStock(WorkArea& stock, const StockValues& v, const std::string& ident,
-                 double quantity) {
+void appendStock(WorkArea& stock, const StockValues& v, const std::string& ident, double quantity) {
     const cNewWare& w = v.w;
     appendPresent(stock, {{"identnr", C(fit8(ident))},
                           {"warentyp", C(w.warentyp)},
@@ -321,7 +321,8 @@ void openIdentList(RunnerContext& ctx) {
         open->indexes().setOrder("");
         return;
     }
-    const std::string path = ctx.globals().tmpdir + "idlst" + trimmed(ctx.globals().gc_session) + ".dbf";
+    const std::string path =
+        ctx.globals().tmpdir + "idlst" + trimmed(ctx.globals().gc_session) + ".dbf";
     if (const auto existing = s.fileSystem().findNoCase(path)) {
         s.use(*existing, "idlst", xbase::Access::Exclusive);
         return;
@@ -330,14 +331,16 @@ void openIdentList(RunnerContext& ctx) {
     WorkArea& list = s.use(path, "idlst", xbase::Access::Exclusive);
     list.indexes().createTag({"identnum", "identnum", {}, false, false, false});
     list.indexes().createTag({"war", "warengr + identnr", {}, false, false, false});
-    list.indexes().createTag({"fil", "PADL(ALLTRIM(filiale), 3) + identnr", {}, false, false, false});
+    list.indexes().createTag(
+        {"fil", "PADL(ALLTRIM(filiale), 3) + identnr", {}, false, false, false});
     list.indexes().setOrder("");
 }
 
 void mapForeignIdent(WorkArea& map, const std::string& ean, const std::string& ident) {
     std::optional<xbase::HeaderLock> lock;
     if (!headerLock(map, lock))
-        throw xbase::Error(xbase::err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: prcidtra");
+        throw xbase::Error(xbase::err::kRecordInUse,
+                           "Tabellenkopf wird von anderem benutzt: prcidtra");
     const xbase::Field* key = map.structure().find("fremdid");
     const std::string k = key ? fit(ean, key->length) : ean;
     if (map.indexes().seek(C(k), true, false, "fremdid")) return;

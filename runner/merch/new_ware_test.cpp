@@ -108,10 +108,12 @@ class NewWareTest : public ::testing::Test {
     }
     void setHighMark(long long n) {
         ctx_->session().closeAll();
-        samples::writeTable(data("HIGHMARK.DBF"), "gruppe C(10), nummer N(10,0)",
+        samples::writeTable(data("HIGHMARK.DBF"),
+                            "gruppe C(10), nummer N(8,0), rechner C(10), netzwerk C(30), "
+                            "laufwerk C(1), benutzer C(10), datum D, uhrzeit C(8)",
                             {{{"gruppe", Value::character("IDENTNR")},
                               {"nummer", Value::numeric(static_cast<double>(n), 0)}}},
-                            {});
+                            {}, xbase::Layout::Plain);
     }
 
     TestInstallation inst_;
@@ -204,7 +206,7 @@ TEST_F(NewWareTest, AGivenIdentifierMustMatchTheArticle) {
         w.checklevel = c.checklevel;
         w.Set_Data(d);
         EXPECT_EQ(w.Set_Ident(pieces(1, "10000001")), c.booked) << c.colour << c.checklevel;
-        if (!c.booked) EXPECT_EQ(w.errtxt, "10000001: vorgegebene ID hat andere Daten");
+        EXPECT_EQ(w.errtxt, c.booked ? "" : "10000001: vorgegebene ID hat andere Daten");
     }
 }
 
@@ -252,11 +254,12 @@ TEST_F(NewWareTest, LockedTablesLeaveTheirTextAndKeepEarlierSteps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.errtxt);
         ctx_->session().closeAll();
-        samples::writeTable(data("artikel.dbf"),
-                            "artikelnr C(18), warentyp C(1), lieferant C(3), warengr C(3), "
-                            "farbe C(3), grschl C(2), eancode C(13), bezeichng C(35), mehrfach L, "
-                            "nosart L, created D, transfer L",
-                            {}, {{"ARTIKELNR", "artikelnr"}, {"LWART", "lieferant + warengr + artikelnr"}});
+        samples::writeTable(
+            data("artikel.dbf"),
+            "artikelnr C(18), warentyp C(1), lieferant C(3), warengr C(3), "
+            "farbe C(3), grschl C(2), eancode C(13), bezeichng C(35), mehrfach L, "
+            "nosart L, created D, transfer L",
+            {}, {{"ARTIKELNR", "artikelnr"}, {"LWART", "lieferant + warengr + artikelnr"}});
         samples::writeTable(data("liefschn.dbf"),
                             "refnum N(8,0), lieferant C(3), filiale C(3), lsnummer C(15), "
                             "lsdatum D, ordernr N(8,0), eingang D, anzahl N(8,0), "
