@@ -62,5 +62,6 @@ void registerLookupFunctions(xbase::FunctionRegistry& registry, RunnerContext& c
 void registerIdentifierFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerOfficeTableFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerTransferFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
+void registerNewWareFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 
 }  // namespace portiva

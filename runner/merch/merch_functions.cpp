@@ -162,6 +162,7 @@ void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerIdentifierFunctions(registry, context);
     registerOfficeTableFunctions(registry, context);
     registerTransferFunctions(registry, context);
+    registerNewWareFunctions(registry, context);
 }
 
 }  // namespace portiva

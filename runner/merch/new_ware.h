@@ -83,6 +83,8 @@ class cNewWare {
     bool parameterError(const char* text);
     std::string New_Ident();
     void MakeIdLst();
+    // The tables it opened stay open when it goes (for an owner that outlives the session).
+    void keepTables() { opened_.clear(); }
 
     // Properties, with their defaults.
     std::string lieferant, warengr, kollektion, farbe, artikelnr, artikelbez, artean, warentyp;

@@ -6,6 +6,7 @@
 #include "runner/merch/merch_functions.h"
 #include "tests/support/installation_tables.h"
 #include "tests/support/test_installation.h"
+#include "xbase/expr/expr_compiled.h"
 #include "xbase/session/session.h"
 
 namespace portiva {
@@ -316,6 +317,45 @@ TEST_F(NewWareTest, StoreArtikAndDoLsEntry) {
     EXPECT_EQ(column("liefschn.dbf", "bisident"), (std::vector<std::string>{"10000007"}));
     EXPECT_EQ(column("liefschn.dbf", "filiale"), (std::vector<std::string>{"   "}));
     EXPECT_EQ(DoLsEntry(*ctx_, "EDI", "N-2", "10000009", "10000009", 1, 5), 2);
+}
+
+TEST_F(NewWareTest, ThroughExpressions) {
+    const auto eval = [&](const std::string& e) {
+        return xbase::Expression::parse(e).evaluate(ctx_->evalContext());
+    };
+    const int caller = ctx_->session().currentNumber();
+    EXPECT_EQ(eval("cNewWare()"), Value::numeric(1, 0));
+    EXPECT_EQ(eval("cNewWare(1, 'MULTIFIL')"), Value::logical(true));
+    EXPECT_EQ(eval("cNewWare(1, 'multilab', 2)"), Value::numeric(2, 0));
+    EXPECT_EQ(eval("cNewWare(1, 'makelist', .T.)"), Value::logical(true));
+    EXPECT_EQ(eval("cNewWare(1, 'Set_Data', 'L01', '  5', 'S4', '010', 'ART-77', 'Chino', 'M')"),
+              Value::logical(false));
+    EXPECT_EQ(eval("cNewWare(1, 'errtxt')"), Value::character("Set_Data Parameter Error"));
+    EXPECT_EQ(eval("cNewWare(1, 'Set_Data', 'L01', '  5', 'S4', '010', 'ART-77', 'Chino', 'M', "
+                   ".F., '001', {^2024-03-01}, 'LS-1', {^2024-03-01}, 'EDI', 0)"),
+              Value::logical(true));
+    EXPECT_EQ(eval("cNewWare(1, 'Set_Ident', '', 3)"), Value::logical(false));
+    EXPECT_EQ(eval("cNewWare(1, 'errtxt')"), Value::character("Set_Ident Parameter Error"));
+    EXPECT_EQ(eval("cNewWare(1, 'Set_Ident', '', 3, '01  38', 10, 20, 0, 0)"),
+              Value::logical(true));
+    EXPECT_EQ(eval("cNewWare(1, 'qnty')").asDouble(), 3);
+    EXPECT_EQ(eval("cNewWare(1, 'cost')").asDouble(), 30);
+    EXPECT_EQ(eval("cNewWare(1, 'firstid')").asDouble(), 10000001);
+    EXPECT_EQ(eval("cNewWare(1, 'lastid')").asDouble(), 10000001);
+    EXPECT_EQ(eval("cNewWare(1, 'identnr')"), Value::character("10000001"));
+    EXPECT_EQ(eval("cNewWare(1, 'errtxt')"), Value::character(""));
+    EXPECT_EQ(ctx_->session().currentNumber(), caller);
+    // The identifier list holds min(multilab, quantity) rows.
+    ASSERT_NE(ctx_->session().area("idlst"), nullptr);
+    EXPECT_EQ(ctx_->session().area("idlst")->recCount(), 2u);
+    EXPECT_EQ(eval("cNewWare(1, 'New_Ident')"), Value::character("10000002"));
+    EXPECT_THROW(eval("cNewWare(1, 'multilab', 'x')"), xbase::Error);
+    EXPECT_THROW(eval("cNewWare(1, 'nothing')"), xbase::Error);
+    EXPECT_EQ(eval("cNewWare(1, 'Release')"), Value::logical(true));
+    EXPECT_EQ(ctx_->session().area("prolag"), nullptr);  // its tables closed
+    EXPECT_THROW(eval("cNewWare(1, 'qnty')"), xbase::Error);
+    EXPECT_EQ(eval("FndLiefSch('10000001', {^2024-03-01})"), Value::logical(true));
+    EXPECT_EQ(eval("StoreArtik('L09', '  5', 'ART-77', 'Chino', 'M', .F.)"), Value::logical(true));
 }
 
 }  // namespace
