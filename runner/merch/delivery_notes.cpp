@@ -28,9 +28,11 @@ double numberVariable(RunnerContext& ctx, const char* name) {
     return v && v->isNumber() ? v->asDouble() : 0;
 }
 
-xbase::Error lockError(const char* table) {
-    return xbase::Error(xbase::err::kRecordInUse,
-                        std::string("Satz wird von anderem benutzt: ") + table);
+// A lock not had: the table stays as it was and the handler tells the user.
+double refused(RunnerContext& ctx, const char* table) {
+    ctx.reportError(xbase::Error(xbase::err::kRecordInUse,
+                                 std::string("Satz wird von anderem benutzt: ") + table));
+    return 0;
 }
 
 }  // namespace
@@ -59,13 +61,13 @@ double DoLsEntry(RunnerContext& ctx, const std::string& origin, const std::strin
     }
     if (match) {
         std::optional<xbase::RecordLock> lock;
-        if (!recordLock(ls, *match, lock)) throw lockError("liefschn");
+        if (!recordLock(ls, *match, lock)) return refused(ctx, "liefschn");
         widenNote(ls, firstIdent, lastIdent, quantity, value);
         if (!same(ls, "filiale", branch)) ls.replace("filiale", Value::character("   "));
         refnum = new_ware_tables::number(ls, "refnum");
     } else {
         std::optional<xbase::HeaderLock> lock;
-        if (!headerLock(ls, lock)) throw lockError("liefschn");
+        if (!headerLock(ls, lock)) return refused(ctx, "liefschn");
         const auto claimed = claimNoteNumber(ctx, ls);
         if (!claimed) return 0;
         const NoteValues v{supplier,
@@ -93,7 +95,7 @@ bool StoreArtik(RunnerContext& ctx, const std::string& supplier, const std::stri
     TableCatalog catalog(ctx.session(), ctx.globals());
     UsedTable articles(catalog, "artikel", TableOpen::shared("LWART"));
     std::optional<xbase::HeaderLock> lock;
-    if (!headerLock(articles.area(), lock)) throw lockError("artikel");
+    if (!headerLock(articles.area(), lock)) return refused(ctx, "artikel") != 0;
     ArticleValues v{supplier, group, number, description, type, "", neverOut, {}, kEmptyDate};
     v.today = dateOf(ctx.evalContext().now().dateTimeMs());
     return findOrAppendArticle(articles.area(), v, false).second;

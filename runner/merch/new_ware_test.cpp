@@ -317,6 +317,19 @@ TEST_F(NewWareTest, StoreArtikAndDoLsEntry) {
     EXPECT_EQ(column("liefschn.dbf", "bisident"), (std::vector<std::string>{"10000007"}));
     EXPECT_EQ(column("liefschn.dbf", "filiale"), (std::vector<std::string>{"   "}));
     EXPECT_EQ(DoLsEntry(*ctx_, "EDI", "N-2", "10000009", "10000009", 1, 5), 2);
+
+    // A lock another process holds: nothing written, the handler is told.
+    std::vector<int> reported;
+    ctx_->setErrorReporter([&](const xbase::Error& e) { reported.push_back(e.number()); });
+    ctx_->session().settings().retry = std::chrono::milliseconds(100);
+    xbase::Session other;
+    ASSERT_TRUE(other.use(data("artikel.dbf")).lockHeader());
+    ASSERT_TRUE(other.use(data("liefschn.dbf")).lockRecord(1));
+    EXPECT_FALSE(StoreArtik(*ctx_, "L03", "  5", "ART-9", "Hose", " ", false));
+    EXPECT_EQ(DoLsEntry(*ctx_, "EDI", "N-1", "10000001", "10000001", 1, 5), 0);
+    EXPECT_EQ(reported, (std::vector<int>{109, 109}));
+    EXPECT_EQ(column("artikel.dbf", "artikelnr").size(), 2u);
+    EXPECT_EQ(column("liefschn.dbf", "anzahl"), (std::vector<std::string>{"6", "1"}));
 }
 
 TEST_F(NewWareTest, ThroughExpressions) {
