@@ -3,6 +3,8 @@
 // was (transfers only move it), the transfer journal adds up to what the bookings reported,
 // and the table checker finds every table and tag whole. Once more with one process killed
 // in the middle: everything it reported stays true, at most its step in progress is missing.
+// And with 4 more processes booking new articles onto the same delivery notes meanwhile: no
+// identifier is handed out twice and every note's `anzahl` equals its stock entries.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,9 +12,11 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "runner/core/runner_context.h"
+#include "runner/merch/new_ware.h"
 #include "runner/merch/stock_transfers.h"
 #include "tests/e2e/xbase/child_process.h"
 #include "tests/support/installation_tables.h"
@@ -51,7 +55,10 @@ class TransferProcessesTest : public ::testing::Test {
                                 {"lsrefnum", Value::numeric(b + 1, 0)}});
         samples::writeTable(data("prolag.dbf"),
                             "identnr C(8), warentyp C(1), filiale C(3), lagermenge N(6,0), "
-                            "eingang D, lsrefnum N(8,0), transfer L",
+                            "eingang D, lsrefnum N(8,0), lieferant C(3), warengr C(3), "
+                            "kollektion C(2), farbe C(3), groesse C(9), artikelnr C(18), "
+                            "ekpreis N(8,2), vkpreis N(8,2), redvkpreis N(8,2), eancode C(13), "
+                            "status C(1), transfer L",
                             rows, {{"identnr", "identnr"}, {"filiale", "filiale+identnr"}});
         samples::writeTable(data("proxumb.dbf"),
                             "identnr C(8), warentyp C(1), filiale C(3), umbdat D, umbcount N(6,0), "
@@ -87,6 +94,71 @@ class TransferProcessesTest : public ::testing::Test {
         });
     }
 
+    // The tables of the new article booking; the stock entries above came with the notes 1..5.
+    void writeBookingTables() {
+        std::vector<samples::Row> notes;
+        for (int b = 0; b < kBranches; ++b)
+            notes.push_back({{"refnum", Value::numeric(b + 1, 0)},
+                             {"lsnummer", Value::character("START")},
+                             {"anzahl", Value::numeric(kIdentifiers * kStart, 0)}});
+        samples::writeTable(data("liefschn.dbf"),
+                            "refnum N(8,0), lieferant C(3), filiale C(3), lsnummer C(15), "
+                            "lsdatum D, ordernr N(8,0), eingang D, anzahl N(8,0), "
+                            "eksumme N(11,2), vonident C(8), bisident C(8), lsquelle C(10), "
+                            "transnum N(8,0), rgrefnum N(8,0), rgnummer C(15), transfer L",
+                            notes, {{"refnum", "refnum"}});
+        samples::writeTable(data("artikel.dbf"),
+                            "artikelnr C(18), warentyp C(1), lieferant C(3), warengr C(3), "
+                            "farbe C(3), grschl C(2), eancode C(13), bezeichng C(35), mehrfach L, "
+                            "nosart L, created D, transfer L",
+                            {},
+                            {{"ARTIKELNR", "artikelnr"}, {"LWART", "lieferant+warengr+artikelnr"}});
+        samples::writeTable(data("identref.dbf"),
+                            "identnr C(8), warentyp C(1), lagermenge N(6,0), filiale C(3), "
+                            "lsrefnum N(8,0), status C(1)",
+                            {}, {{"identnr", "identnr"}});
+        samples::writeTable(data("massware.dbf"),
+                            "identnr C(8), changedate D, changeval N(5,0), reason C(1), "
+                            "filiale C(3), transfer L",
+                            {}, {{"identnr", "identnr"}});
+    }
+
+    // Each process books `operations` new articles (single pieces and quantity articles of two
+    // suppliers in three sizes, for the five branches, on three note numbers) and writes the
+    // quantity each call added to `qnty`.
+    pid_t newWareParticipant(int p, int operations) {
+        return spawn([this, p, operations] {
+            RunnerOptions o;
+            o.baseDirectory = inst_.base();
+            o.regional = RegionalSettings{",", ".", "dd.MM.yyyy"};
+            o.sessionSequenceFile = inst_.path("seq");
+            RunnerContext ctx(std::move(o));
+            ctx.globals().datdir = inst_.path("daten/");
+            std::mt19937 rng(static_cast<unsigned>(p) * 104729u + 3);
+            std::ofstream log(inst_.path("ware" + std::to_string(p)));
+            cNewWare w(ctx);
+            for (int n = 0; n < operations; ++n) {
+                WareData d;
+                d.lieferant = "L0" + std::to_string(rng() % 2);
+                d.warengr = "  5";
+                d.farbe = "010";
+                d.artikelnr = "ART-" + std::to_string(rng() % 4);
+                d.warentyp = rng() % 2 ? "M" : " ";
+                d.filiale = branch(static_cast<int>(rng() % kBranches));
+                d.eingang = d.lsdat = xbase::julianDayFromCivil(2024, 4, 1);
+                d.lsnum = "LS-" + std::to_string(rng() % 3);
+                w.Set_Data(d);
+                IdentBooking b;
+                b.quantity = 1 + rng() % 3;
+                b.size = "01  3" + std::to_string(rng() % 3);
+                b.ekpreis = 10;
+                const double before = w.qnty;
+                w.Set_Ident(b);
+                log << w.qnty - before << "\n" << std::flush;
+            }
+        });
+    }
+
     std::map<std::string, double> sums(const char* table, const char* field) {
         xbase::Session s;
         xbase::WorkArea& a = s.use(data(table), "t", xbase::Access::ReadOnly);
@@ -106,8 +178,8 @@ class TransferProcessesTest : public ::testing::Test {
         }
         return out;
     }
-    void expectTablesWhole() {
-        for (const char* table : {"prolag.dbf", "proxumb.dbf"}) {
+    void expectTablesWhole(std::vector<const char*> tables = {"prolag.dbf", "proxumb.dbf"}) {
+        for (const char* table : tables) {
             const std::string cmd = std::string(BUILD_BIN_DIR) + "/xbase check " + data(table) +
                                     " > " + inst_.path("check.txt") + " 2>&1";
             EXPECT_EQ(std::system(cmd.c_str()), 0) << table;
@@ -157,6 +229,63 @@ TEST_F(TransferProcessesTest, AKilledParticipantLosesAtMostItsStepInProgress) {
         EXPECT_LE(it->second, moved + kMaxStep) << id;
     }
     expectTablesWhole();
+}
+
+TEST_F(TransferProcessesTest, NewArticlesAreBookedOntoTheSameNotesMeanwhile) {
+    writeBookingTables();
+    constexpr int kTransfers = 8, kBookers = 4, kOperations = 150;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kTransfers; ++p)
+        children.push_back(participant(p, kOperations));
+    for (int p = 0; p < kBookers; ++p)
+        children.push_back(newWareParticipant(p, kOperations));
+    for (pid_t c : children)
+        ASSERT_EQ(waitFor(c), 0);
+
+    // The transfers moved the old stock only.
+    const auto stock = sums("prolag.dbf", "lagermenge");
+    for (int i = 0; i < kIdentifiers; ++i)
+        EXPECT_EQ(stock.at(ident(i)), kBranches * kStart) << ident(i);
+    EXPECT_EQ(sums("proxumb.dbf", "umbcount"), reported(kTransfers));
+
+    xbase::Session s;
+    xbase::WorkArea& a = s.use(data("prolag.dbf"), "t", xbase::Access::ReadOnly);
+    std::map<double, double> perNote;
+    std::set<std::string> pieces;
+    std::map<std::string, std::string> articleOf;  // quantity identifier → article and size
+    for (a.goTop(); !a.eof(); a.skip()) {
+        const std::string id = a.value("identnr").text();
+        perNote[a.value("lsrefnum").asDouble()] += a.value("lagermenge").asDouble();
+        if (id < "30000020") continue;
+        const std::string article = a.value("lieferant").text() + a.value("artikelnr").text() +
+                                    a.value("groesse").text() + a.value("warentyp").text();
+        if (a.value("warentyp").text() == " ") {
+            EXPECT_TRUE(pieces.insert(id).second) << id << " twice";
+            EXPECT_FALSE(articleOf.count(id)) << id;
+        } else {
+            EXPECT_FALSE(pieces.count(id)) << id;
+            const auto [it, fresh] = articleOf.emplace(id, article);
+            EXPECT_EQ(it->second, article) << id << " for two articles";
+        }
+    }
+    double booked = 0;
+    for (int p = 0; p < kBookers; ++p) {
+        std::ifstream in(inst_.path("ware" + std::to_string(p)));
+        for (double q; in >> q;)
+            booked += q;
+    }
+    EXPECT_GT(booked, 0);
+    xbase::WorkArea& notes = s.use(data("liefschn.dbf"), "n", xbase::Access::ReadOnly);
+    double onNotes = 0;
+    for (notes.goTop(); !notes.eof(); notes.skip()) {
+        const double refnum = notes.value("refnum").asDouble();
+        EXPECT_EQ(notes.value("anzahl").asDouble(), perNote[refnum]) << refnum;
+        if (refnum > kBranches) onNotes += notes.value("anzahl").asDouble();
+    }
+    EXPECT_EQ(onNotes, booked);
+    s.closeAll();
+    expectTablesWhole({"prolag.dbf", "proxumb.dbf", "artikel.dbf", "liefschn.dbf", "identref.dbf",
+                       "massware.dbf", "HIGHMARK.DBF"});
 }
 
 }  // namespace
