@@ -178,6 +178,7 @@ class TransferProcessesTest : public ::testing::Test {
         }
         return out;
     }
+    void expectBookingsWhole(int bookers, double missing);
     void expectTablesWhole(std::vector<const char*> tables = {"prolag.dbf", "proxumb.dbf"}) {
         for (const char* table : tables) {
             const std::string cmd = std::string(BUILD_BIN_DIR) + "/xbase check " + data(table) +
@@ -231,23 +232,10 @@ TEST_F(TransferProcessesTest, AKilledParticipantLosesAtMostItsStepInProgress) {
     expectTablesWhole();
 }
 
-TEST_F(TransferProcessesTest, NewArticlesAreBookedOntoTheSameNotesMeanwhile) {
-    writeBookingTables();
-    constexpr int kTransfers = 8, kBookers = 4, kOperations = 150;
-    std::vector<pid_t> children;
-    for (int p = 0; p < kTransfers; ++p)
-        children.push_back(participant(p, kOperations));
-    for (int p = 0; p < kBookers; ++p)
-        children.push_back(newWareParticipant(p, kOperations));
-    for (pid_t c : children)
-        ASSERT_EQ(waitFor(c), 0);
-
-    // The transfers moved the old stock only.
-    const auto stock = sums("prolag.dbf", "lagermenge");
-    for (int i = 0; i < kIdentifiers; ++i)
-        EXPECT_EQ(stock.at(ident(i)), kBranches * kStart) << ident(i);
-    EXPECT_EQ(sums("proxumb.dbf", "umbcount"), reported(kTransfers));
-
+// After bookings of new articles: no identifier handed out twice (a single piece's only once,
+// a quantity article's for one article and size), and every note's `anzahl` equals its stock
+// entries and the bookings' reports, within `missing` pieces of a step that was cut short.
+void TransferProcessesTest::expectBookingsWhole(int bookers, double missing) {
     xbase::Session s;
     xbase::WorkArea& a = s.use(data("prolag.dbf"), "t", xbase::Access::ReadOnly);
     std::map<double, double> perNote;
@@ -269,23 +257,59 @@ TEST_F(TransferProcessesTest, NewArticlesAreBookedOntoTheSameNotesMeanwhile) {
         }
     }
     double booked = 0;
-    for (int p = 0; p < kBookers; ++p) {
+    for (int p = 0; p < bookers; ++p) {
         std::ifstream in(inst_.path("ware" + std::to_string(p)));
         for (double q; in >> q;)
             booked += q;
     }
     EXPECT_GT(booked, 0);
     xbase::WorkArea& notes = s.use(data("liefschn.dbf"), "n", xbase::Access::ReadOnly);
-    double onNotes = 0;
+    double onNotes = 0, deviation = 0;
     for (notes.goTop(); !notes.eof(); notes.skip()) {
         const double refnum = notes.value("refnum").asDouble();
-        EXPECT_EQ(notes.value("anzahl").asDouble(), perNote[refnum]) << refnum;
+        deviation += std::abs(notes.value("anzahl").asDouble() - perNote[refnum]);
         if (refnum > kBranches) onNotes += notes.value("anzahl").asDouble();
     }
-    EXPECT_EQ(onNotes, booked);
+    EXPECT_LE(deviation, missing);
+    EXPECT_GE(onNotes, booked);  // the killed one may have booked without reporting
+    EXPECT_LE(onNotes, booked + missing);
     s.closeAll();
     expectTablesWhole({"prolag.dbf", "proxumb.dbf", "artikel.dbf", "liefschn.dbf", "identref.dbf",
                        "massware.dbf", "HIGHMARK.DBF"});
+}
+
+TEST_F(TransferProcessesTest, NewArticlesAreBookedOntoTheSameNotesMeanwhile) {
+    writeBookingTables();
+    constexpr int kTransfers = 8, kBookers = 4, kOperations = 150;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kTransfers; ++p)
+        children.push_back(participant(p, kOperations));
+    for (int p = 0; p < kBookers; ++p)
+        children.push_back(newWareParticipant(p, kOperations));
+    for (pid_t c : children)
+        ASSERT_EQ(waitFor(c), 0);
+    // The transfers moved the old stock only.
+    const auto stock = sums("prolag.dbf", "lagermenge");
+    for (int i = 0; i < kIdentifiers; ++i)
+        EXPECT_EQ(stock.at(ident(i)), kBranches * kStart) << ident(i);
+    EXPECT_EQ(sums("proxumb.dbf", "umbcount"), reported(kTransfers));
+    expectBookingsWhole(kBookers, 0);
+}
+
+TEST_F(TransferProcessesTest, AKilledBookerLosesAtMostItsBookingInProgress) {
+    writeBookingTables();
+    constexpr int kBookers = 4, kOperations = 150;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p)
+        children.push_back(participant(p, kOperations));
+    // Booker 1 books until it is killed.
+    for (int p = 0; p < kBookers; ++p)
+        children.push_back(newWareParticipant(p, p == 1 ? 1'000'000'000 : kOperations));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(children[3], SIGKILL);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(waitFor(children[i]), i == 3 ? 128 + SIGKILL : 0);
+    expectBookingsWhole(kBookers, 3);  // a booking is at most 3 pieces
 }
 
 }  // namespace
