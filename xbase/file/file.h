@@ -5,6 +5,7 @@
 // positional reads and writes, and open-file-description locks (F_OFD_SETLK), which belong to
 // one opened handle: closing a second handle of the same file in this process never drops a
 // lock of the first, and two handles of one process exclude each other like two processes.
+// Waiting for a lock happens in the kernel (F_OFD_SETLKW with a time-out, lock_wait.h).
 // A `File` is used by one thread at a time; locks are released when the `File` is destroyed.
 #pragma once
 
