@@ -6,6 +6,7 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/table_catalog.h"
+#include "runner/merch/kept_position.h"
 #include "runner/merch/new_ware_tables.h"
 #include "runner/merch/stock_transfers.h"
 #include "xbase/base/error.h"
@@ -45,6 +46,22 @@ bool stands(WorkArea* a, std::uint32_t recno) {
 
 }  // namespace
 
+// A table of the caller's: its order and record pointer, put back when the call ends.
+struct cNewWare::Borrowed {
+    explicit Borrowed(WorkArea& a) : area(a), order(a.indexes().orderName()), position(a) {}
+    ~Borrowed() {
+        try {
+            area.indexes().setOrder(order);
+        } catch (const xbase::Error&) {
+            // The order was the caller's a moment ago; a tag gone meanwhile reports itself
+            // at the caller's next seek.
+        }
+    }
+    WorkArea& area;
+    std::string order;
+    KeptPosition position;
+};
+
 struct cNewWare::Entry {
     std::uint32_t recno;
     std::string ident;
@@ -60,6 +77,10 @@ cNewWare::~cNewWare() {
 WorkArea& cNewWare::table(const char* name, const char* tag) {
     xbase::Session& s = ctx_.session();
     if (WorkArea* open = s.area(name)) {
+        const bool ours = std::find(opened_.begin(), opened_.end(), name) != opened_.end() ||
+                          std::any_of(borrowed_.begin(), borrowed_.end(),
+                                      [&](const auto& b) { return &b->area == open; });
+        if (!ours) borrowed_.push_back(std::make_unique<Borrowed>(*open));
         if (tag) open->indexes().setOrder(tag);
         return *open;
     }
@@ -149,6 +170,10 @@ bool cNewWare::noteStep() {
 
 bool cNewWare::Set_Ident(const IdentBooking& b) {
     CallerSelection keep(ctx_.session());
+    struct PutBack {
+        std::vector<std::unique_ptr<Borrowed>>& tables;
+        ~PutBack() { tables.clear(); }
+    } putBack{borrowed_};
     identnr.clear();
     WorkArea& stock = table("prolag", "identnr");
     if (!ctx_.session().area("artikel")) art_rec = 0;

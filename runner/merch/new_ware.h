@@ -20,8 +20,9 @@
 // and is counted in `qnty`, `cost` and the note's totals.
 //
 // The object opens the tables it needs in the runner's session under their own names, unless
-// they are open already (then it uses those), keeps them open while it lives and closes those
-// it opened when it goes; the caller's current table is selected again after every call.
+// they are open already (then it uses those and puts back their order and record pointer after
+// each call), keeps them open while it lives and closes those it opened when it goes; the
+// caller's current table is selected again after every call.
 // The identifier list is the table "idlst" + session identifier in the temporary folder,
 // under the alias `idlst`; a caller reads it there after `MakeIdLst` (or a booking with
 // `makelist`).
@@ -32,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,8 +125,10 @@ class cNewWare {
                   double rows);
     void translate(const std::string& ident, const std::string& ean);
 
+    struct Borrowed;
     RunnerContext& ctx_;
     std::vector<std::string> opened_;
+    std::vector<std::unique_ptr<Borrowed>> borrowed_;  // the caller's, put back after a call
 };
 
 // The delivery-note step for a caller's own stock entries (its variables `lieferant`,

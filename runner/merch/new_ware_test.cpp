@@ -7,6 +7,7 @@
 #include "tests/support/installation_tables.h"
 #include "tests/support/test_installation.h"
 #include "xbase/expr/expr_compiled.h"
+#include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
 
 namespace portiva {
@@ -330,6 +331,27 @@ TEST_F(NewWareTest, StoreArtikAndDoLsEntry) {
     EXPECT_EQ(reported, (std::vector<int>{109, 109}));
     EXPECT_EQ(column("artikel.dbf", "artikelnr").size(), 2u);
     EXPECT_EQ(column("liefschn.dbf", "anzahl"), (std::vector<std::string>{"6", "1"}));
+}
+
+TEST_F(NewWareTest, TheCallersTablesStayAsTheCallerHadThem) {
+    {
+        cNewWare w(*ctx_);
+        w.Set_Data(ware("L01", " ", day(3, 1)));
+        ASSERT_TRUE(w.Set_Ident(pieces(3)));
+    }
+    EXPECT_EQ(ctx_->session().area("prolag"), nullptr);  // closed with the object
+    xbase::WorkArea& mine = ctx_->session().use(data("prolag.dbf"), "prolag");
+    mine.goTo(2);
+    xbase::WorkArea& other = ctx_->session().use(data("identref.dbf"), "identref");
+    other.goTo(1);
+    cNewWare w(*ctx_);
+    w.Set_Data(ware("L01", " ", day(3, 1)));
+    ASSERT_TRUE(w.Set_Ident(pieces(2))) << w.errtxt;
+    EXPECT_EQ(ctx_->session().currentNumber(), other.number());
+    EXPECT_EQ(mine.recno(), 2u);
+    EXPECT_EQ(mine.indexes().orderName(), "");
+    EXPECT_EQ(other.recno(), 1u);
+    EXPECT_EQ(mine.recCount(), 5u);
 }
 
 TEST_F(NewWareTest, ThroughExpressions) {
