@@ -81,6 +81,26 @@ with tempfile.TemporaryDirectory() as d:
         rc, out, err = run("check", table)
         expect(f"check after reindex on {what}: {rc} {out}", rc == 0)
 
+    # The tag directory's leaf names itself as its right sibling: the table still opens (struct,
+    # list in record order), the index is refused with 114 naming it, reindex mends it.
+    shutil.copy(good, cdx)
+    directory = struct.unpack_from("<I", open(cdx, "rb").read(), 0)[0]
+    with open(cdx, "r+b") as f:
+        f.seek(directory + 8)
+        f.write(struct.pack("<I", directory))
+    rc, out, err = run("struct", table)
+    expect(f"struct with a looped directory: {rc} {err}", rc == 0 and "IDENTNR" in out)
+    rc, out, err = run("list", table, "--fields", "identnr")
+    expect(f"list in record order with a looped directory: {rc} {err}", rc == 0 and len(out.splitlines()) == 121)
+    rc, out, err = run("list", table, "--order", "IDENTNR")
+    expect(f"order with a looped directory: {rc} {err}", rc == 1 and "Fehler 114" in err and cdx in err)
+    rc, out, err = run("append", table, "identnr=x")
+    expect(f"append with a looped directory: {rc} {err}", rc == 1 and "Fehler 114" in err)
+    rc, out, err = run("reindex", table)
+    expect(f"reindex of a looped directory: {rc} {err}", rc == 0)
+    rc, out, err = run("check", table)
+    expect(f"check after reindex of a looped directory: {rc} {out} {err}", rc == 0 and "2 Tags in Ordnung" in out)
+
 # A tag on a nullable field is nullable: its keys carry the marker byte, NULL sorts first.
 # A NULL in a tag that is not nullable is refused before anything is written: the table
 # keeps its records and its index stays whole.
