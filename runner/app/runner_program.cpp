@@ -23,6 +23,7 @@
 #include "runner/core/runner_error.h"
 #include "runner/core/runner_host.h"
 #include "runner/core/runner_log.h"
+#include "runner/merch/merch_functions.h"
 #include "runner/ui/local_instance_channel.h"
 #include "runner/ui/main_window.h"
 #include "runner/ui/qt_application_windows.h"
@@ -129,6 +130,12 @@ bool Runner::createApplication() {
         windows_ = std::make_unique<QtApplicationWindows>(window_.get());
         channel_ = std::make_unique<LocalInstanceChannel>(window_.get());
         errors_ = std::make_unique<ErrorHandling>(context_->globals(), *ui_, "PORTIVA");
+        // Errors the procedures caught and answered with their failure result reach the handler.
+        context_->setErrorReporter([this](const xbase::Error& e) {
+            errors_->report(ErrorReport{e.number(), e.what(), {}, 0, std::nullopt});
+        });
+        // The merchandise procedures in the registry of the runner's expressions.
+        registerMerchFunctions(context_->functions(), *context_);
         goApp_ = std::make_unique<cApplication>(*context_, *errors_, *windows_);
         goApp_->setInstanceChannel(channel_.get());
     } catch (const std::exception&) {
