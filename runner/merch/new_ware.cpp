@@ -175,7 +175,7 @@ bool cNewWare::Set_Ident(const IdentBooking& b) {
         ~PutBack() { tables.clear(); }
     } putBack{borrowed_};
     identnr.clear();
-    WorkArea& stock = table("prolag", "identnr");
+    table("prolag", "identnr");
     if (!ctx_.session().area("artikel")) art_rec = 0;
     table("artikel", "LWART");
     table("identref", "identnr");
@@ -183,7 +183,6 @@ bool cNewWare::Set_Ident(const IdentBooking& b) {
     table("liefschn", "refnum");
     if (TableCatalog(ctx_.session(), ctx_.globals()).locate("massware"))
         table("massware", "identnr");
-    (void)stock;
 
     if (!articleStep() || !noteStep()) return false;
     if (makelist) MakeIdLst();

@@ -333,6 +333,21 @@ TEST_F(NewWareTest, StoreArtikAndDoLsEntry) {
     EXPECT_EQ(column("liefschn.dbf", "anzahl"), (std::vector<std::string>{"6", "1"}));
 }
 
+TEST_F(NewWareTest, AStockTableWithoutItsTagWritesNothing) {
+    samples::writeTable(data("prolag.dbf"), "identnr C(8), warentyp C(1), lagermenge N(5,0)", {},
+                        {{"other", "warentyp"}});
+    cNewWare w(*ctx_);
+    w.Set_Data(ware("L01", " ", day(3, 1)));
+    try {
+        w.Set_Ident(pieces(1));
+        ADD_FAILURE() << "no error";
+    } catch (const xbase::Error& e) {
+        EXPECT_EQ(e.number(), xbase::err::kTagNotFound);
+    }
+    EXPECT_TRUE(column("artikel.dbf", "artikelnr").empty());
+    EXPECT_TRUE(column("liefschn.dbf", "refnum").empty());
+}
+
 TEST_F(NewWareTest, TheCallersTablesStayAsTheCallerHadThem) {
     {
         cNewWare w(*ctx_);
