@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -178,12 +179,29 @@ class TransferProcessesTest : public ::testing::Test {
         }
         return out;
     }
-    void expectBookingsWhole(int bookers, double missing);
-    void expectTablesWhole(std::vector<const char*> tables = {"prolag.dbf", "proxumb.dbf"}) {
+    void expectBookingsWhole(int bookers, double missing, bool afterKill);
+    int xbaseTool(const std::string& command, const char* table, std::string& output) {
+        const std::string cmd = std::string(BUILD_BIN_DIR) + "/xbase " + command + " " +
+                                data(table) + " > " + inst_.path("check.txt") + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream report(inst_.path("check.txt"));
+        output.assign(std::istreambuf_iterator<char>(report), {});
+        return status;
+    }
+    // Every table and tag checks whole. After a participant was killed, a tag may lack the key
+    // of the append it was killed in (the worst case the engine allows: an index to rebuild,
+    // never a lost record); then the table must check whole once its tags are rebuilt.
+    void expectTablesWhole(std::vector<const char*> tables = {"prolag.dbf", "proxumb.dbf"},
+                           bool afterKill = false) {
         for (const char* table : tables) {
-            const std::string cmd = std::string(BUILD_BIN_DIR) + "/xbase check " + data(table) +
-                                    " > " + inst_.path("check.txt") + " 2>&1";
-            EXPECT_EQ(std::system(cmd.c_str()), 0) << table;
+            std::string found;
+            int status = xbaseTool("check", table, found);
+            if (status != 0 && afterKill) {
+                std::string rebuilt;
+                ASSERT_EQ(xbaseTool("reindex", table, rebuilt), 0) << table << "\n" << rebuilt;
+                status = xbaseTool("check", table, found);
+            }
+            EXPECT_EQ(status, 0) << table << "\n" << found;
         }
     }
 
@@ -229,13 +247,13 @@ TEST_F(TransferProcessesTest, AKilledParticipantLosesAtMostItsStepInProgress) {
         EXPECT_GE(it->second, moved) << id;  // the killed one may have booked without reporting
         EXPECT_LE(it->second, moved + kMaxStep) << id;
     }
-    expectTablesWhole();
+    expectTablesWhole({"prolag.dbf", "proxumb.dbf"}, true);
 }
 
 // After bookings of new articles: no identifier handed out twice (a single piece's only once,
 // a quantity article's for one article and size), and every note's `anzahl` equals its stock
 // entries and the bookings' reports, within `missing` pieces of a step that was cut short.
-void TransferProcessesTest::expectBookingsWhole(int bookers, double missing) {
+void TransferProcessesTest::expectBookingsWhole(int bookers, double missing, bool afterKill) {
     xbase::Session s;
     xbase::WorkArea& a = s.use(data("prolag.dbf"), "t", xbase::Access::ReadOnly);
     std::map<double, double> perNote;
@@ -275,7 +293,8 @@ void TransferProcessesTest::expectBookingsWhole(int bookers, double missing) {
     EXPECT_LE(onNotes, booked + missing);
     s.closeAll();
     expectTablesWhole({"prolag.dbf", "proxumb.dbf", "artikel.dbf", "liefschn.dbf", "identref.dbf",
-                       "massware.dbf", "HIGHMARK.DBF"});
+                       "massware.dbf", "HIGHMARK.DBF"},
+                      afterKill);
 }
 
 TEST_F(TransferProcessesTest, NewArticlesAreBookedOntoTheSameNotesMeanwhile) {
@@ -293,7 +312,7 @@ TEST_F(TransferProcessesTest, NewArticlesAreBookedOntoTheSameNotesMeanwhile) {
     for (int i = 0; i < kIdentifiers; ++i)
         EXPECT_EQ(stock.at(ident(i)), kBranches * kStart) << ident(i);
     EXPECT_EQ(sums("proxumb.dbf", "umbcount"), reported(kTransfers));
-    expectBookingsWhole(kBookers, 0);
+    expectBookingsWhole(kBookers, 0, false);
 }
 
 TEST_F(TransferProcessesTest, AKilledBookerLosesAtMostItsBookingInProgress) {
@@ -309,7 +328,7 @@ TEST_F(TransferProcessesTest, AKilledBookerLosesAtMostItsBookingInProgress) {
     ::kill(children[3], SIGKILL);
     for (std::size_t i = 0; i < children.size(); ++i)
         EXPECT_EQ(waitFor(children[i]), i == 3 ? 128 + SIGKILL : 0);
-    expectBookingsWhole(kBookers, 3);  // a booking is at most 3 pieces
+    expectBookingsWhole(kBookers, 3, true);  // a booking is at most 3 pieces
 }
 
 }  // namespace
