@@ -142,9 +142,7 @@ bool cNewWare::noteStep() {
     WorkArea& ls = table("liefschn", "refnum");
     if (stands(&ls, ls_rec)) {
         lsrefnum = number(ls, "refnum");
-        return true;
-    }
-    {
+    } else {
         std::optional<xbase::HeaderLock> lock;
         if (!headerLock(ls, lock)) return fail("LIEFSCHN.DBF gesperrt");
         if (const auto found = findNote(ls, *this)) {

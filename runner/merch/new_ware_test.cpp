@@ -163,6 +163,43 @@ TEST_F(NewWareTest, SecondSupplierMarksEveryRecordOfTheNumber) {
     EXPECT_EQ(column("liefschn.dbf", "refnum"), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+TEST_F(NewWareTest, ANoteHoldsSeveralBranchesOrSuppliersWhenAllowed) {
+    struct Case {
+        bool multilie, multifil;
+        const char* supplier2;
+        const char* branch2;
+        std::vector<std::string> suppliers, branches;
+    };
+    const Case cases[] = {
+        {false, true, "L01", "002", {"L01"}, {"   "}},
+        {false, false, "L01", "002", {"L01", "L01"}, {"001", "002"}},
+        {true, true, "L02", "001", {"   "}, {"001"}},
+        {false, true, "L02", "001", {"L01", "L02"}, {"001", "001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.multilie) + std::to_string(c.multifil) + c.supplier2 +
+                     c.branch2);
+        ctx_->session().closeAll();
+        samples::writeTable(data("liefschn.dbf"),
+                            "refnum N(8,0), lieferant C(3), filiale C(3), lsnummer C(15), "
+                            "lsdatum D, ordernr N(8,0), eingang D, anzahl N(8,0), "
+                            "eksumme N(11,2), vonident C(8), bisident C(8), lsquelle C(10), "
+                            "transnum N(8,0), rgrefnum N(8,0), rgnummer C(15), transfer L",
+                            {}, {{"refnum", "refnum"}});
+        cNewWare w(*ctx_);
+        w.multilie = c.multilie;
+        w.multifil = c.multifil;
+        w.Set_Data(ware("L01", " ", day(3, 1)));
+        ASSERT_TRUE(w.Set_Ident(pieces(1))) << w.errtxt;
+        WareData d = ware(c.supplier2, " ", day(3, 1));
+        d.filiale = c.branch2;
+        w.Set_Data(d);
+        ASSERT_TRUE(w.Set_Ident(pieces(1))) << w.errtxt;
+        EXPECT_EQ(column("liefschn.dbf", "lieferant"), c.suppliers);
+        EXPECT_EQ(column("liefschn.dbf", "filiale"), c.branches);
+    }
+}
+
 TEST_F(NewWareTest, QuantityArticleAddsToItsEntryAndAKeepsTheIdentifierLater) {
     cNewWare w(*ctx_);
     w.Set_Data(ware("L01", "M", day(3, 1)));
