@@ -258,7 +258,8 @@ bool cNewWare::addTo(const Entry& e, const IdentBooking& b, const std::string& i
     }
     mw_entry(ctx_, fit8(ident), eingang, added, "N", branch);
     if (!noteTotals(fit8(ident), fit8(ident), added, added * b.ekpreis)) return false;
-    listRows(b, ident, text(stock, "eancode"), std::min(multilab, added));
+    listRows(b, ident, hasField(stock, "eancode") ? text(stock, "eancode") : std::string(),
+             std::min(multilab, added));
     qnty += added;
     cost = money(cost + added * b.ekpreis);
     identnr = fit8(ident);

@@ -124,8 +124,12 @@ class NewWareTest : public ::testing::Test {
 
 TEST_F(NewWareTest, ThreeSinglePiecesOfANewArticleOnANewNote) {
     cNewWare w(*ctx_);
+    w.makelist = true;
+    w.multilab = 2;  // for quantity entries only
     ASSERT_TRUE(w.Set_Data(ware("L01", " ", day(3, 1))));
     ASSERT_TRUE(w.Set_Ident(pieces(3))) << w.errtxt;
+    ASSERT_NE(ctx_->session().area("idlst"), nullptr);
+    EXPECT_EQ(ctx_->session().area("idlst")->recCount(), 3u);  // one row per piece
     EXPECT_EQ(w.errtxt, "");
     EXPECT_EQ(w.qnty, 3);
     EXPECT_DOUBLE_EQ(w.cost, 37.5);
