@@ -48,6 +48,12 @@ inline bool flagArg(const Args& a, std::size_t i) {
     return v && v->isLogical() && v->logical();
 }
 
+// A number held within lo … hi and made whole; NaN counts as lo (no cast of it is defined).
+inline long long boundedWhole(double v, double lo, double hi) {
+    if (!(v >= lo)) return static_cast<long long>(lo);
+    return static_cast<long long>(v > hi ? hi : v);
+}
+
 inline double requiredNumber(const Args& a, std::size_t i) {
     const auto n = numberArg(a, i);
     if (!n) throw xbase::Error(xbase::err::kTypeMismatch, "Datentypen passen nicht zusammen.");

@@ -21,7 +21,7 @@ Value number(std::optional<Number> n) {
 
 Number wholeArg(const Args& a, std::size_t i) {
     const double n = numberArg(a, i).value_or(0);
-    return static_cast<Number>(std::clamp(n, -1e15, 1e15));
+    return boundedWhole(n, -1e15, 1e15);
 }
 
 std::string groupArg(const Args& a, std::size_t i) {

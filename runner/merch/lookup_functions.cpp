@@ -37,7 +37,7 @@ void registerCodeLookups(xbase::FunctionRegistry& r, RunnerContext& ctx) {
         {"vatbezfunc", vatbezfunc}, {"CurBezFunc", CurBezFunc},
     };
     for (const auto& [name, fn] : lookups) {
-        r.add(name, 1, 2, [&ctx, fn](const Args& a, EvalContext&) {
+        r.add(name, 1, 2, [&ctx, fn = fn](const Args& a, EvalContext&) {
             return text(fn(ctx, a[0], textDefault(a, 1)));
         });
     }
@@ -46,10 +46,10 @@ void registerCodeLookups(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     });
     r.add("WarCodeFnc", 1, 2, [&ctx](const Args& a, EvalContext&) {
         const auto digits = numberArg(a, 1);
-        return text(WarCodeFnc(
-            ctx, a[0],
-            digits ? std::optional<int>(static_cast<int>(std::clamp(*digits, -1.0, 30.0)))
-                   : std::nullopt));
+        return text(
+            WarCodeFnc(ctx, a[0],
+                       digits ? std::optional<int>(static_cast<int>(boundedWhole(*digits, -1, 30)))
+                              : std::nullopt));
     });
     r.add("grbez", 2, 2, [&ctx](const Args& a, EvalContext&) {
         return text(grbez(ctx, a[0], numberArg(a, 1).value_or(0)));

@@ -37,9 +37,9 @@ void registerBarcodeTexts(xbase::FunctionRegistry& r) {
         if (const auto* t = textArg(a, 0)) n = readNumber(*t);
         if (!n) return noText();
         const auto length = numberArg(a, 1);
-        return text(Bar2of5(
-            *n, length ? std::optional<int>(static_cast<int>(std::clamp(*length, -1.0, 64.0)))
-                       : std::nullopt));
+        return text(
+            Bar2of5(*n, length ? std::optional<int>(static_cast<int>(boundedWhole(*length, -1, 64)))
+                               : std::nullopt));
     });
     r.add("edatcnv", 1, 1, [](const Args& a, EvalContext&) {
         const auto d = dateArg(a, 0);
@@ -48,7 +48,7 @@ void registerBarcodeTexts(xbase::FunctionRegistry& r) {
     r.add("Num2Char39", 2, 2, [](const Args& a, EvalContext&) {
         const auto digits = numberArg(a, 0);
         const auto n = numberArg(a, 1);
-        if (!digits || !n || *digits < 1 || *digits > 12) return noText();
+        if (!digits || !n || !(*digits >= 1 && *digits <= 12)) return noText();
         return text(Num2Char39(static_cast<int>(*digits), *n));
     });
     r.add("Back2Num39", 1, 1, [](const Args& a, EvalContext&) {
@@ -73,7 +73,7 @@ void registerPasswordAndChecks(xbase::FunctionRegistry& r) {
         const auto length = numberArg(a, 1);
         const auto* tag = textArg(a, 2);
         if (!t || !length || !tag) return noText();
-        return text(Pw_Encrypt64(*t, static_cast<int>(std::clamp(*length, 0.0, 65535.0)), *tag));
+        return text(Pw_Encrypt64(*t, static_cast<int>(boundedWhole(*length, 0, 65535)), *tag));
     });
     r.add("Pw_Decrypt64", 2, 2, [](const Args& a, EvalContext&) {
         const auto* t = textArg(a, 0);
@@ -134,7 +134,7 @@ void registerOfficeSettings(xbase::FunctionRegistry& r, RunnerContext& ctx) {
         {"Get_ProcOptions", Get_ProcOptions},
     };
     for (const auto& [name, fn] : options) {
-        r.add(name, 0, 0, [&ctx, fn](const Args&, EvalContext&) { return text(fn(ctx)); });
+        r.add(name, 0, 0, [&ctx, fn = fn](const Args&, EvalContext&) { return text(fn(ctx)); });
     }
     r.add("GetSecurityMask", 0, 0,
           [&ctx](const Args&, EvalContext&) { return Value::numeric(GetSecurityMask(ctx), 0); });

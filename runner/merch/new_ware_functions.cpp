@@ -183,8 +183,9 @@ class Objects {
         const auto n = numberArg(a, 0);
         const auto* name = textArg(a, 1);
         if (!n || !name) refuse("Nummer und Name erwartet");
-        const auto it = objects_.find(static_cast<int>(*n));
-        if (it == objects_.end()) refuse("kein Objekt " + std::to_string(static_cast<int>(*n)));
+        const int number = static_cast<int>(function_args::boundedWhole(*n, 0, 1 << 30));
+        const auto it = objects_.find(number);
+        if (it == objects_.end()) refuse("kein Objekt " + std::to_string(number));
         cNewWare& w = *it->second;
         const auto is = [&](const char* m) { return ::strcasecmp(name->c_str(), m) == 0; };
         const std::size_t args = a.size() - 2;

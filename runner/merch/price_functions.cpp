@@ -20,7 +20,7 @@ void registerVat(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     const std::pair<const char*, VatFn> vat[] = {
         {"MwstBetr", MwstBetr}, {"NettoBetr", NettoBetr}, {"BruttoBetr", BruttoBetr}};
     for (const auto& [name, fn] : vat) {
-        r.add(name, 1, 2, [&ctx, fn](const Args& a, EvalContext&) {
+        r.add(name, 1, 2, [&ctx, fn = fn](const Args& a, EvalContext&) {
             const double rate = numberArg(a, 1).value_or(ctx.globals().defaultvat);
             return money(fn(requiredNumber(a, 0), rate));
         });
@@ -39,9 +39,8 @@ void registerRounding(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     const std::pair<const char*, MarginFn> margins[] = {{"CalcPerc", CalcPerc},
                                                         {"HSpanne", HSpanne}};
     for (const auto& [name, fn] : margins) {
-        r.add(name, 2, 3, [fn](const Args& a, EvalContext&) {
-            const int decimals =
-                static_cast<int>(std::clamp(numberArg(a, 2).value_or(2), 0.0, 18.0));
+        r.add(name, 2, 3, [fn = fn](const Args& a, EvalContext&) {
+            const int decimals = static_cast<int>(boundedWhole(numberArg(a, 2).value_or(2), 0, 18));
             return Value::numeric(fn(requiredNumber(a, 0), requiredNumber(a, 1), decimals),
                                   decimals);
         });

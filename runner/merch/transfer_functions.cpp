@@ -34,7 +34,7 @@ Transfer transferOf(const Args& a, std::size_t first) {
     t.receivingCashpoint = numberArg(a, first + 9).value_or(0);
     t.receiver = textOr(a, first + 10);
     t.origin = textOr(a, first + 11);
-    t.options = static_cast<int>(numberArg(a, first + 12).value_or(0));
+    t.options = static_cast<int>(boundedWhole(numberArg(a, first + 12).value_or(0), 0, 1 << 30));
     return t;
 }
 
