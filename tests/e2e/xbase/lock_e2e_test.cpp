@@ -17,9 +17,9 @@
 
 #include "child_process.h"
 #include "xbase/base/error.h"
-#include "xbase/table/field_list.h"
 #include "xbase/session/session.h"
 #include "xbase/session/test_support.h"
+#include "xbase/table/field_list.h"
 
 namespace xbase {
 namespace {
@@ -192,12 +192,15 @@ TEST_F(LockE2E, AppendsKilledAtRandomMomentsLoseNoCommittedRecord) {
                 if (::write(committed.fd[1], &i, sizeof i) != sizeof i) return;
             }
         });
+        // The kill comes at a random moment after the first committed append, so that every
+        // round has something to lose, however slow the machine is at starting the child.
+        std::int32_t last = 0, i = 0;
+        ASSERT_EQ(::read(committed.fd[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 40));
         ::kill(child, SIGKILL);
         waitFor(child);
         ::close(committed.fd[1]);
         committed.fd[1] = ::open("/dev/null", O_WRONLY);
-        std::int32_t last = 0, i = 0;
         while (::read(committed.fd[0], &i, sizeof i) == sizeof i)
             last = i;
         ASSERT_GT(last, 0);
