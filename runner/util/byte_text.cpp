@@ -1,5 +1,7 @@
 #include "runner/util/byte_text.h"
 
+#include "xbase/base/codepage.h"
+
 namespace portiva {
 
 bool isBlank(char c) {
@@ -31,21 +33,7 @@ std::string rtrim(std::string_view text) {
 }
 
 char upperChar(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
-    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
-    switch (b) {
-        case 0x9A:
-            return static_cast<char>(0x8A);  // s with caron
-        case 0x9C:
-            return static_cast<char>(0x8C);  // oe
-        case 0x9E:
-            return static_cast<char>(0x8E);  // z with caron
-        case 0xFF:
-            return static_cast<char>(0x9F);  // y with diaeresis
-        default:
-            return c;
-    }
+    return static_cast<char>(xbase::upper1252(static_cast<std::uint8_t>(c)));
 }
 
 std::string upper(std::string_view text) {

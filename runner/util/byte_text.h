@@ -19,8 +19,8 @@ std::string trim(std::string_view text);
 std::string ltrim(std::string_view text);
 std::string rtrim(std::string_view text);
 
-// Upper and lower case in Windows-1252: ASCII letters, the accented Latin letters and the
-// three letter pairs of the 0x8A..0x9F range. Other bytes stay as they are.
+// Upper case in Windows-1252 as UPPER() gives it (xbase::upper1252): ASCII letters, the
+// accented Latin letters and the letter pairs of the 0x8A..0x9F range. Other bytes stay.
 char upperChar(char c);
 std::string upper(std::string_view text);
 
