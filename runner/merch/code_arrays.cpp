@@ -4,6 +4,7 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/table_catalog.h"
+#include "runner/util/byte_text.h"
 #include "xbase/base/codepage.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/expr/expr_compiled.h"
@@ -13,19 +14,9 @@
 namespace portiva {
 namespace {
 
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
 // The code as the searches compare it: upper-cased, trailing blanks aside.
 std::string searchKey(std::string_view code) {
-    std::string s(code);
-    s.erase(s.find_last_not_of(' ') + 1);
-    for (char& c : s)
-        c = static_cast<char>(xbase::upper1252(static_cast<std::uint8_t>(c)));
-    return s;
+    return upper(rtrim(code));
 }
 
 bool hasTag(xbase::WorkArea& area, std::string_view name) {
@@ -64,7 +55,7 @@ void ArrayDat::SetValues() {
     bezarr.assign(1, Row{});
     resetExtra();
     elecnt = 0;
-    if (trimmed(tabname).empty()) return;
+    if (trim(tabname).empty()) return;
     TableCatalog catalog(*session_, ctx_.globals());
     xbase::WorkArea* area = session_->area(TableCatalog::aliasOf(tabname));
     try {
@@ -73,7 +64,7 @@ void ArrayDat::SetValues() {
     } catch (const xbase::Error&) {
         return;  // a table that cannot be opened loads nothing, as the selection lists expect
     }
-    const std::string filter = trimmed(cfilter).empty() ? ".T." : cfilter;
+    const std::string filter = trim(cfilter).empty() ? ".T." : cfilter;
     const xbase::Expression condition = xbase::Expression::parse(filter);
     if (!addfree) codarr.clear(), bezarr.clear();
     session_->select(area->number());
@@ -128,12 +119,12 @@ ArrayDat::Row cDatGro::rowOf(xbase::WorkArea& area) {
     for (int i = 0; i < 15; ++i) {
         values[static_cast<std::size_t>(i)] = area.value("gr" + std::to_string(i + 1)).text();
         const std::string& v = values[static_cast<std::size_t>(i)];
-        const std::string text = trimmed(v.size() > 4 ? std::string_view(v).substr(4) : "");
+        const std::string text = trim(v.size() > 4 ? std::string_view(v).substr(4) : "");
         if (!text.empty()) sizes += (sizes.empty() ? "" : ", ") + text;
     }
     valarr.push_back(values);
     const std::string description = area.value("codbez").text();
-    return {area.value("grschl").text(), trimmed(description).empty() ? sizes : description};
+    return {area.value("grschl").text(), trim(description).empty() ? sizes : description};
 }
 
 std::string cDatGro::GrBez(std::string_view code, int position) const {

@@ -5,6 +5,7 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/used_table.h"
 #include "runner/merch/kept_position.h"
+#include "runner/util/byte_text.h"
 #include "xbase/base/codepage.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/session/cdx_work_area.h"
@@ -14,20 +15,8 @@ namespace {
 
 using xbase::Value;
 
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(xbase::upper1252(static_cast<std::uint8_t>(c)));
-    return s;
-}
-
 bool emptyCode(const Value& v) {
-    return v.isNull() || (v.isCharacter() && trimmed(v.text()).empty());
+    return v.isNull() || (v.isCharacter() && trim(v.text()).empty());
 }
 
 bool withdrawn(xbase::WorkArea& a) {
@@ -39,7 +28,7 @@ std::optional<std::pair<std::string, bool>> firstTagSearch(xbase::WorkArea& area
     const xbase::CdxIndex* index = area.indexes().index();
     if (!index || index->tags().empty()) return std::nullopt;
     const xbase::CdxTag& tag = *index->tags().front();
-    const std::string key = upper(trimmed(tag.header().keyExpression));
+    const std::string key = upper(trim(tag.header().keyExpression));
     for (const char* whole : {"CODNR", "BANKNR", "PNR", "PRCOD"})
         if (key == whole) return std::make_pair(tag.name(), true);
     for (const char* byMode : {"KASSENR", "GRSCHL"})
@@ -59,7 +48,7 @@ struct Period {
 std::optional<Period> collectionOf(xbase::WorkArea& a) {
     if (withdrawn(a)) return std::nullopt;
     const std::string code = a.value("codnr").text();
-    if (trimmed(code).empty()) return std::nullopt;
+    if (trim(code).empty()) return std::nullopt;
     const Value start = a.value("kollanfang"), end = a.value("kollende");
     return Period{start.julianDay(), end.julianDay(), code};
 }
@@ -81,14 +70,14 @@ std::string bestIn(xbase::WorkArea& a, JulianDay today, const Window& w) {
 
 bool codexists(RunnerContext& ctx, const Value& table, const Value& code,
                const std::optional<std::string>& index) {
-    if (!table.isCharacter() || trimmed(table.text()).empty() || emptyCode(code)) return false;
+    if (!table.isCharacter() || trim(table.text()).empty() || emptyCode(code)) return false;
     TableCatalog catalog(ctx.session(), ctx.globals());
-    UsedTable used(catalog, trimmed(table.text()), TableOpen::lookup({}));
+    UsedTable used(catalog, trim(table.text()), TableOpen::lookup({}));
     xbase::WorkArea& area = used.area();
     std::optional<KeptPosition> kept;
     if (!used.openedHere()) kept.emplace(area);
-    if (index && !trimmed(*index).empty())
-        return area.indexes().seek(code, code.isCharacter(), false, trimmed(*index));
+    if (index && !trim(*index).empty())
+        return area.indexes().seek(code, code.isCharacter(), false, trim(*index));
     const auto search = firstTagSearch(area);
     if (!search) return false;
     const bool exact = search->second || ctx.evalSettings().exact;
@@ -104,7 +93,7 @@ std::string Only1Code(RunnerContext& ctx, std::string_view table) {
     std::optional<std::string> lowest, highest;
     for (area->goTop(); !area->eof(); area->skip()) {
         const std::string code = area->value(field).text();
-        if (trimmed(code).empty() || withdrawn(*area)) continue;
+        if (trim(code).empty() || withdrawn(*area)) continue;
         if (!lowest || code < *lowest) lowest = code;
         if (!highest || code > *highest) highest = code;
     }

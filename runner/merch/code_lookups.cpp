@@ -9,6 +9,7 @@
 #include "runner/core/used_table.h"
 #include "runner/merch/kept_position.h"
 #include "runner/merch/table_lookup.h"
+#include "runner/util/byte_text.h"
 #include "runner/util/number_text.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/expr/expr_format.h"
@@ -21,23 +22,6 @@ using xbase::Value;
 
 const std::string kUnknown = "UNBEKANNT ";
 const std::string kUnknownPadded = "UNBEKANNT       ";  // padded to 15, plus a blank
-
-std::string trim(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
-std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
 
 std::string orDefault(const Default& d, const std::string& fallback) {
     return d ? *d : fallback;
@@ -220,7 +204,7 @@ std::string kollfunc(RunnerContext& ctx, const Value& code, const Default& d) {
     if (blankCode(code)) return {};
     return lookupRecord(ctx, {"prokoll", "codnr"}, code,
                         [](xbase::WorkArea& a) {
-                            return padded(storedField(a, "codbez"), 10) + " (" +
+                            return fitted(storedField(a, "codbez"), 10) + " (" +
                                    monthYear(a.value("kollanfang")) + "-" +
                                    monthYear(a.value("kollende")) + ")";
                         })
@@ -250,7 +234,7 @@ std::string grschfunc(RunnerContext& ctx, const Value& scale) {
 std::string ArtBezFunc(RunnerContext& ctx, const Value& article, const Value& supplier,
                        const Value& group) {
     if (blankCode(article)) return " ";
-    const std::string number = padded(article.text(), 18);
+    const std::string number = fitted(article.text(), 18);
     const bool bySupplier = !blankCode(supplier), byGroup = !blankCode(group);
     const char* tag = bySupplier && byGroup ? "LWART"
                       : bySupplier          ? "LART"

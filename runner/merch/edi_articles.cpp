@@ -3,19 +3,14 @@
 #include "runner/core/runner_context.h"
 #include "runner/merch/code_lookups.h"
 #include "runner/merch/kept_position.h"
+#include "runner/util/byte_text.h"
 #include "xbase/session/cdx_work_area.h"
 
 namespace portiva {
 namespace {
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 bool blank(const std::string& s) {
-    return trimmed(s).empty();
+    return trim(s).empty();
 }
 
 // The `farbsuffix` of the own supplier in the open `edi_fact`: its current record when that is
@@ -23,8 +18,8 @@ bool blank(const std::string& s) {
 std::optional<double> colourSuffixLength(RunnerContext& ctx, const std::string& supplier) {
     xbase::WorkArea* edi = ctx.session().area("edi_fact");
     if (!edi) return std::nullopt;
-    const std::string wanted = trimmed(supplier);
-    if (!edi->eof() && trimmed(edi->value("taldorlie").text()) == wanted)
+    const std::string wanted = trim(supplier);
+    if (!edi->eof() && trim(edi->value("taldorlie").text()) == wanted)
         return edi->value("farbsuffix").asDouble();
     const KeptPosition kept(*edi);
     if (!edi->indexes().seek(xbase::Value::character(supplier), true, false, "taldorlie"))
@@ -38,8 +33,8 @@ std::string EDI_XLate_Art(RunnerContext& ctx, const std::string& ediNumber,
                           const std::string& colour, const std::string& ownNumber,
                           const std::string& ownSupplier) {
     if (!blank(ownNumber)) return ownNumber;
-    const std::string number = trimmed(ediNumber);
-    if (blank(colour) || trimmed(colour) == "-") return number;
+    const std::string number = trim(ediNumber);
+    if (blank(colour) || trim(colour) == "-") return number;
     const auto suffix = colourSuffixLength(ctx, ownSupplier);
     if (!suffix || static_cast<double>(number.size()) > *suffix) return number;
     return (number + "-" + colour).substr(0, 18);
@@ -51,8 +46,8 @@ std::string EDI_XLate_Bez(RunnerContext& ctx, const std::string& ediNumber,
                           const std::string& description, const std::string& groupDescription) {
     using xbase::Value;
     const auto articleText = [&](const std::string& number) {
-        return trimmed(ArtBezFunc(ctx, Value::character(number), Value::character(ownSupplier),
-                                  Value::character(ownGroup)));
+        return trim(ArtBezFunc(ctx, Value::character(number), Value::character(ownSupplier),
+                               Value::character(ownGroup)));
     };
     if (!blank(ownNumber) && !blank(ownGroup)) {
         const std::string own = articleText(ownNumber);

@@ -54,6 +54,15 @@ inline long long boundedWhole(double v, double lo, double hi) {
     return static_cast<long long>(v > hi ? hi : v);
 }
 
+// A text argument, or the fallback for a missing one or one of another type.
+inline std::string textOr(const Args& a, std::size_t i, const char* fallback = "") {
+    const auto* t = textArg(a, i);
+    return t ? *t : std::string(fallback);
+}
+
+// Today by the evaluation context's clock (which tests can set).
+JulianDay today(RunnerContext& ctx);
+
 inline double requiredNumber(const Args& a, std::size_t i) {
     const auto n = numberArg(a, i);
     if (!n) throw xbase::Error(xbase::err::kTypeMismatch, "Datentypen passen nicht zusammen.");

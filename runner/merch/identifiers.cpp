@@ -10,6 +10,7 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/used_table.h"
 #include "runner/merch/shared_table_creation.h"
+#include "runner/util/byte_text.h"
 #include "runner/util/number_text.h"
 #include "xbase/base/error.h"
 #include "xbase/cdx/cdx_order.h"
@@ -30,11 +31,6 @@ const char* const kIdentGroup = "IDENTNR";
 const char* const kHighmarkFields =
     "gruppe C(10), nummer N(8,0), rechner C(10), netzwerk C(30), laufwerk C(1), "
     "benutzer C(10), datum D, uhrzeit C(8), kassenr N(2,0), session_id C(10)";
-
-std::string fit(std::string s, std::size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
 
 bool allowedTail(const RunnerContext& ctx, char digit) {
     return digit >= '0' && digit <= '9' && ctx.globals().idziffern.find(digit) != std::string::npos;
@@ -92,16 +88,16 @@ std::vector<std::pair<std::string, Value>> stampValues(RunnerContext& ctx, xbase
     const RunnerGlobals& g = ctx.globals();
     std::vector<std::pair<std::string, Value>> v = {
         {"nummer", Value::numeric(static_cast<double>(number), 0)},
-        {"rechner", Value::character(fit(g.gcwrkplace, 10))},
-        {"netzwerk", Value::character(fit(machineIdentity(), 30))},
-        {"laufwerk", Value::character(fit(g.datdir.substr(0, 1), 1))},
-        {"benutzer", Value::character(fit(g.user_name, 10))},
+        {"rechner", Value::character(fitted(g.gcwrkplace, 10))},
+        {"netzwerk", Value::character(fitted(machineIdentity(), 30))},
+        {"laufwerk", Value::character(fitted(g.datdir.substr(0, 1), 1))},
+        {"benutzer", Value::character(fitted(g.user_name, 10))},
         {"datum", stamp.date},
         {"uhrzeit", Value::character(stamp.time)},
     };
     if (hasSessionFields(hm)) {
         v.emplace_back("kassenr", Value::numeric(g.cashpointnr, 0));
-        v.emplace_back("session_id", Value::character(fit(g.gc_session, 10)));
+        v.emplace_back("session_id", Value::character(fitted(g.gc_session, 10)));
     }
     return v;
 }
@@ -176,7 +172,7 @@ Number claimNumber(RunnerContext& ctx, std::string_view group, Choose&& choose) 
     }
     const Number number = choose(std::nullopt);
     auto values = stampValues(ctx, hm, number, stamp);
-    values.emplace_back("gruppe", Value::character(fit(std::string(group), 10)));
+    values.emplace_back("gruppe", Value::character(fitted(std::string(group), 10)));
     hm.append(values);
     return number;
 }
@@ -209,7 +205,7 @@ Number nextid(RunnerContext& ctx, Number start) {
 }
 
 bool OpenHighmark(RunnerContext& ctx, std::string_view group) {
-    const std::string key = fit(std::string(group), 10);
+    const std::string key = fitted(std::string(group), 10);
     xbase::WorkArea& hm = selectHighmark(ctx);
     if (isGroup(hm, key)) {
         if (!hm.lockRecord())
@@ -264,14 +260,14 @@ void adjident(RunnerContext& ctx, Number number) {
         if (!hm.table().isRecordLocked(hm.recno())) return 0;
         const RunnerGlobals& g = ctx.globals();
         auto text = [&](const char* field) { return hm.value(field).text(); };
-        bool ours = text("rechner") == fit(g.gcwrkplace, 10) &&
-                    text("netzwerk").substr(0, 16) == fit(machineIdentity(), 30).substr(0, 16) &&
-                    text("laufwerk") == fit(g.datdir.substr(0, 1), 1);
+        bool ours = text("rechner") == fitted(g.gcwrkplace, 10) &&
+                    text("netzwerk").substr(0, 16) == fitted(machineIdentity(), 30).substr(0, 16) &&
+                    text("laufwerk") == fitted(g.datdir.substr(0, 1), 1);
         if (hasSessionFields(hm)) {
             ours = ours && hm.value("kassenr").asDouble() == g.cashpointnr &&
-                   text("session_id") == fit(g.gc_session, 10);
+                   text("session_id") == fitted(g.gc_session, 10);
         } else {
-            ours = ours && text("benutzer") == fit(g.user_name, 10);
+            ours = ours && text("benutzer") == fitted(g.user_name, 10);
         }
         if (ours) hm.replace("nummer", Value::numeric(static_cast<double>(value), 0));
         return 0;

@@ -86,10 +86,6 @@ void registerRangeFilters(xbase::FunctionRegistry& r, RunnerContext& ctx) {
           [&ctx](const Args&, EvalContext&) { return Value::logical(filt_koll(ctx)); });
 }
 
-JulianDay today(RunnerContext& ctx) {
-    return dateOf(ctx.evalContext().now().dateTimeMs());
-}
-
 void registerCodeChecks(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     r.add("codexists", 2, 3, [&ctx](const Args& a, EvalContext&) {
         return Value::logical(codexists(ctx, a[0], a[1], textDefault(a, 2)));

@@ -152,6 +152,14 @@ void registerOfficeSettings(xbase::FunctionRegistry& r, RunnerContext& ctx) {
 
 }  // namespace
 
+namespace function_args {
+
+JulianDay today(RunnerContext& ctx) {
+    return dateOf(ctx.evalContext().now().dateTimeMs());
+}
+
+}  // namespace function_args
+
 void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& context) {
     registerBarcodeTexts(registry);
     registerPasswordAndChecks(registry);

@@ -158,9 +158,9 @@ bool cNewWare::noteStep() {
     }
     // A note of another branch or supplier holds goods of several.
     std::vector<std::pair<std::string, Value>> blank;
-    if (text(ls, "filiale") != fit(filiale, 3))
+    if (text(ls, "filiale") != fitted(filiale, 3))
         blank.emplace_back("filiale", Value::character("   "));
-    if (text(ls, "lieferant") != fit(lieferant, 3))
+    if (text(ls, "lieferant") != fitted(lieferant, 3))
         blank.emplace_back("lieferant", Value::character("   "));
     if (!blank.empty()) ls.replace(blank);
     return true;
@@ -185,20 +185,20 @@ bool cNewWare::Set_Ident(const IdentBooking& b) {
     if (!articleStep() || !noteStep()) return false;
     if (makelist) MakeIdLst();
 
-    const bool single = trimmed(warentyp) != "M";
-    std::string ident = trimmed(b.identnr);
+    const bool single = trim(warentyp) != "M";
+    std::string ident = trim(b.identnr);
     if (!ident.empty() && single)
         return fail(fit8(ident) + ": vorgegebene ID ist keine Massenware");
     std::string ean = b.ean;
     std::optional<Entry> target;
     if (!single && !existing(b, ident, ean, target)) return false;
-    if (trimmed(ean).empty()) ean = artean;
+    if (trim(ean).empty()) ean = artean;
     const bool booked = target ? addTo(*target, b, ident) : newEntries(b, ident, ean);
     if (!booked) return false;
     for (const char* name : {"prolag", "artikel", "identref", "liefschn", "massware"})
         if (WorkArea* a = ctx_.session().area(name)) a->flush();
     errtxt.clear();
-    if (idtranslate && !single && !trimmed(ean).empty()) translate(identnr, ean);
+    if (idtranslate && !single && !trim(ean).empty()) translate(identnr, ean);
     return true;
 }
 
@@ -212,7 +212,7 @@ bool cNewWare::existing(const IdentBooking& b, std::string& ident, std::string& 
         found = entriesOfArticle(stock, key, b.ean);
         if (found.empty()) return true;
         stock.goTo(found.front());
-        ident = trimmed(text(stock, "identnr"));
+        ident = trim(text(stock, "identnr"));
     } else {
         found = entriesOfIdent(stock, ident, b.ean);
         const bool strict = checklevel > 5;
@@ -227,8 +227,8 @@ bool cNewWare::existing(const IdentBooking& b, std::string& ident, std::string& 
         if (!target && same(stock, "filiale", filiale) &&
             stock.value("eingang").julianDay() == eingang && number(stock, "lsrefnum") == lsrefnum)
             target = Entry{r, ident};
-        if (trimmed(ean).empty() && hasField(stock, "eancode") &&
-            !trimmed(text(stock, "eancode")).empty())
+        if (trim(ean).empty() && hasField(stock, "eancode") &&
+            !trim(text(stock, "eancode")).empty())
             ean = text(stock, "eancode");
     }
     return true;
@@ -271,7 +271,7 @@ bool cNewWare::newEntries(const IdentBooking& b, const std::string& givenIdent,
                           const std::string& ean) {
     WorkArea& stock = *ctx_.session().area("prolag");
     WorkArea& refs = *ctx_.session().area("identref");
-    const bool single = trimmed(warentyp) != "M";
+    const bool single = trim(warentyp) != "M";
     const double quantity = std::min(b.quantity, kEntryLimit);
     StockValues v{*this, b, ean};
     if (single) {
@@ -312,7 +312,7 @@ bool cNewWare::newEntries(const IdentBooking& b, const std::string& givenIdent,
         appendStock(stock, v, ident, quantity);
     }
     appendReference(refs, ident, warentyp, quantity, filiale, lsrefnum);
-    mw_entry(ctx_, ident, eingang, quantity, "N", fit(filiale, 3));
+    mw_entry(ctx_, ident, eingang, quantity, "N", fitted(filiale, 3));
     if (!noteTotals(ident, ident, quantity, quantity * b.ekpreis)) return false;
     listRows(b, ident, ean, std::min(multilab, quantity));
     qnty += quantity;

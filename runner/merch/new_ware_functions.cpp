@@ -127,11 +127,6 @@ void write(cNewWare& w, const Member& m, const Value& v) {
         m);
 }
 
-std::string textOr(const Args& a, std::size_t i) {
-    const auto* t = textArg(a, i);
-    return t ? *t : std::string();
-}
-
 // Set_Data's 15 arguments from position `first`, each of another kind as its empty value.
 WareData wareOf(const Args& a, std::size_t first) {
     WareData d;

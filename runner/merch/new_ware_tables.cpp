@@ -5,6 +5,7 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/table_catalog.h"
+#include "runner/util/byte_text.h"
 #include "xbase/base/error.h"
 #include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
@@ -56,18 +57,8 @@ const char* const kListFields =
 
 }  // namespace
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-std::string fit(const std::string& s, std::size_t width) {
-    std::string out = s.substr(0, std::min(s.size(), width));
-    out.resize(width, ' ');
-    return out;
-}
 std::string fit8(const std::string& s) {
-    const std::string t = trimmed(s);
+    const std::string t = trim(s);
     return t.size() >= 8 ? t.substr(0, 8) : std::string(8 - t.size(), ' ') + t;
 }
 std::string text(WorkArea& a, const char* field) {
@@ -80,7 +71,7 @@ bool hasField(WorkArea& a, const char* field) {
     return a.structure().find(field) != nullptr;
 }
 bool same(WorkArea& a, const char* field, const std::string& value) {
-    return trimmed(text(a, field)) == trimmed(value);
+    return trim(text(a, field)) == trim(value);
 }
 double money(double v) {
     return std::round(v * 100) / 100;
@@ -118,21 +109,21 @@ ArticleValues articleOf(const cNewWare& w) {
 
 std::pair<std::uint32_t, bool> findOrAppendArticle(WorkArea& art, const ArticleValues& v,
                                                    bool markAll) {
-    const std::string key = fit(v.supplier, 3) + fit(v.group, 3) + fit(v.number, 18);
+    const std::string key = fitted(v.supplier, 3) + fitted(v.group, 3) + fitted(v.number, 18);
     if (art.indexes().seek(C(key), true, false, "LWART")) {
         const std::uint32_t found = art.recno();
-        if (trimmed(text(art, "bezeichng")).empty() && !trimmed(v.description).empty())
+        if (trim(text(art, "bezeichng")).empty() && !trim(v.description).empty())
             art.replace({{"bezeichng", C(v.description)}, {"transfer", Value::logical(false)}});
         art.goTo(found);
         return {found, false};
     }
     bool elsewhere = false;
     std::vector<std::uint32_t> unmarked;
-    if (art.indexes().seek(C(fit(v.number, 18)), true, false, "ARTIKELNR")) {
+    if (art.indexes().seek(C(fitted(v.number, 18)), true, false, "ARTIKELNR")) {
         elsewhere = true;
         const std::string order = art.indexes().orderName();
         art.indexes().setOrder("ARTIKELNR");
-        for (; !art.eof() && text(art, "artikelnr") == fit(v.number, 18); art.skip())
+        for (; !art.eof() && text(art, "artikelnr") == fitted(v.number, 18); art.skip())
             if (!art.value("mehrfach").logical()) unmarked.push_back(art.recno());
         art.indexes().setOrder(order);
         if (!markAll && !unmarked.empty()) unmarked.resize(1);
@@ -142,19 +133,19 @@ std::pair<std::uint32_t, bool> findOrAppendArticle(WorkArea& art, const ArticleV
         art.replace({{"mehrfach", Value::logical(true)}, {"transfer", Value::logical(false)}});
     }
     Values values = {{"artikelnr", C(v.number)},
-                     {"warentyp", C(trimmed(v.type) == "M" ? "M" : " ")},
+                     {"warentyp", C(trim(v.type) == "M" ? "M" : " ")},
                      {"lieferant", C(v.supplier)},
                      {"warengr", C(v.group)},
                      {"farbe", C("   ")},
                      {"grschl", C("  ")},
-                     {"eancode", C(fit(v.ean, 13))},
+                     {"eancode", C(fitted(v.ean, 13))},
                      {"bezeichng", C(v.description)},
                      {"mehrfach", Value::logical(elsewhere)},
                      {"nosart", Value::logical(v.neverOut)},
                      {"created", Value::date(v.today)},
                      {"transfer", Value::logical(false)}};
     const bool anyExtra = std::any_of(v.extras.begin(), v.extras.end(),
-                                      [](const auto& e) { return !trimmed(e.second).empty(); });
+                                      [](const auto& e) { return !trim(e.second).empty(); });
     if (anyExtra && hasField(art, "origin"))
         for (const auto& [name, value] : v.extras)
             values.emplace_back(name, C(value));
@@ -214,7 +205,7 @@ std::uint32_t appendNote(WorkArea& ls, double refnum, const NoteValues& v, doubl
 void widenNote(WorkArea& ls, const std::string& first, const std::string& last, double quantity,
                double value) {
     std::string from = text(ls, "vonident"), to = text(ls, "bisident");
-    if (trimmed(from).empty()) from = "99999999";
+    if (trim(from).empty()) from = "99999999";
     from = std::min(from, fit8(first));
     to = std::max(to, fit8(last));
     ls.replace({{"vonident", C(from)},
@@ -226,7 +217,7 @@ void widenNote(WorkArea& ls, const std::string& first, const std::string& last, 
 
 namespace {
 bool eanFits(WorkArea& stock, const std::string& ean) {
-    return trimmed(ean).empty() || !hasField(stock, "eancode") || same(stock, "eancode", ean);
+    return trim(ean).empty() || !hasField(stock, "eancode") || same(stock, "eancode", ean);
 }
 }  // namespace
 
@@ -294,9 +285,9 @@ void appendReference(WorkArea& refs, const std::string& ident, const std::string
 }
 
 void appendListRow(WorkArea& list, const ListRow& r) {
-    const double ean = trimmed(r.ean).empty() ? 0 : std::atof(trimmed(r.ean).c_str());
+    const double ean = trim(r.ean).empty() ? 0 : std::atof(trim(r.ean).c_str());
     appendPresent(list, {{"identnr", C(fit8(r.ident))},
-                         {"identnum", N(std::atof(trimmed(r.ident).c_str()))},
+                         {"identnum", N(std::atof(trim(r.ident).c_str()))},
                          {"eancode", C(r.ean)},
                          {"ean13num", N(ean)},
                          {"filiale", C(r.w.filiale)},
@@ -322,7 +313,7 @@ void openIdentList(RunnerContext& ctx) {
         return;
     }
     const std::string path =
-        ctx.globals().tmpdir + "idlst" + trimmed(ctx.globals().gc_session) + ".dbf";
+        ctx.globals().tmpdir + "idlst" + trim(ctx.globals().gc_session) + ".dbf";
     if (const auto existing = s.fileSystem().findNoCase(path)) {
         s.use(*existing, "idlst", xbase::Access::Exclusive);
         return;
@@ -342,9 +333,9 @@ void mapForeignIdent(WorkArea& map, const std::string& ean, const std::string& i
         throw xbase::Error(xbase::err::kRecordInUse,
                            "Tabellenkopf wird von anderem benutzt: prcidtra");
     const xbase::Field* key = map.structure().find("fremdid");
-    const std::string k = key ? fit(ean, key->length) : ean;
+    const std::string k = key ? fitted(ean, key->length) : ean;
     if (map.indexes().seek(C(k), true, false, "fremdid")) return;
-    map.append({{"fremdid", C(ean)}, {"taldorid", N(std::atof(trimmed(ident).c_str()))}});
+    map.append({{"fremdid", C(ean)}, {"taldorid", N(std::atof(trim(ident).c_str()))}});
     map.flush();
 }
 

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "runner/merch/new_ware.h"
+#include "runner/util/byte_text.h"
 #include "xbase/session/scoped_locks.h"
 #include "xbase/session/work_area.h"
 
 namespace portiva::new_ware_tables {
 
-std::string trimmed(const std::string& s);
-std::string fit(const std::string& s, std::size_t width);  // left-aligned, cut or padded
-std::string fit8(const std::string& s);                    // right-aligned identifier
+std::string fit8(const std::string& s);  // right-aligned identifier
 std::string text(xbase::WorkArea& a, const char* field);
 double number(xbase::WorkArea& a, const char* field);
 bool hasField(xbase::WorkArea& a, const char* field);

@@ -14,11 +14,6 @@ using xbase::EvalContext;
 using xbase::Value;
 using namespace function_args;
 
-std::string textOr(const Args& a, std::size_t i) {
-    const auto* t = textArg(a, i);
-    return t ? *t : std::string();
-}
-
 void registerGroupsAndEdi(xbase::FunctionRegistry& r, RunnerContext& ctx) {
     r.add("GrpBranches", 1, 4, [&ctx](const Args& a, EvalContext&) {
         const auto group = numberArg(a, 0);

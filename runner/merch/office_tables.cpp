@@ -6,6 +6,7 @@
 #include "runner/core/table_checks.h"
 #include "runner/core/used_table.h"
 #include "runner/merch/shared_table_creation.h"
+#include "runner/util/byte_text.h"
 #include "xbase/base/codepage.h"
 
 namespace portiva {
@@ -17,18 +18,6 @@ const char* const kPrefFields =
     "prefitem C(10), pref1 C(10), pref2 C(10), pref3 C(10), pref4 C(10), pref5 C(10), "
     "pref6 C(10), pref7 L, pref8 L, pref9 L, pref10 L, pref11 L, pref12 L, pref13 C(1), "
     "pref14 C(1), pref15 C(64)";
-
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(xbase::upper1252(static_cast<std::uint8_t>(c)));
-    return s;
-}
 
 std::string padded(std::string s, std::size_t n) {
     s.resize(std::max(s.size(), n), ' ');
@@ -46,9 +35,9 @@ xbase::WorkArea& openPreferences(RunnerContext& ctx) {
 
 // A restriction of the stocktaking: empty fields restrict nothing.
 bool allows(xbase::WorkArea& inv, const char* first, const char* second, const std::string& v) {
-    const std::string a = trimmed(inv.value(first).text()), b = trimmed(inv.value(second).text());
+    const std::string a = trim(inv.value(first).text()), b = trim(inv.value(second).text());
     if (a.empty() && b.empty()) return true;
-    const std::string wanted = trimmed(v);
+    const std::string wanted = trim(v);
     return wanted == a || wanted == b;
 }
 
@@ -86,10 +75,10 @@ void applyStartPreferences(RunnerContext& ctx) {
     xbase::WorkArea& prefs = s.current();
     if (found) {
         RunnerGlobals& g = ctx.globals();
-        const std::string vat = trimmed(prefs.value("pref4").text());
+        const std::string vat = trim(prefs.value("pref4").text());
         if (!vat.empty()) g.defaultvat = std::stod(vat);
         const std::string country = prefs.value("pref6").text().substr(0, 2);
-        if (!trimmed(country).empty()) g.gc_country = country;
+        if (!trim(country).empty()) g.gc_country = country;
         g.gl_prodvat = prefs.value("pref9").logical();
     }
     if (!wasOpen) s.close("propref");
@@ -145,7 +134,7 @@ bool Check_PartInv(RunnerContext& ctx) {
     return onLastStocktaking(ctx, [](xbase::WorkArea& inv) {
         for (const char* f :
              {"filiale1", "filiale2", "lieferant1", "lieferant2", "warengr1", "warengr2"})
-            if (!trimmed(inv.value(f).text()).empty()) return true;
+            if (!trim(inv.value(f).text()).empty()) return true;
         return false;
     });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runner/util/byte_text.h"
 #include "xbase/base/error.h"
 
 namespace portiva {
@@ -13,12 +14,6 @@ std::string rightAligned(long long n, int width) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%*lld", width, n);
     return buf;
-}
-
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
 long long whole(double n) {
@@ -36,7 +31,7 @@ std::pair<long long, long long> opParts(double number, double cashpoint) {
 }  // namespace
 
 std::string opkennf(std::string_view kind, std::optional<double> amount) {
-    const std::string k = trimmed(kind);
+    const std::string k = trim(kind);
     if (k.size() != 1) return "??";
     switch (k.front()) {
         case 'O':
@@ -124,8 +119,8 @@ OpTextParts Extract_OpText(std::string_view text) {
                       parts.bank.empty();
     const auto cr = text.find('\r');
     if (none && cr != std::string_view::npos) {
-        parts.name = trimmed(text.substr(0, cr));
-        parts.telephone = trimmed(text.substr(cr + 1, 80));
+        parts.name = trim(text.substr(0, cr));
+        parts.telephone = trim(text.substr(cr + 1, 80));
     }
     return parts;
 }

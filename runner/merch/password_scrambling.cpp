@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runner/util/base64.h"
+#include "runner/util/byte_text.h"
 #include "runner/util/checksums.h"
 #include "xbase/base/codepage.h"
 
@@ -14,20 +15,8 @@ constexpr int kFieldLength = 10;
 constexpr long long kModulus = 7;  // M
 constexpr long long kBase = 1;     // B
 
-std::string_view trimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string padOrCut(std::string_view s, std::size_t length) {
-    std::string out(s.substr(0, length));
-    out.resize(length, ' ');
-    return out;
-}
-
 std::string passwordField(std::string_view text) {
-    return padOrCut(trimBlanks(text), kFieldLength);
+    return fitted(trimView(text), kFieldLength);
 }
 
 // Shifts every byte by its position's offset, up (+1) or down (-1).
@@ -68,7 +57,7 @@ std::string pwdecrypt(std::string_view scrambled, double checkValue) {
 
 std::string Pw_Encrypt64(std::string_view text, int length, std::string_view tag) {
     if (text.empty()) return {};
-    return toBase64(crcMask(padOrCut(text, static_cast<std::size_t>(std::max(length, 0))), tag));
+    return toBase64(crcMask(fitted(text, static_cast<std::size_t>(std::max(length, 0))), tag));
 }
 
 std::string Pw_Decrypt64(std::string_view base64, std::string_view tag) {

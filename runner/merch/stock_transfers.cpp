@@ -8,6 +8,7 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/table_catalog.h"
+#include "runner/util/byte_text.h"
 #include "xbase/base/error.h"
 #include "xbase/session/cdx_work_area.h"
 #include "xbase/session/database.h"
@@ -19,12 +20,6 @@ using xbase::Value;
 using xbase::WorkArea;
 
 constexpr double kStockLow = -9999, kStockHigh = 99999, kJournalLimit = 9999;
-
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 double number(WorkArea& a, const char* field) {
     return a.value(field).asDouble();
@@ -49,7 +44,7 @@ WorkArea& journalOrStock(RunnerContext& ctx, const char* name) {
 template <class F>
 void forIdentifier(WorkArea& a, const std::string& identnr, F&& visit) {
     if (!a.indexes().seek(Value::character(identnr), true, false)) return;
-    for (; !a.eof() && trimmed(text(a, "identnr")) == trimmed(identnr); a.skip())
+    for (; !a.eof() && trim(text(a, "identnr")) == trim(identnr); a.skip())
         if (!visit(a)) return;
 }
 
@@ -70,7 +65,7 @@ Entry entryOf(WorkArea& a) {
 std::vector<Entry> sourceEntries(WorkArea& stock, const Transfer& t, bool positioned) {
     std::vector<Entry> out;
     const bool onOne = positioned && !stock.eof() && stock.recno() != 0 && (t.options & 1) == 0 &&
-                       trimmed(text(stock, "identnr")) == trimmed(t.identnr) &&
+                       trim(text(stock, "identnr")) == trim(t.identnr) &&
                        text(stock, "filiale") == t.from;
     if (onOne) {
         if (number(stock, "lagermenge") > kStockLow) out.push_back(entryOf(stock));
@@ -98,7 +93,7 @@ std::optional<std::uint32_t> targetFor(WorkArea& stock, const std::string& ident
                                        const std::string& branch, double note) {
     std::optional<Entry> best;
     forIdentifier(stock, identnr, [&](WorkArea& a) {
-        if (text(a, "filiale") != branch || trimmed(text(a, "warentyp")) != "M") return true;
+        if (text(a, "filiale") != branch || trim(text(a, "warentyp")) != "M") return true;
         const Entry e = entryOf(a);
         if (e.quantity >= kStockHigh || e.note != note) return true;
         const auto rank = [](const Entry& x) { return std::make_pair(x.quantity == 0, x.recno); };
@@ -155,7 +150,7 @@ std::optional<double> moveStep(RunnerContext& ctx, WorkArea& stock, std::uint32_
         } else {
             moved = sourceQuantity - std::max(sourceQuantity - want, kStockLow);
             if (moved <= 0) return 0.0;
-            const std::string ident = trimmed(t.newIdent).empty() ? std::string() : targetIdent;
+            const std::string ident = trim(t.newIdent).empty() ? std::string() : targetIdent;
             if (!CopyStockEntry(ctx, t.to, &moved, ident)) return std::nullopt;
         }
     } catch (const xbase::Error& e) {
@@ -183,7 +178,7 @@ void journal(RunnerContext& ctx, const Transfer& t, const std::string& type, Jul
     const int caller = ctx.session().currentNumber();
     try {
         Umb_Entry(ctx, t.identnr, type, t, date, quantity);
-        if (!trimmed(t.newIdent).empty()) {
+        if (!trim(t.newIdent).empty()) {
             mw_entry(ctx, t.identnr, date, -quantity, "U", t.from);
             mw_entry(ctx, t.newIdent, date, quantity, "U", t.to);
         }
@@ -205,10 +200,10 @@ TransferResult FilUmbuch(RunnerContext& ctx, const Transfer& t, JulianDay today)
     WorkArea& stock = journalOrStock(ctx, "prolag");
     const std::vector<Entry> sources = sourceEntries(stock, t, positioned);
     if (sources.empty()) return finish(ctx, result);
-    const bool newIdent = !trimmed(t.newIdent).empty();
+    const bool newIdent = !trim(t.newIdent).empty();
     const Entry& first = sources.front();
 
-    if (trimmed(first.type).empty()) {
+    if (trim(first.type).empty()) {
         if (newIdent) return finish(ctx, result);
         StepLocks locks(stock);
         if (!locks.take(first.recno)) return finish(ctx, result);
@@ -218,7 +213,7 @@ TransferResult FilUmbuch(RunnerContext& ctx, const Transfer& t, JulianDay today)
         stock.goTo(first.recno);
         return finish(ctx, {true, 1, 1});
     }
-    if (trimmed(first.type) != "M") return finish(ctx, result);
+    if (trim(first.type) != "M") return finish(ctx, result);
     for (const Entry& e : sources)
         result.sourceTotal += e.quantity;
     if (first.quantity < -999) return finish(ctx, result);
@@ -260,9 +255,9 @@ bool CopyStockEntry(RunnerContext& ctx, const std::string& branch, const double*
         for (auto& [field, value] : copy)
             if (::strcasecmp(field.c_str(), name) == 0) value = std::move(v);
     };
-    if (!trimmed(branch).empty()) set("filiale", Value::character(branch));
+    if (!trim(branch).empty()) set("filiale", Value::character(branch));
     if (quantity) set("lagermenge", Value::numeric(*quantity, 0));
-    if (!trimmed(identnr).empty()) set("identnr", Value::character(identnr));
+    if (!trim(identnr).empty()) set("identnr", Value::character(identnr));
     set("transfer", Value::logical(false));
     stock.append(copy);
     return true;
@@ -273,9 +268,9 @@ void Umb_Entry(RunnerContext& ctx, const std::string& identnr, const std::string
     WorkArea& j = journalOrStock(ctx, "proxumb");
     std::optional<std::uint32_t> match;
     forIdentifier(j, identnr, [&](WorkArea& a) {
-        const bool same = trimmed(text(a, "warentyp")) == trimmed(type) &&
-                          text(a, "filiale") == t.to && a.value("umbdat").julianDay() == date &&
-                          trimmed(text(a, "idmapping")) == trimmed(t.newIdent) &&
+        const bool same = trim(text(a, "warentyp")) == trim(type) && text(a, "filiale") == t.to &&
+                          a.value("umbdat").julianDay() == date &&
+                          trim(text(a, "idmapping")) == trim(t.newIdent) &&
                           text(a, "filalt") == t.from && number(a, "kassenr") == t.cashpoint &&
                           number(a, "xfernumber") == t.number;
         if (same) match = a.recno();
@@ -303,7 +298,7 @@ void Umb_Entry(RunnerContext& ctx, const std::string& identnr, const std::string
         {"chkinkasse", Value::numeric(t.receivingCashpoint, 0)},
         {"chkinpers", Value::character(t.receiver)},
     };
-    if (!trimmed(t.origin).empty() && j.structure().find("quelle"))
+    if (!trim(t.origin).empty() && j.structure().find("quelle"))
         values.emplace_back("quelle", Value::character(t.origin));
     j.append(values);
 }
@@ -346,8 +341,8 @@ void mw_entry(RunnerContext& ctx, const std::string& identnr, JulianDay date, do
 
 bool OpenTmpDBC(RunnerContext& ctx) {
     const std::string& id = ctx.globals().gc_session;
-    if (trimmed(id).empty()) return false;
-    const std::string name = "TALDOR" + trimmed(id);
+    if (trim(id).empty()) return false;
+    const std::string name = "TALDOR" + trim(id);
     xbase::Session& s = ctx.session();
     auto isCurrent = [&] {
         const xbase::Database* db = s.currentDatabase();

@@ -5,17 +5,12 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/used_table.h"
 #include "runner/merch/kept_position.h"
+#include "runner/util/byte_text.h"
 #include "xbase/base/error.h"
 #include "xbase/session/cdx_work_area.h"
 
 namespace portiva {
 namespace {
-
-std::string trim(std::string s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // Opens the table for good (it stays open after the lookup) unless it is open already.
 void keepOpen(TableCatalog& catalog, const LookupTable& t) {

@@ -10,15 +10,6 @@ using xbase::EvalContext;
 using xbase::Value;
 using namespace function_args;
 
-std::string textOr(const Args& a, std::size_t i, const char* fallback = "") {
-    const auto* t = textArg(a, i);
-    return t ? *t : std::string(fallback);
-}
-
-JulianDay today(RunnerContext& ctx) {
-    return dateOf(ctx.evalContext().now().dateTimeMs());
-}
-
 // The transfer of FilUmbuch's 13 arguments, each missing or of another kind as its default.
 Transfer transferOf(const Args& a, std::size_t first) {
     Transfer t;

@@ -51,6 +51,12 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string fitted(std::string_view text, std::size_t width) {
+    std::string out(text.substr(0, width));
+    out.resize(width, ' ');
+    return out;
+}
+
 std::string withoutBlanks(std::string_view text) {
     std::string out;
     for (char c : text) {

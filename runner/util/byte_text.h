@@ -27,6 +27,9 @@ std::string upper(std::string_view text);
 // Equality without regard to case, by the rules of `upper`.
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// The text cut or padded with blanks to the width, as a character field of that width holds it.
+std::string fitted(std::string_view text, std::size_t width);
+
 // The text with every blank removed.
 std::string withoutBlanks(std::string_view text);
 
