@@ -6,6 +6,7 @@
 
 #include "runner/core/directory_tree.h"
 #include "runner/core/global_table.h"
+#include "runner/core/runner_log.h"
 #include "runner/core/runner_session.h"
 #include "runner/core/session_id.h"
 #include "runner/core/value_functions.h"
@@ -35,6 +36,11 @@ RunnerContext::RunnerContext(RunnerOptions options)
 }
 
 RunnerContext::~RunnerContext() = default;
+
+const std::string& RunnerContext::networkIdentity() const {
+    if (!networkIdentity_) networkIdentity_ = networkIdentification();
+    return *networkIdentity_;
+}
 
 void RunnerContext::reportError(const xbase::Error& error) {
     if (errorReporter_) {

@@ -91,6 +91,9 @@ class RunnerContext {
     // the engine's default session.
     void setVariable(std::string_view name, xbase::Value value);
 
+    // The machine's network identification (runner_log.h), read from the system once.
+    const std::string& networkIdentity() const;
+
     // Hands an error that a procedure caught (and answered with its failure result) to the
     // process-wide error handler. Until the runner installs its handler, the error is written
     // to standard error as one line.
@@ -108,6 +111,7 @@ class RunnerContext {
     std::unique_ptr<xbase::FunctionRegistry> functions_;
     std::unique_ptr<xbase::Session> session_;
     std::function<void(const xbase::Error&)> errorReporter_;
+    mutable std::optional<std::string> networkIdentity_;
 };
 
 // Reads the globals that come from the settings file (station, currency, masks, number range,

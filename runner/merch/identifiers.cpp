@@ -1,10 +1,7 @@
 #include "runner/merch/identifiers.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "runner/core/runner_context.h"
@@ -69,14 +66,6 @@ Stamp readClock(RunnerContext& ctx) {
     return {Value::date(static_cast<std::int32_t>(ms / dayMs)), time};
 }
 
-std::string machineIdentity() {
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-    const char* user = std::getenv("USER");
-    if (!user || !*user) user = std::getenv("LOGNAME");
-    return std::string(host) + " # " + (user ? user : "");
-}
-
 bool hasSessionFields(xbase::WorkArea& hm) {
     const xbase::Field* kasse = hm.structure().find("kassenr");
     const xbase::Field* session = hm.structure().find("session_id");
@@ -89,7 +78,7 @@ std::vector<std::pair<std::string, Value>> stampValues(RunnerContext& ctx, xbase
     std::vector<std::pair<std::string, Value>> v = {
         {"nummer", Value::numeric(static_cast<double>(number), 0)},
         {"rechner", Value::character(fitted(g.gcwrkplace, 10))},
-        {"netzwerk", Value::character(fitted(machineIdentity(), 30))},
+        {"netzwerk", Value::character(fitted(ctx.networkIdentity(), 30))},
         {"laufwerk", Value::character(fitted(g.datdir.substr(0, 1), 1))},
         {"benutzer", Value::character(fitted(g.user_name, 10))},
         {"datum", stamp.date},
@@ -260,9 +249,10 @@ void adjident(RunnerContext& ctx, Number number) {
         if (!hm.table().isRecordLocked(hm.recno())) return 0;
         const RunnerGlobals& g = ctx.globals();
         auto text = [&](const char* field) { return hm.value(field).text(); };
-        bool ours = text("rechner") == fitted(g.gcwrkplace, 10) &&
-                    text("netzwerk").substr(0, 16) == fitted(machineIdentity(), 30).substr(0, 16) &&
-                    text("laufwerk") == fitted(g.datdir.substr(0, 1), 1);
+        bool ours =
+            text("rechner") == fitted(g.gcwrkplace, 10) &&
+            text("netzwerk").substr(0, 16) == fitted(ctx.networkIdentity(), 30).substr(0, 16) &&
+            text("laufwerk") == fitted(g.datdir.substr(0, 1), 1);
         if (hasSessionFields(hm)) {
             ours = ours && hm.value("kassenr").asDouble() == g.cashpointnr &&
                    text("session_id") == fitted(g.gc_session, 10);
