@@ -9,6 +9,7 @@
 #include "runner/util/byte_text.h"
 #include "runner/util/date_texts.h"
 #include "runner/util/number_text.h"
+#include "tools/runner-console/console_start.h"
 #include "xbase/base/codepage.h"
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
@@ -87,24 +88,14 @@ std::string toTerminal(const std::string& bytes) {
 
 int runEvalCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Command cmd;
-    if (const auto problem = parse(args, cmd)) {
-        err << "portiva-eval: " << *problem << " (--help zeigt den Aufruf)\n";
-        return 2;
-    }
-    if (cmd.help) {
-        out << kUsage;
-        return 0;
-    }
-    if (cmd.base && !std::filesystem::is_directory(*cmd.base)) {
-        err << "portiva-eval: Basisverzeichnis nicht gefunden: " << *cmd.base << "\n";
-        return 2;
-    }
+    const std::optional<std::string> problem = parse(args, cmd);
+    if (const auto end =
+            consoleEnds({"portiva-eval", kUsage, problem, cmd.help, cmd.base}, out, err))
+        return *end;
     try {
-        RunnerOptions options;
-        options.baseDirectory = cmd.base;
-        RunnerContext ctx(std::move(options));
+        const auto context = consoleContext(cmd.base);
+        RunnerContext& ctx = *context;
         registerMerchFunctions(ctx.functions(), ctx);
-        ctx.loadSettings();
         for (const auto& [name, value] : cmd.sets) {
             ctx.setVariable(name, typedValue(ctx, name, xbase::utf8ToCp1252(value)));
         }

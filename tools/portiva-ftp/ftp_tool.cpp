@@ -11,6 +11,7 @@
 #include "runner/comm/login_secret.h"
 #include "runner/core/runner_context.h"
 #include "runner/util/byte_text.h"
+#include "tools/runner-console/console_start.h"
 #include "xbase/base/codepage.h"
 #include "xbase/expr/value.h"
 
@@ -183,22 +184,11 @@ int run(ConsoleFtp& ftp, const Options& o, std::ostream& out) {
 
 int runFtpTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options o;
-    if (const auto problem = parse(args, o)) {
-        err << "portiva-ftp: " << *problem << " (--help zeigt den Aufruf)\n";
-        return 2;
-    }
-    if (o.help) {
-        out << kUsage;
-        return 0;
-    }
-    if (o.base && !std::filesystem::is_directory(*o.base)) {
-        err << "portiva-ftp: Basisverzeichnis nicht gefunden: " << *o.base << "\n";
-        return 2;
-    }
-    RunnerOptions options;
-    options.baseDirectory = o.base;
-    RunnerContext ctx(std::move(options));
-    ctx.loadSettings();
+    const std::optional<std::string> problem = parse(args, o);
+    if (const auto end = consoleEnds({"portiva-ftp", kUsage, problem, o.help, o.base}, out, err))
+        return *end;
+    const auto context = consoleContext(o.base);
+    RunnerContext& ctx = *context;
     const IniAccess ini = ctx.ini();
     const auto setting = [&](const char* key) { return ini.Get_IniVal("FTP", key); };
 

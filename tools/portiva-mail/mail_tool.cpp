@@ -10,6 +10,7 @@
 #include "runner/comm/see_errors.h"
 #include "runner/core/runner_context.h"
 #include "runner/util/byte_text.h"
+#include "tools/runner-console/console_start.h"
 #include "xbase/base/codepage.h"
 
 namespace portiva {
@@ -261,22 +262,11 @@ int check(const Options& o, Session& s, MailClass& mail, std::ostream& out, std:
 
 int runMailTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options o;
-    if (const auto problem = parse(args, o)) {
-        err << "portiva-mail: " << *problem << " (--help zeigt den Aufruf)\n";
-        return 2;
-    }
-    if (o.help) {
-        out << kUsage;
-        return 0;
-    }
-    if (o.base && !std::filesystem::is_directory(*o.base)) {
-        err << "portiva-mail: Basisverzeichnis nicht gefunden: " << *o.base << "\n";
-        return 2;
-    }
-    RunnerOptions options;
-    options.baseDirectory = o.base;
-    RunnerContext ctx(std::move(options));
-    ctx.loadSettings();
+    const std::optional<std::string> problem = parse(args, o);
+    if (const auto end = consoleEnds({"portiva-mail", kUsage, problem, o.help, o.base}, out, err))
+        return *end;
+    const auto context = consoleContext(o.base);
+    RunnerContext& ctx = *context;
     const IniAccess ini = ctx.ini();
     Session session(o, ini, err);
     MailClass mail(&ctx.ui());
