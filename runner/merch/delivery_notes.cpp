@@ -2,6 +2,7 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/table_catalog.h"
 #include "runner/core/used_table.h"
+#include "runner/merch/keyed_search.h"
 #include "runner/merch/new_ware.h"
 #include "runner/merch/new_ware_tables.h"
 #include "xbase/base/error.h"
@@ -48,17 +49,15 @@ double DoLsEntry(RunnerContext& ctx, const std::string& origin, const std::strin
     const JulianDay date = dateVariable(ctx, "lsdatum");
     const JulianDay received = dateVariable(ctx, "eingang");
     double refnum = 0;
-    std::optional<std::uint32_t> match;
-    {
-        const std::string order = ls.indexes().orderName();
-        ls.indexes().setOrder("");
-        for (ls.goTop(); !ls.eof() && !match; ls.skip())
-            if (!ls.deleted() && same(ls, "lieferant", supplier) &&
-                ls.value("lsdatum").julianDay() == date && same(ls, "lsnummer", number) &&
-                ls.value("eingang").julianDay() == received)
-                match = ls.recno();
-        ls.indexes().setOrder(order);
-    }
+    const std::vector<std::uint32_t> found = matchingRecords(
+        ls, {{kNoteKey, noteKey(supplier, date)}},
+        [&](WorkArea& a) {
+            return same(a, "lieferant", supplier) && a.value("lsdatum").julianDay() == date &&
+                   same(a, "lsnummer", number) && a.value("eingang").julianDay() == received;
+        },
+        1);
+    const std::optional<std::uint32_t> match =
+        found.empty() ? std::nullopt : std::optional(found.front());
     if (match) {
         std::optional<xbase::RecordLock> lock;
         if (!recordLock(ls, *match, lock)) return refused(ctx, "liefschn");

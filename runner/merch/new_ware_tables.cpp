@@ -5,8 +5,10 @@
 
 #include "runner/core/runner_context.h"
 #include "runner/core/table_catalog.h"
+#include "runner/merch/keyed_search.h"
 #include "runner/util/byte_text.h"
 #include "xbase/base/error.h"
+#include "xbase/expr/expr_format.h"
 #include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
 #include "xbase/table/field_list.h"
@@ -37,16 +39,6 @@ Value C(const std::string& s) {
 }
 Value N(double n, int decimals = 0) {
     return Value::numeric(n, decimals);
-}
-
-// Visits the visible records in record order; the order is put back afterwards.
-template <class F>
-void inRecordOrder(WorkArea& a, F&& visit) {
-    const std::string order = a.indexes().orderName();
-    a.indexes().setOrder("");
-    for (a.goTop(); !a.eof(); a.skip())
-        if (!a.deleted()) visit(a);
-    a.indexes().setOrder(order);
 }
 
 const char* const kListFields =
@@ -162,16 +154,47 @@ bool noteFits(WorkArea& ls, const cNewWare& w) {
 }
 
 std::optional<std::uint32_t> findNote(WorkArea& ls, const cNewWare& w) {
-    std::optional<std::uint32_t> found;
-    inRecordOrder(ls, [&](WorkArea& a) {
-        if (!found && noteFits(a, w)) found = a.recno();
-    });
-    return found;
+    std::vector<KeyedSearch> ways;
+    if (!w.multilie) ways.push_back({kNoteKey, noteKey(w.lieferant, w.lsdat)});
+    const auto found = matchingRecords(
+        ls, ways, [&](WorkArea& a) { return noteFits(a, w); }, 1);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+std::string noteKey(const std::string& supplier, JulianDay date) {
+    std::string key = fitted(supplier, 3);
+    xbase::appendDateKey(key, date);
+    return key;
+}
+
+double highestRefnum(WorkArea& ls) {
+    double highest = 0;
+    const auto tag = tagOnKey(ls, "refnum");
+    if (!tag) {
+        matchingRecords(ls, {}, [&](WorkArea& a) {
+            highest = std::max(highest, number(a, "refnum"));
+            return false;
+        });
+        return highest;
+    }
+    // The last undeleted record in the tag's key order, whichever way the tag runs.
+    const std::string order = ls.indexes().orderName();
+    ls.indexes().setOrder(*tag);
+    const bool descending = ls.indexes().order()->tag().descending();
+    if (descending)
+        ls.goTop();
+    else
+        ls.goBottom();
+    while (!ls.eof() && !ls.bof() && ls.deleted())
+        ls.skip(descending ? 1 : -1);
+    if (!ls.eof() && !ls.bof()) highest = number(ls, "refnum");
+    ls.indexes().setOrder(order);
+    return highest;
 }
 
 std::optional<double> claimNoteNumber(RunnerContext& ctx, WorkArea& ls) {
-    double highest = 0;
-    inRecordOrder(ls, [&](WorkArea& a) { highest = std::max(highest, number(a, "refnum")); });
+    const double highest = highestRefnum(ls);
     const int selected = ctx.session().currentNumber();
     const auto claimed = ClaimHiNum(ctx, "LIEFSCHN", static_cast<Number>(highest) + 1);
     ctx.session().select(selected);
@@ -223,14 +246,16 @@ bool eanFits(WorkArea& stock, const std::string& ean) {
 
 std::vector<std::uint32_t> entriesOfArticle(WorkArea& stock, const StockKey& k,
                                             const std::string& ean) {
-    std::vector<std::uint32_t> out;
-    inRecordOrder(stock, [&](WorkArea& a) {
-        if (same(a, "lieferant", k.supplier) && same(a, "warengr", k.group) &&
-            same(a, "farbe", k.colour) && same(a, "artikelnr", k.number) &&
-            same(a, "warentyp", k.type) && same(a, "groesse", k.size) && eanFits(a, ean))
-            out.push_back(a.recno());
-    });
-    return out;
+    const std::string number = fitted(k.number, 18);
+    return matchingRecords(
+        stock,
+        {{"lieferant+warengr+artikelnr", fitted(k.supplier, 3) + fitted(k.group, 3) + number},
+         {"artikelnr", number}},
+        [&](WorkArea& a) {
+            return same(a, "lieferant", k.supplier) && same(a, "warengr", k.group) &&
+                   same(a, "farbe", k.colour) && same(a, "artikelnr", k.number) &&
+                   same(a, "warentyp", k.type) && same(a, "groesse", k.size) && eanFits(a, ean);
+        });
 }
 
 std::vector<std::uint32_t> entriesOfIdent(WorkArea& stock, const std::string& ident,

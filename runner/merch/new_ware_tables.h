@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/merch/new_ware.h"
@@ -44,6 +45,13 @@ std::pair<std::uint32_t, bool> findOrAppendArticle(xbase::WorkArea& art, const A
 // Whether the current note is the booking's note.
 bool noteFits(xbase::WorkArea& ls, const cNewWare& w);
 std::optional<std::uint32_t> findNote(xbase::WorkArea& ls, const cNewWare& w);
+// The key of the notes' supplier index (supplier + note date as year-month-day text), which
+// serves the note searches where the installation has it.
+inline constexpr std::string_view kNoteKey = "lieferant+dtos(lsdatum)";
+std::string noteKey(const std::string& supplier, JulianDay date);
+// The highest reference number of the undeleted notes (0 for none), by the index on refnum
+// where there is one.
+double highestRefnum(xbase::WorkArea& ls);
 // Highest refnum + 1, claimed for LIEFSCHN; nothing when the high mark could not be had.
 std::optional<double> claimNoteNumber(RunnerContext& ctx, xbase::WorkArea& ls);
 struct NoteValues {

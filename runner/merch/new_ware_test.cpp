@@ -20,7 +20,10 @@ JulianDay day(int m, int d) {
     return xbase::julianDayFromCivil(2024, m, d);
 }
 
-class NewWareTest : public ::testing::Test {
+// Every case runs on an installation whose stock table and delivery notes have only the indexes
+// the procedures require, and on one whose tables also carry the indexes that spare the
+// searches a whole-table read: the bookings must come out the same.
+class NewWareTest : public ::testing::TestWithParam<bool> {
   protected:
     NewWareTest() {
         inst_.makeDir("daten");
@@ -31,7 +34,7 @@ class NewWareTest : public ::testing::Test {
                             "kollektion C(2), farbe C(3), groesse C(9), artikelnr C(18), "
                             "ekpreis N(8,2), vkpreis N(8,2), redvkpreis N(8,2), eancode C(13), "
                             "status C(1), transfer L",
-                            {}, {{"identnr", "identnr"}});
+                            {}, stockTags());
         samples::writeTable(data("artikel.dbf"),
                             "artikelnr C(18), warentyp C(1), lieferant C(3), warengr C(3), "
                             "farbe C(3), grschl C(2), eancode C(13), bezeichng C(35), mehrfach L, "
@@ -46,7 +49,7 @@ class NewWareTest : public ::testing::Test {
                             "lsdatum D, ordernr N(8,0), eingang D, anzahl N(8,0), "
                             "eksumme N(11,2), vonident C(8), bisident C(8), lsquelle C(10), "
                             "transnum N(8,0), rgrefnum N(8,0), rgnummer C(15), transfer L",
-                            {}, {{"refnum", "refnum"}, {"lieferant", "lieferant + DTOS(lsdatum)"}});
+                            {}, noteTags());
         samples::writeTable(data("identref.dbf"),
                             "identnr C(8), warentyp C(1), lagermenge N(5,0), filiale C(3), "
                             "lsrefnum N(8,0), status C(1)",
@@ -67,6 +70,15 @@ class NewWareTest : public ::testing::Test {
         registerMerchFunctions(ctx_->functions(), *ctx_);
     }
     std::string data(const char* name) { return inst_.path(std::string("daten/") + name); }
+    static bool indexed() { return GetParam(); }
+    static std::vector<std::pair<const char*, const char*>> stockTags() {
+        if (!indexed()) return {{"identnr", "identnr"}};
+        return {{"identnr", "identnr"}, {"LWART", "lieferant + warengr + artikelnr"}};
+    }
+    static std::vector<std::pair<const char*, const char*>> noteTags() {
+        if (!indexed()) return {{"refnum", "refnum"}};
+        return {{"refnum", "refnum"}, {"lieferant", "lieferant + DTOS(lsdatum)"}};
+    }
 
     static WareData ware(const char* supplier, const char* type, JulianDay received,
                          const char* note = "LS-1") {
@@ -122,7 +134,7 @@ class NewWareTest : public ::testing::Test {
     std::unique_ptr<RunnerContext> ctx_;
 };
 
-TEST_F(NewWareTest, ThreeSinglePiecesOfANewArticleOnANewNote) {
+TEST_P(NewWareTest, ThreeSinglePiecesOfANewArticleOnANewNote) {
     cNewWare w(*ctx_);
     w.makelist = true;
     w.multilab = 2;  // for quantity entries only
@@ -156,7 +168,7 @@ TEST_F(NewWareTest, ThreeSinglePiecesOfANewArticleOnANewNote) {
     EXPECT_EQ(w.qnty, 3);
 }
 
-TEST_F(NewWareTest, SecondSupplierMarksEveryRecordOfTheNumber) {
+TEST_P(NewWareTest, SecondSupplierMarksEveryRecordOfTheNumber) {
     cNewWare w(*ctx_);
     for (const char* supplier : {"L01", "L02", "L03"}) {
         w.Set_Data(ware(supplier, " ", day(3, 1)));
@@ -167,7 +179,7 @@ TEST_F(NewWareTest, SecondSupplierMarksEveryRecordOfTheNumber) {
     EXPECT_EQ(column("liefschn.dbf", "refnum"), (std::vector<std::string>{"1", "2", "3"}));
 }
 
-TEST_F(NewWareTest, ANoteHoldsSeveralBranchesOrSuppliersWhenAllowed) {
+TEST_P(NewWareTest, ANoteHoldsSeveralBranchesOrSuppliersWhenAllowed) {
     struct Case {
         bool multilie, multifil;
         const char* supplier2;
@@ -204,7 +216,7 @@ TEST_F(NewWareTest, ANoteHoldsSeveralBranchesOrSuppliersWhenAllowed) {
     }
 }
 
-TEST_F(NewWareTest, QuantityArticleAddsToItsEntryAndAKeepsTheIdentifierLater) {
+TEST_P(NewWareTest, QuantityArticleAddsToItsEntryAndAKeepsTheIdentifierLater) {
     cNewWare w(*ctx_);
     w.Set_Data(ware("L01", "M", day(3, 1)));
     ASSERT_TRUE(w.Set_Ident(pieces(5))) << w.errtxt;
@@ -223,7 +235,7 @@ TEST_F(NewWareTest, QuantityArticleAddsToItsEntryAndAKeepsTheIdentifierLater) {
     EXPECT_EQ(column("identref.dbf", "lagermenge"), (std::vector<std::string>{"5", "2"}));
 }
 
-TEST_F(NewWareTest, AnEntryTakesNoMoreThanItsLimit) {
+TEST_P(NewWareTest, AnEntryTakesNoMoreThanItsLimit) {
     cNewWare w(*ctx_);
     w.Set_Data(ware("L01", "M", day(3, 1)));
     IdentBooking big = pieces(99995);
@@ -234,7 +246,7 @@ TEST_F(NewWareTest, AnEntryTakesNoMoreThanItsLimit) {
     EXPECT_EQ(column("liefschn.dbf", "anzahl"), (std::vector<std::string>{"99999"}));
 }
 
-TEST_F(NewWareTest, AGivenIdentifierMustMatchTheArticle) {
+TEST_P(NewWareTest, AGivenIdentifierMustMatchTheArticle) {
     cNewWare w(*ctx_);
     w.Set_Data(ware("L01", "M", day(3, 1)));
     ASSERT_TRUE(w.Set_Ident(pieces(2)));
@@ -253,7 +265,7 @@ TEST_F(NewWareTest, AGivenIdentifierMustMatchTheArticle) {
     }
 }
 
-TEST_F(NewWareTest, NoIdentifierAboveTheRange) {
+TEST_P(NewWareTest, NoIdentifierAboveTheRange) {
     setHighMark(98999999);
     cNewWare w(*ctx_);
     EXPECT_EQ(w.New_Ident(), "");
@@ -269,7 +281,7 @@ TEST_F(NewWareTest, NoIdentifierAboveTheRange) {
     EXPECT_EQ(column("liefschn.dbf", "anzahl"), (std::vector<std::string>{"0"}));
 }
 
-TEST_F(NewWareTest, AnEanIsMappedOnce) {
+TEST_P(NewWareTest, AnEanIsMappedOnce) {
     cNewWare w(*ctx_);
     w.idtranslate = true;
     w.Set_Data(ware("L01", "M", day(3, 1)));
@@ -280,7 +292,7 @@ TEST_F(NewWareTest, AnEanIsMappedOnce) {
     EXPECT_EQ(column("prcidtra.dbf", "taldorid"), (std::vector<std::string>{"10000001"}));
 }
 
-TEST_F(NewWareTest, LockedTablesLeaveTheirTextAndKeepEarlierSteps) {
+TEST_P(NewWareTest, LockedTablesLeaveTheirTextAndKeepEarlierSteps) {
     ctx_->session().settings().retry = std::chrono::milliseconds(100);
     struct Case {
         const char* table;
@@ -339,7 +351,7 @@ TEST_F(NewWareTest, LockedTablesLeaveTheirTextAndKeepEarlierSteps) {
     }
 }
 
-TEST_F(NewWareTest, StoreArtikAndDoLsEntry) {
+TEST_P(NewWareTest, StoreArtikAndDoLsEntry) {
     EXPECT_TRUE(StoreArtik(*ctx_, "L01", "  5", "ART-9", "", "M", false));
     EXPECT_FALSE(StoreArtik(*ctx_, "L01", "  5", "ART-9", "Hose", "M", false));
     EXPECT_EQ(column("artikel.dbf", "bezeichng")[0].substr(0, 4), "Hose");
@@ -374,7 +386,7 @@ TEST_F(NewWareTest, StoreArtikAndDoLsEntry) {
     EXPECT_EQ(column("liefschn.dbf", "anzahl"), (std::vector<std::string>{"6", "1"}));
 }
 
-TEST_F(NewWareTest, AStockTableWithoutItsTagWritesNothing) {
+TEST_P(NewWareTest, AStockTableWithoutItsTagWritesNothing) {
     samples::writeTable(data("prolag.dbf"), "identnr C(8), warentyp C(1), lagermenge N(5,0)", {},
                         {{"other", "warentyp"}});
     cNewWare w(*ctx_);
@@ -389,7 +401,7 @@ TEST_F(NewWareTest, AStockTableWithoutItsTagWritesNothing) {
     EXPECT_TRUE(column("liefschn.dbf", "refnum").empty());
 }
 
-TEST_F(NewWareTest, TheCallersTablesStayAsTheCallerHadThem) {
+TEST_P(NewWareTest, TheCallersTablesStayAsTheCallerHadThem) {
     {
         cNewWare w(*ctx_);
         w.Set_Data(ware("L01", " ", day(3, 1)));
@@ -410,7 +422,7 @@ TEST_F(NewWareTest, TheCallersTablesStayAsTheCallerHadThem) {
     EXPECT_EQ(mine.recCount(), 5u);
 }
 
-TEST_F(NewWareTest, ThroughExpressions) {
+TEST_P(NewWareTest, ThroughExpressions) {
     const auto eval = [&](const std::string& e) {
         return xbase::Expression::parse(e).evaluate(ctx_->evalContext());
     };
@@ -448,6 +460,9 @@ TEST_F(NewWareTest, ThroughExpressions) {
     EXPECT_EQ(eval("FndLiefSch('10000001', {^2024-03-01})"), Value::logical(true));
     EXPECT_EQ(eval("StoreArtik('L09', '  5', 'ART-77', 'Chino', 'M', .F.)"), Value::logical(true));
 }
+
+INSTANTIATE_TEST_SUITE_P(Indexes, NewWareTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Indexed" : "Required"; });
 
 }  // namespace
 }  // namespace portiva
