@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "barcode_encoder.h"
-#include "designer/model/template_columns.h"
+#include "symbology.h"
 
 namespace plenvo {
 namespace {
@@ -22,11 +22,12 @@ bool isCode39Char(char c) {
     return kChars.find(c) != std::string_view::npos;
 }
 
-std::string digitProblem(int type, int n, bool check, std::string_view v) {
+}  // namespace
+
+std::string DigitProblem(int n, bool check, bool alwaysChecked, std::string_view v) {
     if (!std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return "enthält andere Zeichen als Ziffern";
     const int count = static_cast<int>(v.size());
-    const bool ean = type == bcEan8 || type == bcEan13;
     const bool full = count == n;
     if (!full && !(check && count == n - 1)) {
         const std::string wanted =
@@ -34,37 +35,29 @@ std::string digitProblem(int type, int n, bool check, std::string_view v) {
         return "hat " + std::to_string(count) + " Ziffern statt " + wanted;
     }
     // A full value carries its check digit when the element computes one, and always for EAN.
-    if (full && (check || ean) && v.back() != CheckDigit(v.substr(0, v.size() - 1)))
+    if (full && (check || alwaysChecked) && v.back() != CheckDigit(v.substr(0, v.size() - 1)))
         return "hat eine falsche Prüfziffer";
     return {};
 }
 
-}  // namespace
+std::string Code39Problem(int n, bool, std::string_view v) {
+    for (char c : v) {
+        if (isCode39Char(c)) continue;
+        // Only ASCII is quoted: the value is in the template's single-byte code page.
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return "enthält Zeichen, die Code 39 nicht kennt";
+        return std::string("enthält das Zeichen \"") + c + "\", das Code 39 nicht kennt";
+    }
+    if (static_cast<int>(v.size()) > n) return "ist länger als " + std::to_string(n) + " Zeichen";
+    return {};
+}
 
 std::string BarcodeProblem(int type, int n, bool check, std::string_view value) {
     const std::string_view v = trimBlanks(value);
     if (v.empty()) return "ist leer";
-    switch (type) {
-        case bcEan8:
-            return digitProblem(type, 8, check, v);
-        case bcEan13:
-            return digitProblem(type, 13, check, v);
-        case bcInterleaved25:
-            return digitProblem(type, n, check, v);
-        case bcCode39:
-            for (char c : v) {
-                if (isCode39Char(c)) continue;
-                // Only ASCII is quoted: the value is in the template's single-byte code page.
-                if (static_cast<unsigned char>(c) >= 0x80)
-                    return "enthält Zeichen, die Code 39 nicht kennt";
-                return std::string("enthält das Zeichen \"") + c + "\", das Code 39 nicht kennt";
-            }
-            if (static_cast<int>(v.size()) > n)
-                return "ist länger als " + std::to_string(n) + " Zeichen";
-            return {};
-        default:
-            return "hat eine unbekannte Barcode-Art";
-    }
+    const Symbology* s = FindSymbology(type);
+    if (!s) return "hat eine unbekannte Barcode-Art";
+    return s->problem(n, check, v);
 }
 
 }  // namespace plenvo

@@ -3,11 +3,12 @@
 //
 // The encoders draw something for any value: digits are padded with "0" or cut, letters passed
 // over, a wrong check digit encoded unchanged. This check names what would make the printed
-// symbol differ from the value or fail to read: for Interleaved 2 of 5, EAN-8 and EAN-13 a value
-// of anything but digits, with a count other than the element's (with the check flag: n - 1
-// digits, or n whose last is their check digit), and for EAN a last digit that is not the check
-// digit; for Code 39 characters outside its 43 and more characters than the element's count.
-// Blanks at either end (the padding of table fields) are passed over. Plain C++, stateless.
+// symbol differ from the value or fail to read: for the digit codes a value of anything but
+// digits, with a count other than the element's (with the check flag: n - 1 digits, or n whose
+// last is their check digit), and for EAN a last digit that is not the check digit; for Code 39
+// characters outside its 43 and more characters than the element's count. Which check a type
+// has is its row in the symbology table. Blanks at either end (the padding of table fields) are
+// passed over. Plain C++, stateless.
 #pragma once
 
 #include <string>
@@ -18,5 +19,10 @@ namespace plenvo {
 // Empty when the value encodes as it stands; otherwise a German reason, such as
 // "enthält andere Zeichen als Ziffern".
 std::string BarcodeProblem(int type, int n, bool check, std::string_view value);
+
+// The checks of the table's rows, on a value without surrounding blanks. `alwaysChecked`: a full
+// value carries its check digit even without the check flag (EAN).
+std::string DigitProblem(int n, bool check, bool alwaysChecked, std::string_view value);
+std::string Code39Problem(int n, bool check, std::string_view value);
 
 }  // namespace plenvo

@@ -6,16 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <utility>
 
-#include "barcode_encoder.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/printer_service.h"
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
 #include "platform_color.h"
+#include "symbology.h"
 #include "xbase/base/codepage.h"
 
 namespace plenvo {
@@ -46,26 +45,12 @@ std::string singleByte(const QString& value) {
     return out;
 }
 
-std::optional<std::string> encode(int type, int n, bool check, const std::string& value) {
-    switch (type) {
-        case bcInterleaved25:
-            return EncodeInterleaved25(n, check, value);
-        case bcEan8:
-            return EncodeEan8(n, check, value);
-        case bcEan13:
-            return EncodeEan13(n, check, value);
-        case bcCode39:
-            return EncodeCode39(n, check, value);
-        default:
-            return std::nullopt;
-    }
-}
-
-// Pixel widths of the pattern digits "1" to "4" (index 0 unused). EAN widths are whole multiples
-// of one module, so that the 1:2:3:4 ratio holds at every resolution.
-std::array<int, 5> digitWidths(int type, double narrowInch, double ratio, double pixelsPerInch) {
+// Pixel widths of the pattern digits "1" to "4" (index 0 unused). Module widths are whole
+// multiples of one module, so that the 1:2:3:4 ratio holds at every resolution.
+std::array<int, 5> digitWidths(BarWidths kind, double narrowInch, double ratio,
+                               double pixelsPerInch) {
     const int narrow = static_cast<int>(roundHalfEven(narrowInch * pixelsPerInch));
-    if (type == bcEan8 || type == bcEan13) return {0, narrow, 2 * narrow, 3 * narrow, 4 * narrow};
+    if (kind == BarWidths::Modules) return {0, narrow, 2 * narrow, 3 * narrow, 4 * narrow};
     const int wide = static_cast<int>(roundHalfEven(narrowInch * ratio * pixelsPerInch));
     return {0, narrow, wide, 0, 0};
 }
@@ -246,15 +231,16 @@ void tPainter::drawBarcode(const QPoint& at, const QString& value) {
     const int acrossDpi = upright ? DpiX : DpiY;
     const double extent = upright ? d.sizexInch() : d.sizeyInch();
     const int length = toPixels(extent, acrossDpi, Zoom) - 1;
-    const int type = d.barcodeType();
-    const auto pattern = encode(type, d.len, d.flags & flag::kBarcodeCheck, singleByte(value));
-    if (!pattern || length < 1) return;
+    const Symbology* symbology = FindSymbology(d.barcodeType());
+    if (!symbology || length < 1) return;
+    const std::string pattern =
+        symbology->encode(d.len, d.flags & flag::kBarcodeCheck, singleByte(value));
     const std::array<int, 5> widths =
-        digitWidths(type, unitsToInch(d.fwidth), d.fsize / 10.0, alongDpi * Zoom);
+        digitWidths(symbology->widths, unitsToInch(d.fwidth), d.fsize / 10.0, alongDpi * Zoom);
     const QPoint along = kAlong[o], across = kAcross[o];
     int offset = 0;
-    for (std::size_t k = 0; k < pattern->size(); ++k) {
-        const int digit = (*pattern)[k] - '0';
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+        const int digit = pattern[k] - '0';
         const int p = digit >= 1 && digit <= 4 ? widths[static_cast<std::size_t>(digit)] : 0;
         if (k % 2 == 0 && p > 0) {
             const QPoint first = at + along * offset;

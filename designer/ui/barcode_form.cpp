@@ -14,27 +14,13 @@
 #include "designer/model/designer_context.h"
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
+#include "designer/render/symbology.h"
 #include "expression_field.h"
 #include "float_edit.h"
 #include "radio_group.h"
 #include "text_element_dialog.h"
 
 namespace plenvo {
-
-double SymbolLength(int type, int n, double w, double r) {
-    switch (type) {
-        case bcInterleaved25:  // start 4 narrow, 3 narrow + 2 wide per digit, stop wide + 3 narrow
-            return ((3.0 * n + 7) + r * (2.0 * n + 1)) * w;
-        case bcEan8:
-            return 67 * w;
-        case bcEan13:
-            return 95 * w;
-        case bcCode39:  // n characters and start and stop, 3 wide + 7 narrow each, no last gap
-            return ((3 * r + 7) * n + 6 * r + 13) * w;
-        default:
-            return 0;
-    }
-}
 
 TBarcodeForm::TBarcodeForm(DesignerContext& context, QWidget* parent)
     : QDialog(parent),
@@ -52,8 +38,9 @@ TBarcodeForm::TBarcodeForm(DesignerContext& context, QWidget* parent)
     setObjectName(QStringLiteral("BarcodeForm"));
     setWindowTitle(QStringLiteral("Barcode"));
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("2-of-5-Interleaved"), QStringLiteral("EAN-8"),
-                         QStringLiteral("EAN-13"), QStringLiteral("Code39")});
+    for (const Symbology& s : Symbologies())
+        ComboBox1->addItem(QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size())),
+                           s.type);
     ButOpt->setObjectName(QStringLiteral("ButOpt"));
     ButOpt->setAutoDefault(false);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
@@ -113,24 +100,15 @@ void TBarcodeForm::layoutControls() {
 
 // The digit field for a type: its step, value and whether the user may change it.
 void TBarcodeForm::showDigitsFor(int type, int digits) {
-    switch (type) {
-        case bcInterleaved25:
-            SpinEdit1->setSingleStep(2);
-            SpinEdit1->setValue(digits / 2 * 2);
-            SpinEdit1->setEnabled(true);
-            break;
-        case bcEan8:
-        case bcEan13:
-            SpinEdit1->setSingleStep(1);
-            SpinEdit1->setValue(type == bcEan8 ? 8 : 13);
-            SpinEdit1->setEnabled(false);
-            break;
-        case bcCode39:
-            SpinEdit1->setSingleStep(1);
-            SpinEdit1->setValue(digits);
-            SpinEdit1->setEnabled(true);
-            break;
-    }
+    const Symbology* s = FindSymbology(type);
+    if (!s) return;
+    SpinEdit1->setSingleStep(s->digitStep);
+    SpinEdit1->setValue(s->fixedDigits > 0 ? s->fixedDigits : digits / s->digitStep * s->digitStep);
+    SpinEdit1->setEnabled(s->fixedDigits == 0);
+}
+
+int TBarcodeForm::chosenType() const {
+    return ComboBox1->currentIndex() < 0 ? 0 : ComboBox1->currentData().toInt();
 }
 
 bool TBarcodeForm::ExecBarcodeDialog(bool isNew) {
@@ -145,18 +123,18 @@ bool TBarcodeForm::ExecBarcodeDialog(bool isNew) {
     if (!isNew) {
         Edit1->setText(item.text);
         const int type = item.barcodeType();
-        if (type >= bcInterleaved25 && type <= bcCode39) {
+        if (const int index = ComboBox1->findData(type); index >= 0) {
             narrow_ = item.fwidth / kUnitsPerInch;
             ratio_ = item.fsize / 10.0;
             check_ = item.flags & flag::kBarcodeCheck;
             digits_ = item.len;
-            ComboBox1->setCurrentIndex(type - 1);
+            ComboBox1->setCurrentIndex(index);
             showDigitsFor(type, digits_);
         }
     } else {
         // The list shows 2 of 5 again, so the digit field follows it: an even count the user
         // can change, whatever type the dialog was last closed with.
-        showDigitsFor(bcInterleaved25, SpinEdit1->value());
+        showDigitsFor(chosenType(), SpinEdit1->value());
     }
     activate();
     return exec() == QDialog::Accepted;
@@ -175,15 +153,15 @@ void TBarcodeForm::activate() {
     Edit1->setFocus();
 }
 
-void TBarcodeForm::typeChosen(int index) {
-    showDigitsFor(index + 1, SpinEdit1->value());
+void TBarcodeForm::typeChosen() {
+    showDigitsFor(chosenType(), SpinEdit1->value());
 }
 
 void TBarcodeForm::editOptions() {
-    // 2 of 5 and Code 39 have a ratio; EAN codes have none, so their dialog's ratio is unused.
-    const int type = ComboBox1->currentIndex() + 1;
-    const bool hasRatio = type == bcInterleaved25 || type == bcCode39;
-    if (!hasRatio && type != bcEan8 && type != bcEan13) return;
+    // Types with a ratio show it; the others (EAN) leave their dialog's ratio unused.
+    const Symbology* s = FindSymbology(chosenType());
+    if (!s) return;
+    const bool hasRatio = s->hasRatio;
     TBcOptDialog& d = hasRatio ? static_cast<TBcOptDialog&>(*options01_) : *options02_;
     d.SpinEdit1->setValue(static_cast<int>(roundHalfEven(narrow_ * 2540)));
     if (hasRatio) d.SpinEdit2->setValue(static_cast<int>(roundHalfEven(ratio_ * 10)));
@@ -195,16 +173,15 @@ void TBarcodeForm::editOptions() {
 }
 
 void TBarcodeForm::confirm() {
-    const int index = ComboBox1->currentIndex();
-    if (index < 0 || Edit1->text().isEmpty()) return;
-    const int type = index + 1;
+    const Symbology* s = FindSymbology(chosenType());
+    if (!s || Edit1->text().isEmpty()) return;
+    const int type = s->type;
     const int n = SpinEdit1->value();
     tItemDat& item = context_.itemDat();
     item.flags = 0;
     item.action = acBarcode;
     item.setBarcodeType(type);
-    const bool hasRatio = type == bcInterleaved25 || type == bcCode39;
-    item.fsize = hasRatio ? static_cast<std::int32_t>(roundHalfEven(ratio_ * 10)) : 0;
+    item.fsize = s->hasRatio ? static_cast<std::int32_t>(roundHalfEven(ratio_ * 10)) : 0;
     length_ = SymbolLength(type, n, narrow_, ratio_);
     if (check_) item.flags |= flag::kBarcodeCheck;
 

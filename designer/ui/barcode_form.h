@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include "designer/render/symbology.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -25,10 +27,6 @@ class TBcOpt01Dialog;
 class TBcOpt02Dialog;
 class TFloatEdit;
 class TRadioGroup;
-
-// Length of a symbol along the code, inches, for a barcode type, n digits or characters, narrow
-// width w inches and wide/narrow ratio r; 0 for an unknown type.
-double SymbolLength(int type, int n, double w, double r);
 
 class TBarcodeForm : public QDialog {
     Q_OBJECT
@@ -48,8 +46,10 @@ class TBarcodeForm : public QDialog {
     double length() const { return length_; }
 
   private:
-    void typeChosen(int index);
+    void typeChosen();
     void showDigitsFor(int type, int digits);
+    // The type of the list's current item, 0 when none is chosen.
+    int chosenType() const;
     void activate();
     void layoutControls();
 

@@ -74,10 +74,10 @@ void addBarcode(DesignerContext& ctx, int type, const QString& text, double xMm,
     d.action = acBarcode;
     d.setBarcodeType(type);
     d.text = text;
-    const int n = type == bcEan13 ? 13 : type == bcEan8 ? 8 : text.size();
+    const Symbology& s = *FindSymbology(type);
+    const int n = s.digits(static_cast<int>(text.size()));
     const double narrow = 0.0147, ratio = 2.5;  // two screen pixels at zoom √2
-    const bool hasRatio = type == bcInterleaved25 || type == bcCode39;
-    d.fsize = hasRatio ? 25 : 0;
+    d.fsize = s.hasRatio ? 25 : 0;
     d.len = static_cast<std::int16_t>(n);
     d.fwidth = static_cast<std::int16_t>(roundHalfEven(narrow * kUnitsPerInch));
     d.orient = static_cast<std::uint8_t>(orient);
