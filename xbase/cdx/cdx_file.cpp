@@ -180,10 +180,23 @@ void CdxFile::dropCache() {
     ++generation_;
 }
 
+// Without the lock the counter comes from the file itself, not from a mapping of it: another
+// program's reindex may be shortening the file at that very moment.
 std::uint32_t CdxFile::changeCounter() {
     unsigned char b[4];
-    if (!readFully(*file_, 8, b, 4)) damaged(path(), "Dateikopf fehlt");
+    const bool locked = !shared_ || readLocked_ || updateDepth_ > 0;
+    const std::size_t got = locked ? file_->readAt(8, b, 4) : file_->readUnmapped(8, b, 4);
+    if (got != 4) damaged(path(), "Dateikopf fehlt");
     return bytes::be32(b);
+}
+
+void CdxFile::readPage(std::uint32_t offset, unsigned char* page) {
+    if (!readFully(*file_, offset, page, kCdxPageSize))
+        damaged(path(), "Knoten " + std::to_string(offset) + " unvollständig");
+}
+
+void CdxFile::writePage(std::uint32_t offset, const unsigned char* page) {
+    file_->writeAt(offset, page, kCdxPageSize);
 }
 
 std::uint64_t CdxFile::pageCount() {
@@ -209,8 +222,7 @@ std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t k
     beforeDiskRead();
     checkPage(offset);
     unsigned char page[kCdxPageSize];
-    if (!readFully(*file_, offset, page, kCdxPageSize))
-        damaged(path(), "Knoten " + std::to_string(offset) + " unvollständig");
+    readPage(offset, page);
     ++stats_.pageReads;
     auto n = std::make_shared<const CdxNode>(decodeCdxNode(page, offset, keyLength, trail));
     makeRoom();
@@ -233,7 +245,7 @@ std::shared_ptr<const CdxNode> CdxFile::storeNode(CdxNode&& node, char trail,
     if (usedBytes)
         *usedBytes = node.leaf() ? cdxNodeRoom(node) - bytes::le16(page + 12)
                                  : cdxNodeUsedBytes(node, trail);
-    file_->writeAt(node.offset, page, kCdxPageSize);
+    writePage(node.offset, page);
     size_ = std::max<std::uint64_t>(size_, std::uint64_t(node.offset) + kCdxPageSize);
     dirty_ = true;
     makeRoom();

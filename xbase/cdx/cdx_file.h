@@ -17,6 +17,10 @@
 // taking the lock. Alone (exclusive table), no locks are taken, but the counter is still
 // compared: a second view of the table in this process may have changed the index.
 //
+// Pages are read and written in one place each (readPage, writePage), through the file's
+// memory mapping where it has one (file_mapping.h); the change counter read without the lock
+// always comes from the file itself.
+//
 // Nodes come decoded from the cache (bounded; a full cache drops its leaves). Every pointer is
 // checked before it is followed: a page offset that is not a multiple of 512, lies in the file
 // header or past the end of the file gives Error 114. `stats()` counts the nodes visited and the
@@ -137,6 +141,9 @@ class CdxFile {
     void beforeDiskRead();
     void end(bool update);
     void refreshCounter();
+    // One 512-byte page at offset (Error 114 when the file ends before it), and its write.
+    void readPage(std::uint32_t offset, unsigned char* page);
+    void writePage(std::uint32_t offset, const unsigned char* page);
     void makeRoom();
 
     std::unique_ptr<File> file_;

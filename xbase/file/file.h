@@ -2,7 +2,8 @@
 //
 // The table, memo and index layers reach their files only through `File` and `FileSystem`, so
 // that tests can inject failures and play other processes. `PosixFileSystem` is the real one:
-// positional reads and writes, and open-file-description locks (F_OFD_SETLK), which belong to
+// positional reads and writes (through a shared mapping of the file on a local file system,
+// file_mapping.h), and open-file-description locks (F_OFD_SETLK), which belong to
 // one opened handle: closing a second handle of the same file in this process never drops a
 // lock of the first, and two handles of one process exclude each other like two processes.
 // Waiting for a lock happens in the kernel (F_OFD_SETLKW with a time-out, lock_wait.h).
@@ -26,6 +27,11 @@ class File {
     virtual ~File() = default;
     // Reads up to n bytes at off; returns how many were there (short at end of file).
     virtual std::size_t readAt(std::uint64_t off, void* buffer, std::size_t n) = 0;
+    // The same, from the file itself even when it is mapped: for bytes read without a lock
+    // (a change counter), where another program may be shortening the file at that moment.
+    virtual std::size_t readUnmapped(std::uint64_t off, void* buffer, std::size_t n) {
+        return readAt(off, buffer, n);
+    }
     // Writes all n bytes at off or throws.
     virtual void writeAt(std::uint64_t off, const void* data, std::size_t n) = 0;
     virtual std::uint64_t size() = 0;
@@ -41,6 +47,8 @@ class File {
     virtual void unlock(std::int64_t start, std::int64_t length) = 0;
     virtual bool writable() const = 0;
     virtual const std::string& path() const = 0;
+    // Whether reads and writes go through a memory mapping of the file.
+    virtual bool mapped() const { return false; }
 };
 
 class FileSystem {
@@ -58,14 +66,26 @@ class FileSystem {
     virtual std::optional<std::string> findNoCase(const std::string& path) = 0;
 };
 
+// Whether files are mapped: Auto maps files on local file systems, Off keeps every file on
+// pread/pwrite. FromEnvironment is Off when XBASE_NO_MAPPING is set to anything but "0" or
+// empty, else Auto (read once, when the file system object is made).
+enum class Mapping { Auto, Off };
+Mapping mappingFromEnvironment();
+
 class PosixFileSystem : public FileSystem {
   public:
+    PosixFileSystem() : PosixFileSystem(mappingFromEnvironment()) {}
+    explicit PosixFileSystem(Mapping mapping) : mapping_(mapping) {}
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
     std::unique_ptr<File> create(const std::string& path) override;
     bool exists(const std::string& path) override;
     void remove(const std::string& path) override;
     void rename(const std::string& from, const std::string& to) override;
     std::optional<std::string> findNoCase(const std::string& path) override;
+    Mapping mapping() const { return mapping_; }
+
+  private:
+    Mapping mapping_;
 };
 
 // Reads exactly n bytes at off; false when the file ends before.

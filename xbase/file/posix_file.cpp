@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "xbase/base/error.h"
 #include "xbase/file/file.h"
+#include "xbase/file/file_mapping.h"
 #include "xbase/file/lock_wait.h"
 #include "xbase/file/path_util.h"
 
@@ -26,6 +28,14 @@ class PosixFile : public File {
     ~PosixFile() override { ::close(fd_); }
 
     std::size_t readAt(std::uint64_t off, void* buffer, std::size_t n) override {
+        if (map_ && map_->read(off, buffer, n)) return n;
+        const std::size_t done = readUnmapped(off, buffer, n);
+        if (map_ && done == n) map_->reached(off + n);
+        if (map_ && done > 0 && done < n) map_->measured(off + done);
+        return done;
+    }
+
+    std::size_t readUnmapped(std::uint64_t off, void* buffer, std::size_t n) override {
         std::size_t done = 0;
         while (done < n) {
             ssize_t r = ::pread(fd_, static_cast<char*>(buffer) + done, n - done,
@@ -40,6 +50,7 @@ class PosixFile : public File {
 
     void writeAt(std::uint64_t off, const void* data, std::size_t n) override {
         if (!writable_) throw Error(err::kReadOnly, "Datei ist schreibgeschützt: " + path_);
+        if (map_ && map_->write(off, data, n)) return;
         std::size_t done = 0;
         while (done < n) {
             ssize_t r = ::pwrite(fd_, static_cast<const char*>(data) + done, n - done,
@@ -48,11 +59,13 @@ class PosixFile : public File {
             if (r <= 0) fail(err::kWriteError, "Schreibfehler in", path_);
             done += static_cast<std::size_t>(r);
         }
+        if (map_) map_->reached(off + n);
     }
 
     std::uint64_t size() override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0) fail(err::kAccessDenied, "Dateigröße unbekannt:", path_);
+        if (map_) map_->measured(static_cast<std::uint64_t>(st.st_size));
         return static_cast<std::uint64_t>(st.st_size);
     }
 
@@ -60,6 +73,7 @@ class PosixFile : public File {
         if (!writable_) throw Error(err::kReadOnly, "Datei ist schreibgeschützt: " + path_);
         if (::ftruncate(fd_, static_cast<off_t>(length)) != 0)
             fail(err::kWriteError, "Kürzen fehlgeschlagen:", path_);
+        if (map_) map_->measured(length);
     }
 
     void sync() override {
@@ -97,6 +111,9 @@ class PosixFile : public File {
 
     bool writable() const override { return writable_; }
     const std::string& path() const override { return path_; }
+    bool mapped() const override { return map_ != nullptr; }
+    // Maps the file (on a local file system); made once it is known to be a regular file.
+    void map(std::uint64_t size) { map_ = FileMapping::map(fd_, writable_, size); }
 
   private:
     static struct flock range(std::int64_t start, std::int64_t length, short type) {
@@ -122,13 +139,28 @@ class PosixFile : public File {
     int fd_;
     std::string path_;
     bool writable_;
+    std::unique_ptr<FileMapping> map_;
 };
+
+// Opens with O_NOATIME where we may: reads then do not write the inode's access time. Only the
+// file's owner (or a privileged process) may ask for it; for everyone else the kernel answers
+// EPERM, and the file is opened as usual (nothing is lost but that saving).
+int openNoAtime(const std::string& path, int flags, mode_t mode = 0) {
+    const int fd = ::open(path.c_str(), flags | O_NOATIME, mode);
+    if (fd >= 0 || errno != EPERM) return fd;
+    return ::open(path.c_str(), flags, mode);
+}
 
 }  // namespace
 
+Mapping mappingFromEnvironment() {
+    const char* off = std::getenv("XBASE_NO_MAPPING");
+    return off && *off && std::strcmp(off, "0") != 0 ? Mapping::Off : Mapping::Auto;
+}
+
 std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mode) {
     const bool rw = mode == OpenMode::ReadWrite;
-    int fd = ::open(path.c_str(), (rw ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    int fd = openNoAtime(path, (rw ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) throw Error(err::kFileNotFound, "Datei existiert nicht: " + path);
         fail(err::kAccessDenied, "Zugriff verweigert:", path);
@@ -138,13 +170,17 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
         ::close(fd);
         throw Error(err::kAccessDenied, "Keine Datei: " + path);
     }
-    return std::make_unique<PosixFile>(fd, path, rw);
+    auto file = std::make_unique<PosixFile>(fd, path, rw);
+    if (mapping_ == Mapping::Auto) file->map(static_cast<std::uint64_t>(st.st_size));
+    return file;
 }
 
 std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = openNoAtime(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) fail(err::kAccessDenied, "Datei kann nicht angelegt werden:", path);
-    return std::make_unique<PosixFile>(fd, path, true);
+    auto file = std::make_unique<PosixFile>(fd, path, true);
+    if (mapping_ == Mapping::Auto) file->map(0);
+    return file;
 }
 
 bool PosixFileSystem::exists(const std::string& path) {

@@ -1,0 +1,64 @@
+#include "xbase/file/mapping_guard.h"
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace xbase {
+namespace {
+
+// The jump target of the guarded copy running on this thread, if any.
+thread_local sigjmp_buf* tGuard = nullptr;
+
+// The disposition before ours, for a SIGBUS that is not a guarded copy's. Written once, before
+// the handler is installed.
+struct sigaction gPrevious {};
+
+void onBus(int signo, siginfo_t* info, void* context) {
+    if (sigjmp_buf* guard = tGuard) {
+        tGuard = nullptr;
+        siglongjmp(*guard, 1);
+    }
+    if (gPrevious.sa_flags & SA_SIGINFO) {
+        if (gPrevious.sa_sigaction) gPrevious.sa_sigaction(signo, info, context);
+        return;
+    }
+    if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
+        gPrevious.sa_handler(signo);
+        return;
+    }
+    // The default action: returning re-runs the faulting access, which now ends the process.
+    ::signal(SIGBUS, SIG_DFL);
+}
+
+bool installed() {
+    static bool ok = false;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = onBus;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+        ok = ::sigaction(SIGBUS, &sa, &gPrevious) == 0;
+    });
+    return ok;
+}
+
+}  // namespace
+
+bool guardedCopy(void* to, const void* from, std::size_t n) {
+    if (!installed()) return false;
+    sigjmp_buf guard;
+    if (sigsetjmp(guard, 0) != 0) return false;  // the handler cleared tGuard
+    tGuard = &guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(to, from, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    tGuard = nullptr;
+    return true;
+}
+
+}  // namespace xbase
