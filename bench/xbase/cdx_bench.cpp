@@ -4,7 +4,8 @@
 // the index lock and checks the change counter. Figures: seek by identnr, a walk of the
 // IDENTNR tag, appends with all three tags (each its own unit under the header lock), key
 // changes of identnr under the record lock, and the highest identnr below '99990000' ending
-// in 0 or 5. Counters: index nodes visited and pages read from the file per operation.
+// in 0 or 5. Counters: index nodes visited, pages read from the file and heap allocations
+// (counted by this program's operator new) per operation.
 // Usage: xbase_cdx_bench [--records=N] [google benchmark flags]; default 1,000,000 records.
 // The table lives in a temporary folder under $BENCH_TMP (default /tmp), removed at the end.
 #include <benchmark/benchmark.h>
@@ -19,10 +20,11 @@
 #include <random>
 #include <string>
 
+#include "counting_new.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/cdx/cdx_order.h"
-#include "xbase/table/field_list.h"
 #include "xbase/functions/functions.h"
+#include "xbase/table/field_list.h"
 
 namespace {
 
@@ -80,16 +82,26 @@ struct Stock {
     }
 };
 
-void reportNodes(benchmark::State& state, Stock& s, std::uint64_t ops) {
+// Starts counting for one benchmark.
+void resetCounts(Stock& s, std::uint64_t& allocationsBefore) {
+    s.index->file().resetStats();
+    allocationsBefore = bench::heapAllocations();
+}
+
+void reportNodes(benchmark::State& state, Stock& s, std::uint64_t ops,
+                 std::uint64_t allocationsBefore) {
     const CdxStats& st = s.index->file().stats();
-    state.counters["nodes/op"] = double(st.nodeVisits) / double(ops ? ops : 1);
-    state.counters["page_reads/op"] = double(st.pageReads) / double(ops ? ops : 1);
+    const double per = double(ops ? ops : 1);
+    state.counters["nodes/op"] = double(st.nodeVisits) / per;
+    state.counters["page_reads/op"] = double(st.pageReads) / per;
+    state.counters["allocs/op"] = double(bench::heapAllocations() - allocationsBefore) / per;
 }
 
 void seek(benchmark::State& state, Stock& s) {
     CdxOrder order(*s.index, s.index->requireTag("IDENTNR"));
     std::mt19937 rng(1);
-    s.index->file().resetStats();
+    std::uint64_t before = 0;
+    resetCounts(s, before);
     std::uint64_t n = 0;
     for (auto _ : state) {
         const std::uint64_t i = rng() % s.records;
@@ -97,12 +109,13 @@ void seek(benchmark::State& state, Stock& s) {
         if (!r.found || r.recno != i + 1) state.SkipWithError("seek missed");
         ++n;
     }
-    reportNodes(state, s, n);
+    reportNodes(state, s, n, before);
 }
 
 void walk(benchmark::State& state, Stock& s) {
     CdxOrder order(*s.index, s.index->requireTag("IDENTNR"));
-    s.index->file().resetStats();
+    std::uint64_t before = 0;
+    resetCounts(s, before);
     std::uint64_t rows = 0;
     for (auto _ : state) {
         std::uint32_t count = 0;
@@ -112,28 +125,32 @@ void walk(benchmark::State& state, Stock& s) {
         rows += count;
     }
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
-    reportNodes(state, s, rows);
+    reportNodes(state, s, rows, before);
 }
 
 void append(benchmark::State& state, Stock& s) {
-    s.index->file().resetStats();
+    std::uint64_t before = 0;
+    resetCounts(s, before);
     std::uint64_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const std::uint64_t preparing = bench::heapAllocations();
         const std::string rec = s.record(s.nextKey++);
+        before += bench::heapAllocations() - preparing;  // the new record's own, not the append's
         state.ResumeTiming();
         s.t->append(rec);
         ++n;
     }
     state.counters["rows/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
-    reportNodes(state, s, n);
+    reportNodes(state, s, n, before);
 }
 
 void keyChange(benchmark::State& state, Stock& s) {
     std::mt19937 rng(2);
     const Field& f = *s.t->structure().find("identnr");
     std::string rec;
-    s.index->file().resetStats();
+    std::uint64_t before = 0;
+    resetCounts(s, before);
     std::uint64_t n = 0;
     for (auto _ : state) {
         const std::uint32_t r = 1 + rng() % s.records;
@@ -145,13 +162,14 @@ void keyChange(benchmark::State& state, Stock& s) {
         ++n;
     }
     state.counters["changes/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
-    reportNodes(state, s, n);
+    reportNodes(state, s, n, before);
 }
 
 // The highest identnr below the bound whose last digit is 0 or 5, from the end of the tag.
 void highestBelow(benchmark::State& state, Stock& s) {
     CdxOrder order(*s.index, s.index->requireTag("IDENTNR"));
-    s.index->file().resetStats();
+    std::uint64_t before = 0;
+    resetCounts(s, before);
     std::uint64_t n = 0;
     for (auto _ : state) {
         std::uint32_t r = order.lastBelow(Value::character("99990000"));
@@ -164,7 +182,7 @@ void highestBelow(benchmark::State& state, Stock& s) {
         if (r == 0) state.SkipWithError("nothing below the bound");
         ++n;
     }
-    reportNodes(state, s, n);
+    reportNodes(state, s, n, before);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "xbase/expr/expr_compiled.h"
-#include "xbase/table/field_list.h"
 #include "xbase/session/session.h"
+#include "xbase/table/field_list.h"
 
 namespace {
 
