@@ -240,8 +240,10 @@ bool CdxFile::tryWriteNode(const CdxNode& node, char trail, std::size_t* usedByt
 
 std::shared_ptr<const CdxNode> CdxFile::storeNode(CdxNode&& node, char trail,
                                                   std::size_t* usedBytes) {
-    unsigned char page[kCdxPageSize];
-    if (!encodeCdxNode(node, trail, page)) return nullptr;
+    const bool kept = node.exact && node.trail == trail;
+    if (!cdxRefreshPage(node, trail)) return nullptr;
+    if (kept && checkEncoding_) checkKeptPage(node, trail);
+    const unsigned char* page = node.page.data();
     if (usedBytes)
         *usedBytes = node.leaf() ? cdxNodeRoom(node) - bytes::le16(page + 12)
                                  : cdxNodeUsedBytes(node, trail);
@@ -252,6 +254,13 @@ std::shared_ptr<const CdxNode> CdxFile::storeNode(CdxNode&& node, char trail,
     auto stored = std::make_shared<const CdxNode>(std::move(node));
     cache_[stored->offset] = stored;
     return stored;
+}
+
+void CdxFile::checkKeptPage(const CdxNode& node, char trail) const {
+    unsigned char full[kCdxPageSize];
+    if (!encodeCdxNode(node, trail, full) || std::memcmp(full, node.page.data(), kCdxPageSize) != 0)
+        throw std::logic_error("index node " + std::to_string(node.offset) +
+                               ": edited page differs from its full encoding");
 }
 
 std::uint32_t CdxFile::allocatePage() {

@@ -132,6 +132,9 @@ class CdxFile {
 
     std::uint32_t changeCounter();
     const CdxStats& stats() const { return stats_; }
+    // Check mode (for tests): every node page kept up to date by its edits is compared with
+    // the full encoding of the node before it is written; a difference throws logic_error.
+    void setEncodingCheck(bool on) { checkEncoding_ = on; }
     void resetStats() { stats_ = {}; }
     void dropCache();
 
@@ -145,6 +148,7 @@ class CdxFile {
     void readPage(std::uint32_t offset, unsigned char* page);
     void writePage(std::uint32_t offset, const unsigned char* page);
     void makeRoom();
+    void checkKeptPage(const CdxNode& node, char trail) const;
 
     std::unique_ptr<File> file_;
     bool shared_;
@@ -160,6 +164,7 @@ class CdxFile {
     std::uint64_t size_ = 0;
     std::unordered_map<std::uint32_t, std::shared_ptr<const CdxNode>> cache_;
     CdxStats stats_;
+    bool checkEncoding_ = false;
 };
 
 }  // namespace xbase

@@ -522,6 +522,44 @@ TEST_F(CdxIndexTest, TagsAreCreatedDeletedAndOpenedWithTheTable) {
     }
 }
 
+// Creating a tag and reindexing fill leaves to about four fifths, so that the next inserts
+// land in leaves with room instead of splitting them.
+TEST_F(CdxIndexTest, BuiltLeavesLeaveRoomForInserts) {
+    makeTable("code C(8)");
+    auto code = [](int i) {
+        return Value::character(std::to_string(10'000'000 + i * 7919 % 99991));
+    };
+    for (int i = 0; i < 3000; ++i)
+        add({{"CODE", code(i)}});
+    index_->createTag({"CODE", "code", "", false, false, false});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "after reindex" : "after creating the tag");
+        CdxTree& tree = index_->requireTag("CODE").tree();
+        std::size_t leaves = 0;
+        {
+            CdxFile::ReadScope scope(index_->file());
+            CdxTree::Position p;
+            for (bool more = tree.first(p); more; more = tree.next(p)) {
+                const CdxNode& leaf = *p.leaf;
+                p.index = leaf.size() - 1;
+                ++leaves;
+                if (leaf.right == kCdxNone) break;  // the last leaf takes what is left
+                const std::size_t used = cdxNodeUsedBytes(leaf, ' ');
+                EXPECT_LE(used, kCdxLeafRoom * 4 / 5);
+                EXPECT_GT(used, kCdxLeafRoom * 7 / 10);
+            }
+        }
+        EXPECT_GT(leaves, 20u);
+        const std::uint64_t pages = index_->file().pageCount();
+        for (int i = 0; i < 40; ++i)  // keys spread over every leaf
+            add({{"CODE", code(3000 + i * 75)}});
+        EXPECT_EQ(index_->file().pageCount(), pages) << "a leaf was split";
+        EXPECT_EQ(index_->check(), std::vector<std::string>{});
+        EXPECT_EQ(walk("CODE").size(), table_->recordCount(true));
+        index_->reindex();
+    }
+}
+
 // Two handles of one table in one process exclude each other like two processes: each
 // sees the other's index changes through the change counter.
 TEST_F(CdxIndexTest, SecondHandleSeesChangesThroughTheCounter) {

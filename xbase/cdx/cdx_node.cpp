@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::size_t kLeafHeaderSize = 24;
-constexpr std::size_t kLeafRoom = kCdxPageSize - kLeafHeaderSize;  // 488
+constexpr std::size_t kLeafRoom = kCdxLeafRoom;                    // 488
 constexpr std::size_t kInteriorRoom = kCdxPageSize - kHeaderSize;  // 500
 
 [[noreturn]] void damaged(std::uint32_t offset, const char* what) {
@@ -78,21 +78,40 @@ Compression compressOne(std::string_view prev, std::size_t prevTrail, std::strin
     return {d, t};
 }
 
-void compress(const CdxNode& node, char trail, const LeafWidths& w, std::vector<Compression>& out) {
-    out.resize(node.size());
-    std::size_t prevTrail = 0;
+// Bytes a leaf's entries take with widths w (entries and key bytes).
+std::size_t leafBytes(const CdxNode& node, char trail, const LeafWidths& w) {
+    std::size_t used = 0, prevTrail = 0;
     for (std::size_t i = 0; i < node.size(); ++i) {
-        out[i] = compressOne(i ? node.key(i - 1) : std::string_view(), prevTrail, node.key(i),
-                             trail, w.d);
-        prevTrail = out[i].trail;
+        const Compression c = compressOne(i ? node.key(i - 1) : std::string_view(), prevTrail,
+                                          node.key(i), trail, w.d);
+        used += std::size_t(w.n) + node.keyLength - c.dup - c.trail;
+        prevTrail = c.trail;
     }
+    return used;
 }
 
-std::size_t leafBytes(const CdxNode& node, const LeafWidths& w, const std::vector<Compression>& c) {
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < node.size(); ++i)
-        used += std::size_t(w.n) + node.keyLength - c[i].dup - c[i].trail;
-    return used;
+std::uint64_t entryValue(std::uint32_t recno, const Compression& c, const LeafWidths& w) {
+    return std::uint64_t(recno) | (std::uint64_t(c.dup) << w.r) |
+           (std::uint64_t(c.trail) << (w.r + w.d));
+}
+
+// The widths a leaf page was written with.
+LeafWidths pageWidths(const unsigned char* page) {
+    return {page[20], page[21], page[22], page[23]};
+}
+
+// Entries take 1 to 8 bytes (bytes::le reads at most 4).
+std::uint64_t readEntry(const unsigned char* e, int n) {
+    std::uint64_t v = 0;
+    for (int b = n - 1; b >= 0; --b)
+        v = (v << 8) | e[b];
+    return v;
+}
+
+Compression entryCompression(const unsigned char* page, std::size_t i, const LeafWidths& w) {
+    const std::uint64_t v = readEntry(page + kLeafHeaderSize + i * std::size_t(w.n), w.n);
+    return {std::size_t((v >> w.r) & ((std::uint64_t(1) << w.d) - 1)),
+            std::size_t((v >> (w.r + w.d)) & ((std::uint64_t(1) << w.t) - 1))};
 }
 
 void writeHeader(const CdxNode& node, unsigned char* page) {
@@ -116,10 +135,7 @@ void decodeLeaf(const unsigned char* page, CdxNode& node, std::size_t count, cha
     std::size_t poolEnd = kCdxPageSize;
     const std::size_t entriesEnd = kLeafHeaderSize + count * std::size_t(n);
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint64_t v = 0;
-        const unsigned char* e = page + kLeafHeaderSize + i * std::size_t(n);
-        for (int b = n - 1; b >= 0; --b)
-            v = (v << 8) | e[b];
+        const std::uint64_t v = readEntry(page + kLeafHeaderSize + i * std::size_t(n), n);
         node.recnos[i] = static_cast<std::uint32_t>(v & recMask);
         const std::size_t dup = std::size_t((v >> r) & dupMask);
         const std::size_t tr = std::size_t((v >> (r + d)) & trailMask);
@@ -148,6 +164,87 @@ void decodeInterior(const unsigned char* page, CdxNode& node, std::size_t count)
     }
 }
 
+void writeInteriorEntry(const CdxNode& node, std::size_t i, unsigned char* page) {
+    const std::size_t kl = node.keyLength;
+    unsigned char* e = page + kHeaderSize + i * (kl + 8);
+    std::memcpy(e, node.key(i).data(), kl);
+    bytes::putBe32(e + kl, node.recnos[i]);
+    bytes::putBe32(e + kl + 4, node.children[i]);
+}
+
+// Interior entries have a fixed size: the ones behind the edit move, the edited ones are
+// written, and what the node no longer uses is cleared.
+bool spliceInterior(CdxNode& node, std::size_t first, std::size_t removed, std::size_t added) {
+    unsigned char* page = node.page.data();
+    const std::size_t size = node.keyLength + 8;
+    const std::size_t count = node.size(), oldCount = count + removed - added;
+    if (count * size > kInteriorRoom) return false;
+    unsigned char* at = page + kHeaderSize;
+    std::memmove(at + (first + added) * size, at + (first + removed) * size,
+                 (oldCount - first - removed) * size);
+    for (std::size_t i = first; i < first + added; ++i)
+        writeInteriorEntry(node, i, page);
+    if (oldCount > count) std::memset(at + count * size, 0, (oldCount - count) * size);
+    bytes::putLe16(page + 2, static_cast<std::uint16_t>(count));
+    return true;
+}
+
+// In a leaf, the entries [first, first + added] of the edited node are encoded (the edited ones
+// and the one after them, whose shared prefix follows from the key before it); the entries and
+// key bytes behind them are moved as they are, and the space between is cleared. The page holds
+// the old node's encoding on entry; false (page unusable) when the bit widths change or the
+// entries no longer fit.
+bool spliceLeaf(CdxNode& node, std::size_t first, std::size_t removed, std::size_t added) {
+    unsigned char* page = node.page.data();
+    const LeafWidths w = widthsFor(node);
+    if (pageWidths(page).r != w.r || pageWidths(page).n != w.n) return false;
+    const std::size_t kl = node.keyLength, n = std::size_t(w.n);
+    const std::size_t count = node.size(), oldCount = count + removed - added;
+    const auto freshOf = [&](std::size_t i) {
+        const Compression c = entryCompression(page, i, w);
+        return kl - c.dup - c.trail;
+    };
+    // Key bytes of the entries before the edit, and of the old entries re-encoded now.
+    std::size_t top = kCdxPageSize;
+    for (std::size_t i = 0; i < first; ++i)
+        top -= freshOf(i);
+    const std::size_t oldEnd = std::min(first + removed + 1, oldCount);
+    const std::size_t newEnd = std::min(first + added + 1, count);
+    std::size_t oldSpan = 0;
+    for (std::size_t i = first; i < oldEnd; ++i)
+        oldSpan += freshOf(i);
+    Compression c[2];  // added is 0 or 1: at most the edited entry and the next
+    std::size_t newSpan = 0, prevTrail = first ? entryCompression(page, first - 1, w).trail : 0;
+    for (std::size_t i = first; i < newEnd; ++i) {
+        c[i - first] = compressOne(i ? node.key(i - 1) : std::string_view(), prevTrail, node.key(i),
+                                   node.trail, w.d);
+        prevTrail = c[i - first].trail;
+        newSpan += kl - c[i - first].dup - c[i - first].trail;
+    }
+    const std::size_t oldPool = kLeafRoom - bytes::le16(page + 12) - oldCount * n;
+    const std::size_t pool = oldPool - oldSpan + newSpan;
+    if (pool + count * n > kLeafRoom) return false;
+    unsigned char old[kCdxPageSize];
+    std::memcpy(old, page, kCdxPageSize);
+    std::memcpy(page + kLeafHeaderSize + newEnd * n, old + kLeafHeaderSize + oldEnd * n,
+                (oldCount - oldEnd) * n);
+    std::memcpy(page + kCdxPageSize - pool, old + kCdxPageSize - oldPool,
+                top - oldSpan - (kCdxPageSize - oldPool));
+    std::size_t at = top;
+    for (std::size_t i = first; i < newEnd; ++i) {
+        const Compression& ci = c[i - first];
+        bytes::putLe(page + kLeafHeaderSize + i * n, entryValue(node.recnos[i], ci, w), w.n);
+        const std::size_t fresh = kl - ci.dup - ci.trail;
+        at -= fresh;
+        std::memcpy(page + at, node.key(i).data() + ci.dup, fresh);
+    }
+    const std::size_t entriesEnd = kLeafHeaderSize + count * n;
+    std::memset(page + entriesEnd, 0, kCdxPageSize - pool - entriesEnd);
+    bytes::putLe16(page + 2, static_cast<std::uint16_t>(count));
+    bytes::putLe16(page + 12, static_cast<std::uint16_t>(kLeafRoom - pool - count * n));
+    return true;
+}
+
 }  // namespace
 
 bool CdxLeafSizer::add(std::string_view key, std::uint32_t recno) {
@@ -156,7 +253,8 @@ bool CdxLeafSizer::add(std::string_view key, std::uint32_t recno) {
     const Compression c = compressOne(count_ ? std::string_view(prev_) : std::string_view(),
                                       prevTrail_, key, trail_, w.d);
     const std::size_t keyBytes = keyBytes_ + keyLength_ - c.dup - c.trail;
-    if (keyBytes + (count_ + 1) * std::size_t(w.n) > kLeafRoom) return false;
+    const std::size_t used = keyBytes + (count_ + 1) * std::size_t(w.n);
+    if (used > (count_ < 2 ? kLeafRoom : room_)) return false;
     keyBytes_ = keyBytes;
     maxRecno_ = maxRecno;
     ++count_;
@@ -178,20 +276,30 @@ void CdxNode::insert(std::size_t i, std::string_view key, std::uint32_t recno,
     keys.insert(i * keyLength, key.data(), keyLength);
     recnos.insert(recnos.begin() + std::ptrdiff_t(i), recno);
     if (!leaf()) children.insert(children.begin() + std::ptrdiff_t(i), child);
+    spliced(i, 0, 1);
 }
 
 void CdxNode::erase(std::size_t i) {
     keys.erase(i * keyLength, keyLength);
     recnos.erase(recnos.begin() + std::ptrdiff_t(i));
     if (!leaf()) children.erase(children.begin() + std::ptrdiff_t(i));
+    spliced(i, 1, 0);
 }
 
 void CdxNode::setKey(std::size_t i, std::string_view key, std::uint32_t recno) {
     keys.replace(i * keyLength, keyLength, key.data(), keyLength);
     recnos[i] = recno;
+    spliced(i, 1, 1);
+}
+
+void CdxNode::spliced(std::size_t first, std::size_t removed, std::size_t added) {
+    if (exact)
+        exact = leaf() ? spliceLeaf(*this, first, removed, added)
+                       : spliceInterior(*this, first, removed, added);
 }
 
 void CdxNode::moveTail(std::size_t from, CdxNode& other) {
+    exact = other.exact = false;
     other.keys.append(keys, from * keyLength);
     keys.resize(from * keyLength);
     other.recnos.insert(other.recnos.end(), recnos.begin() + std::ptrdiff_t(from), recnos.end());
@@ -226,10 +334,7 @@ std::size_t cdxNodeRoom(const CdxNode& node) {
 
 std::size_t cdxNodeUsedBytes(const CdxNode& node, char trail) {
     if (!node.leaf()) return node.size() * (node.keyLength + 8);
-    const LeafWidths w = widthsFor(node);
-    std::vector<Compression> c;
-    compress(node, trail, w, c);
-    return leafBytes(node, w, c);
+    return leafBytes(node, trail, widthsFor(node));
 }
 
 bool cdxNodeFits(const CdxNode& node, char trail) {
@@ -242,19 +347,25 @@ bool encodeCdxNode(const CdxNode& node, char trail, unsigned char* page) {
     const std::size_t kl = node.keyLength;
     if (!node.leaf()) {
         if (node.size() * (kl + 8) > kInteriorRoom) return false;
-        for (std::size_t i = 0; i < node.size(); ++i) {
-            unsigned char* e = page + kHeaderSize + i * (kl + 8);
-            std::memcpy(e, node.key(i).data(), kl);
-            bytes::putBe32(e + kl, node.recnos[i]);
-            bytes::putBe32(e + kl + 4, node.children[i]);
-        }
+        for (std::size_t i = 0; i < node.size(); ++i)
+            writeInteriorEntry(node, i, page);
         return true;
     }
     const LeafWidths w = widthsFor(node);
-    std::vector<Compression> c;
-    compress(node, trail, w, c);
-    const std::size_t used = leafBytes(node, w, c);
-    if (used > kLeafRoom) return false;
+    std::size_t poolEnd = kCdxPageSize, prevTrail = 0;
+    for (std::size_t i = 0; i < node.size(); ++i) {
+        const Compression c = compressOne(i ? node.key(i - 1) : std::string_view(), prevTrail,
+                                          node.key(i), trail, w.d);
+        prevTrail = c.trail;
+        const std::size_t fresh = kl - c.dup - c.trail;
+        const std::size_t entriesEnd = kLeafHeaderSize + (i + 1) * std::size_t(w.n);
+        if (poolEnd < entriesEnd + fresh) return false;
+        bytes::putLe(page + kLeafHeaderSize + i * std::size_t(w.n),
+                     entryValue(node.recnos[i], c, w), w.n);
+        poolEnd -= fresh;
+        std::memcpy(page + poolEnd, node.key(i).data() + c.dup, fresh);
+    }
+    const std::size_t used = kCdxPageSize - poolEnd + node.size() * std::size_t(w.n);
     bytes::putLe16(page + 12, static_cast<std::uint16_t>(kLeafRoom - used));
     bytes::putLe32(page + 14, w.r >= 32 ? 0xFFFFFFFFu : (std::uint32_t(1) << w.r) - 1);
     page[18] = static_cast<unsigned char>((1u << w.d) - 1);
@@ -263,15 +374,20 @@ bool encodeCdxNode(const CdxNode& node, char trail, unsigned char* page) {
     page[21] = static_cast<unsigned char>(w.d);
     page[22] = static_cast<unsigned char>(w.t);
     page[23] = static_cast<unsigned char>(w.n);
-    std::size_t poolEnd = kCdxPageSize;
-    for (std::size_t i = 0; i < node.size(); ++i) {
-        const std::uint64_t v = std::uint64_t(node.recnos[i]) | (std::uint64_t(c[i].dup) << w.r) |
-                                (std::uint64_t(c[i].trail) << (w.r + w.d));
-        bytes::putLe(page + kLeafHeaderSize + i * std::size_t(w.n), v, w.n);
-        const std::size_t fresh = kl - c[i].dup - c[i].trail;
-        poolEnd -= fresh;
-        std::memcpy(page + poolEnd, node.key(i).data() + c[i].dup, fresh);
+    return true;
+}
+
+bool cdxRefreshPage(CdxNode& node, char trail) {
+    if (node.exact && node.trail == trail) {
+        writeHeader(node, node.page.data());
+        return true;
     }
+    if (!encodeCdxNode(node, trail, node.page.data())) {
+        node.exact = false;
+        return false;
+    }
+    node.exact = true;
+    node.trail = trail;
     return true;
 }
 

@@ -5,6 +5,13 @@
 // compressed form. `decodeCdxNode` never trusts the page: a key count that cannot fit, bit
 // widths that do not add up or compressed keys that run past the pool give Error 114 with the
 // page offset. `encodeCdxNode` packs a node and reports whether it fits in one page.
+//
+// A node also carries its page image. Once `cdxRefreshPage` has encoded it, `insert`, `erase`
+// and `setKey` keep the image up to date by re-encoding only what they touch: in a leaf the
+// edited entry and the one after it (whose shared prefix follows from the key before it), with
+// the key bytes behind them moved as a block; the result is byte for byte what
+// `encodeCdxNode` writes for the edited node. An edit that changes the leaf's bit widths or
+// no longer fits leaves the image stale, and the next refresh encodes the whole node.
 // Plain values, no shared state.
 //
 // Node header (every node):
@@ -35,6 +42,7 @@
 // Key i = first dup bytes of key i−1, then keylen − dup − trail new bytes, then trail bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +68,11 @@ struct CdxNode {
     std::string keys;  // size() · keyLength bytes
     std::vector<std::uint32_t> recnos;
     std::vector<std::uint32_t> children;  // interior nodes only
+    // The page as encodeCdxNode writes the node (header fields aside, which the refresh
+    // writes), while `exact`; `trail` is the trail byte it was encoded with.
+    std::array<unsigned char, kCdxPageSize> page{};
+    bool exact = false;
+    char trail = ' ';
 
     bool leaf() const { return (attributes & cdxattr::kLeaf) != 0; }
     bool root() const { return (attributes & cdxattr::kRoot) != 0; }
@@ -71,8 +84,12 @@ struct CdxNode {
                 std::uint32_t child = kCdxNone);
     void erase(std::size_t i);
     void setKey(std::size_t i, std::string_view key, std::uint32_t recno);
-    // Moves entries [from, size()) to the end of other.
+    // Moves entries [from, size()) to the end of other (both images go stale).
     void moveTail(std::size_t from, CdxNode& other);
+
+  private:
+    // Re-encodes the image after `removed` entries at `first` were replaced by `added` ones.
+    void spliced(std::size_t first, std::size_t removed, std::size_t added);
 };
 
 // Decodes the page at `offset` (page holds kCdxPageSize bytes).
@@ -85,17 +102,24 @@ bool encodeCdxNode(const CdxNode& node, char trail, unsigned char* page);
 // Whether node fits in one page.
 bool cdxNodeFits(const CdxNode& node, char trail);
 
+// Makes node.page the node's encoding: the kept image with its header rewritten when it is
+// exact and of this trail byte, else the whole node encoded. False when it does not fit.
+bool cdxRefreshPage(CdxNode& node, char trail);
+
 // The running size of a leaf filled in key order (for building trees bottom up): `add`
-// takes the entry when the leaf still fits with it, else leaves the leaf as it was.
+// takes the entry when its entries still take at most `room` bytes with it (or the leaf has
+// fewer than two entries and it fits the page), else leaves the leaf as it was.
 class CdxLeafSizer {
   public:
-    CdxLeafSizer(std::size_t keyLength, char trail) : keyLength_(keyLength), trail_(trail) {}
+    CdxLeafSizer(std::size_t keyLength, char trail, std::size_t room)
+        : keyLength_(keyLength), trail_(trail), room_(room) {}
     bool add(std::string_view key, std::uint32_t recno);
     void reset();
 
   private:
     std::size_t keyLength_;
     char trail_;
+    std::size_t room_;
     std::string prev_;
     std::size_t prevTrail_ = 0;
     std::size_t count_ = 0;
@@ -106,5 +130,6 @@ class CdxLeafSizer {
 // Bytes the node's entries use, of the room a page has (488 for a leaf, 500 for interior).
 std::size_t cdxNodeUsedBytes(const CdxNode& node, char trail);
 std::size_t cdxNodeRoom(const CdxNode& node);
+inline constexpr std::size_t kCdxLeafRoom = kCdxPageSize - 24;
 
 }  // namespace xbase

@@ -120,6 +120,70 @@ TEST(CdxNodeTest, InteriorRoundTripAndCapacity) {
     EXPECT_FALSE(cdxNodeFits(n, ' '));
 }
 
+// Random edits of one node: after each, the page its edits kept must be the full encoding of
+// the edited node, byte for byte, and decode to its entries.
+TEST(CdxNodeTest, EditedPagesEqualTheFullEncoding) {
+    struct Case {
+        std::size_t keyLength;
+        char trail;
+        std::uint32_t recnoBase, recnoSpread;  // record numbers base .. base + spread
+        int letters;                           // alphabet size: small gives long shared prefixes
+        bool leaf;
+    };
+    // Record numbers around the widths' limits: 16 bits for 10-byte keys (and 24 and 32 once
+    // they grow), 12 bits for 240-byte keys, the largest record number there is.
+    const Case cases[] = {
+        {10, ' ', 65500, 100, 3, true},          {10, ' ', 1, 200, 26, true},
+        {8, '\0', 16777200, 40, 2, true},        {1, ' ', 1, 5000, 3, true},
+        {240, ' ', 4000, 200, 2, true},          {40, '\0', 0xFFFFFF00u, 255, 4, true},
+        {11, ' ', 1, 1u << 20, 10, true},        {10, ' ', 1, 1000, 3, false},
+        {240, '\0', 0xFFFFFF00u, 255, 2, false},
+    };
+    std::mt19937 rng(13);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keyLength << " " << c.recnoBase << " " << c.leaf);
+        CdxNode n;
+        n.offset = 1536;
+        n.keyLength = c.keyLength;
+        n.attributes = c.leaf ? cdxattr::kLeaf : 0;
+        ASSERT_TRUE(cdxRefreshPage(n, c.trail));
+        auto randomKey = [&] {
+            std::string k(c.keyLength, c.trail);
+            const std::size_t used = rng() % (c.keyLength + 1);
+            for (std::size_t j = 0; j < used; ++j)
+                k[j] = rng() % 8 == 0 ? c.trail : char('A' + rng() % c.letters);
+            return k;
+        };
+        auto randomRecno = [&] { return c.recnoBase + std::uint32_t(rng() % (c.recnoSpread + 1)); };
+        std::size_t kept = 0;
+        for (int edit = 0; edit < 3000; ++edit) {
+            const unsigned op = n.size() == 0 ? 0 : rng() % 3;
+            const std::size_t at = rng() % (n.size() + (op == 0 ? 1 : 0));
+            if (op == 0)
+                n.insert(at, randomKey(), randomRecno(),
+                         c.leaf ? kCdxNone : 512 * (rng() % 99 + 2));
+            else if (op == 1)
+                n.erase(at);
+            else
+                n.setKey(at, randomKey(), randomRecno());
+            if (n.exact) {
+                ++kept;
+                unsigned char full[kCdxPageSize];
+                ASSERT_TRUE(encodeCdxNode(n, c.trail, full)) << edit;
+                ASSERT_EQ(0, std::memcmp(full, n.page.data(), kCdxPageSize)) << "edit " << edit;
+                const CdxNode back = decodeCdxNode(n.page.data(), 1536, c.keyLength, c.trail);
+                ASSERT_EQ(back.keys, n.keys);
+                ASSERT_EQ(back.recnos, n.recnos);
+                continue;
+            }
+            // Widths changed or the node is full: take entries out until it fits again.
+            while (!cdxRefreshPage(n, c.trail))
+                n.erase(rng() % n.size());
+        }
+        EXPECT_GT(kept, 1500u);  // most edits kept the page instead of encoding it anew
+    }
+}
+
 TEST(CdxNodeTest, AttributeBitsBeyondRootAndLeafAreIgnored) {
     const CdxNode n = leafOf(10, {{pad("ALPHA", 10), 1}, {pad("BETA", 10), 2}});
     unsigned char page[kCdxPageSize];

@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "xbase/cdx/cdx_index.h"
-#include "xbase/table/table_observer.h"
 #include "xbase/expr/value.h"
+#include "xbase/table/table_observer.h"
 
 namespace xbase {
 

@@ -1,5 +1,6 @@
 // Helpers shared by the index tests: a table with a structural index in a private folder,
-// records set by field name, and an order walk as (key text, record number) pairs.
+// records set by field name, and an order walk as (key text, record number) pairs. The index
+// runs in its check mode: edited node pages are compared with their full encoding.
 #pragma once
 
 #include <chrono>
@@ -10,10 +11,10 @@
 
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/cdx/cdx_order.h"
-#include "xbase/table/field_list.h"
 #include "xbase/functions/functions.h"
-#include "xbase/table/table.h"
 #include "xbase/session/test_support.h"
+#include "xbase/table/field_list.h"
+#include "xbase/table/table.h"
 
 namespace xbase::testing {
 
@@ -32,6 +33,8 @@ class CdxFixture : public TempDir {
         table_ = Table::open(fs_, tablePath_, access, std::chrono::milliseconds(2000));
         index_ = create ? CdxIndex::openOrCreate(fs_, *table_, *functions_)
                         : CdxIndex::openStructural(fs_, *table_, *functions_);
+        // Every page kept up to date by its edits is compared with the node's full encoding.
+        if (index_) index_->file().setEncodingCheck(true);
     }
     std::string record(const Values& values) {
         std::string rec = table_->blankRecord();

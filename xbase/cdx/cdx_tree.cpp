@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 
+// Leaves built from sorted entries are filled to four fifths of their room, so that the
+// inserts that follow find space in them instead of splitting each leaf on its first insert.
+constexpr std::size_t kBuildLeafRoom = kCdxLeafRoom * 4 / 5;
+
 int compare(std::string_view ak, std::uint32_t ar, std::string_view bk, std::uint32_t br) {
     const int c = ak.compare(bk);
     if (c != 0) return c < 0 ? -1 : 1;
@@ -431,7 +435,7 @@ void CdxTree::build(const std::vector<CdxEntry>& sorted) {
     };
     if (root() != kCdxNone && root() != 0) freeAll();
     std::vector<Up> ups = writeLevel([&](auto& emit) {
-        CdxLeafSizer sizer(keyLength_, trail_);
+        CdxLeafSizer sizer(keyLength_, trail_, kBuildLeafRoom);
         CdxNode cur;
         cur.keyLength = keyLength_;
         cur.attributes = cdxattr::kLeaf;

@@ -73,7 +73,8 @@ class CdxTree {
     bool remove(std::string_view key, std::uint32_t recno);
     // Writes an empty root leaf and points the header at it.
     void initEmpty();
-    // Replaces the whole content by entries (sorted), built bottom up.
+    // Replaces the whole content by entries (sorted), built bottom up with leaves about four
+    // fifths full.
     void build(const std::vector<CdxEntry>& sorted);
     // Frees every page of the tree.
     void freeAll();
