@@ -66,6 +66,19 @@ class FileSystem {
     virtual std::optional<std::string> findNoCase(const std::string& path) = 0;
 };
 
+// What the files of one file system object asked of the kernel, and of their mappings; for
+// benchmarks and for tests of what an operation costs.
+struct FileCounters {
+    std::uint64_t reads = 0;         // pread
+    std::uint64_t writes = 0;        // pwrite
+    std::uint64_t sizes = 0;         // fstat
+    std::uint64_t locks = 0;         // fcntl: locks, unlocks, blocking waits
+    std::uint64_t others = 0;        // ftruncate, fdatasync
+    std::uint64_t mappedReads = 0;   // copies out of a mapping
+    std::uint64_t mappedWrites = 0;  // copies into a mapping
+    std::uint64_t systemCalls() const { return reads + writes + sizes + locks + others; }
+};
+
 // Whether files are mapped: Auto maps files on local file systems, Off keeps every file on
 // pread/pwrite. FromEnvironment is Off when XBASE_NO_MAPPING is set to anything but "0" or
 // empty, else Auto (read once, when the file system object is made).
@@ -75,7 +88,8 @@ Mapping mappingFromEnvironment();
 class PosixFileSystem : public FileSystem {
   public:
     PosixFileSystem() : PosixFileSystem(mappingFromEnvironment()) {}
-    explicit PosixFileSystem(Mapping mapping) : mapping_(mapping) {}
+    explicit PosixFileSystem(Mapping mapping)
+        : mapping_(mapping), counters_(std::make_shared<FileCounters>()) {}
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
     std::unique_ptr<File> create(const std::string& path) override;
     bool exists(const std::string& path) override;
@@ -83,9 +97,13 @@ class PosixFileSystem : public FileSystem {
     void rename(const std::string& from, const std::string& to) override;
     std::optional<std::string> findNoCase(const std::string& path) override;
     Mapping mapping() const { return mapping_; }
+    // Counted over every file this object opened or created (they may outlive it).
+    const FileCounters& counters() const { return *counters_; }
+    void resetCounters() { *counters_ = {}; }
 
   private:
     Mapping mapping_;
+    std::shared_ptr<FileCounters> counters_;
 };
 
 // Reads exactly n bytes at off; false when the file ends before.

@@ -23,12 +23,15 @@ namespace {
 
 class PosixFile : public File {
   public:
-    PosixFile(int fd, std::string path, bool writable)
-        : fd_(fd), path_(std::move(path)), writable_(writable) {}
+    PosixFile(int fd, std::string path, bool writable, std::shared_ptr<FileCounters> counters)
+        : fd_(fd), path_(std::move(path)), writable_(writable), counters_(std::move(counters)) {}
     ~PosixFile() override { ::close(fd_); }
 
     std::size_t readAt(std::uint64_t off, void* buffer, std::size_t n) override {
-        if (map_ && map_->read(off, buffer, n)) return n;
+        if (map_ && map_->read(off, buffer, n)) {
+            ++counters_->mappedReads;
+            return n;
+        }
         const std::size_t done = readUnmapped(off, buffer, n);
         if (map_ && done == n) map_->reached(off + n);
         if (map_ && done > 0 && done < n) map_->measured(off + done);
@@ -38,6 +41,7 @@ class PosixFile : public File {
     std::size_t readUnmapped(std::uint64_t off, void* buffer, std::size_t n) override {
         std::size_t done = 0;
         while (done < n) {
+            ++counters_->reads;
             ssize_t r = ::pread(fd_, static_cast<char*>(buffer) + done, n - done,
                                 static_cast<off_t>(off + done));
             if (r < 0 && errno == EINTR) continue;
@@ -50,9 +54,13 @@ class PosixFile : public File {
 
     void writeAt(std::uint64_t off, const void* data, std::size_t n) override {
         if (!writable_) throw Error(err::kReadOnly, "Datei ist schreibgeschützt: " + path_);
-        if (map_ && map_->write(off, data, n)) return;
+        if (map_ && map_->write(off, data, n)) {
+            ++counters_->mappedWrites;
+            return;
+        }
         std::size_t done = 0;
         while (done < n) {
+            ++counters_->writes;
             ssize_t r = ::pwrite(fd_, static_cast<const char*>(data) + done, n - done,
                                  static_cast<off_t>(off + done));
             if (r < 0 && errno == EINTR) continue;
@@ -64,6 +72,7 @@ class PosixFile : public File {
 
     std::uint64_t size() override {
         struct stat st {};
+        ++counters_->sizes;
         if (::fstat(fd_, &st) != 0) fail(err::kAccessDenied, "Dateigröße unbekannt:", path_);
         if (map_) map_->measured(static_cast<std::uint64_t>(st.st_size));
         return static_cast<std::uint64_t>(st.st_size);
@@ -71,12 +80,14 @@ class PosixFile : public File {
 
     void truncate(std::uint64_t length) override {
         if (!writable_) throw Error(err::kReadOnly, "Datei ist schreibgeschützt: " + path_);
+        ++counters_->others;
         if (::ftruncate(fd_, static_cast<off_t>(length)) != 0)
             fail(err::kWriteError, "Kürzen fehlgeschlagen:", path_);
         if (map_) map_->measured(length);
     }
 
     void sync() override {
+        ++counters_->others;
         if (writable_ && ::fdatasync(fd_) != 0)
             fail(err::kWriteError, "Sync fehlgeschlagen:", path_);
     }
@@ -89,6 +100,7 @@ class PosixFile : public File {
                   std::chrono::milliseconds timeout) override {
         const auto begin = std::chrono::steady_clock::now();
         struct flock fl = range(start, length, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
+        ++counters_->locks;
         switch (waitForLock(fd_, fl, timeout)) {
             case LockWait::Locked:
                 return true;
@@ -128,6 +140,7 @@ class PosixFile : public File {
 
     bool lockCall(std::int64_t start, std::int64_t length, short type) {
         struct flock fl = range(start, length, type);
+        ++counters_->locks;
         while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EACCES) return false;
@@ -139,6 +152,7 @@ class PosixFile : public File {
     int fd_;
     std::string path_;
     bool writable_;
+    std::shared_ptr<FileCounters> counters_;
     std::unique_ptr<FileMapping> map_;
 };
 
@@ -170,7 +184,7 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
         ::close(fd);
         throw Error(err::kAccessDenied, "Keine Datei: " + path);
     }
-    auto file = std::make_unique<PosixFile>(fd, path, rw);
+    auto file = std::make_unique<PosixFile>(fd, path, rw, counters_);
     if (mapping_ == Mapping::Auto) file->map(static_cast<std::uint64_t>(st.st_size));
     return file;
 }
@@ -178,7 +192,7 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
 std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
     int fd = openNoAtime(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) fail(err::kAccessDenied, "Datei kann nicht angelegt werden:", path);
-    auto file = std::make_unique<PosixFile>(fd, path, true);
+    auto file = std::make_unique<PosixFile>(fd, path, true, counters_);
     if (mapping_ == Mapping::Auto) file->map(0);
     return file;
 }

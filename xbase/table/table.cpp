@@ -108,13 +108,23 @@ bool Table::claimExclusive() {
 }
 
 // The count in the header and the records the file holds (the end mark drops out of the
-// division); the smaller one is the table's count.
+// division); the smaller one is the table's count. The file's size is asked for only when the
+// header count moved since it was last measured (or left by our own append): every writer of
+// the table appends under the header lock and steps the count, so an unchanged count means no
+// other writer, and the size we know stands as long as its last byte is still the end mark (a
+// program that shortened the file without a word is seen by that one-byte read, also through
+// a mapping, which reads the cut-off tail of a page as zeros; and it costs no system call
+// there). A file that does not end in the mark is measured every time.
 Table::CountDamage Table::countsFromFile() {
     unsigned char h[4];
     if (!readFully(*file_, 4, h, 4))
         throw Error(err::kTableCorrupted, "Tabelle beschädigt: " + path());
     const std::uint32_t stated = bytes::le32(h);
-    const std::uint64_t size = file_->size();
+    unsigned char last = 0;
+    const bool standing = knownSize_ && knownSize_->count == stated && knownSize_->bytes > 0 &&
+                          file_->readAt(knownSize_->bytes - 1, &last, 1) == 1 && last == kEofMark;
+    if (!standing) knownSize_ = KnownSize{stated, file_->size()};
+    const std::uint64_t size = knownSize_->bytes;
     const std::uint64_t fits =
         size > s_.headerLength ? (size - s_.headerLength) / s_.recordLength : 0;
     return {stated, static_cast<std::uint32_t>(std::min<std::uint64_t>(stated, fits))};
@@ -173,7 +183,17 @@ bool Table::readRecord(std::uint32_t recno, std::string& buffer, bool sequential
                     s_.recordLength);
         return true;
     }
-    return readFully(*file_, recordOffset(recno), buffer.data(), s_.recordLength);
+    if (!readFully(*file_, recordOffset(recno), buffer.data(), s_.recordLength)) return false;
+    if (recordSettled(recno)) {
+        settledRecno_ = recno;
+        settled_.assign(buffer);
+    }
+    return true;
+}
+
+bool Table::recordSettled(std::uint32_t recno) const {
+    if (!shared()) return !otherViews_;
+    return fileLocked_ || lockedRecords_.count(recno) > 0;
 }
 
 void Table::requireWritable() const {
@@ -204,8 +224,13 @@ void Table::writeRecord(std::uint32_t recno, const std::string& record) {
     if (recno == 0 || recno > s_.recordCount || record.size() != s_.recordLength)
         throw Error(err::kRecordOutOfRange,
                     "Satz außerhalb des Bereichs: " + std::to_string(recno));
+    // The record read under this lock is still the one on disk; else it is read now.
+    const bool reuse = settledRecno_ == recno && recordSettled(recno);
+    settledRecno_ = 0;
+    if (reuse) scratch_.swap(settled_);
     scratch_.resize(s_.recordLength);
-    const bool hadBefore = readFully(*file_, recordOffset(recno), scratch_.data(), scratch_.size());
+    const bool hadBefore =
+        reuse || readFully(*file_, recordOffset(recno), scratch_.data(), scratch_.size());
     try {
         if (hadBefore)
             for (TableObserver* o : observers_)
@@ -217,6 +242,10 @@ void Table::writeRecord(std::uint32_t recno, const std::string& record) {
         throw;
     }
     dropReadAhead();
+    if (recordSettled(recno)) {
+        settledRecno_ = recno;
+        settled_.assign(record);
+    }
     if (!hadBefore) return;
     const bool fieldsChanged =
         std::memcmp(scratch_.data() + 1, record.data() + 1, record.size() - 1) != 0;
@@ -258,6 +287,7 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
         file_->writeAt(recordOffset(recno), bytes.data(), bytes.size());
         s_.recordCount = recno;
         writeHeaderCount();
+        knownSize_ = KnownSize{recno, recordOffset(recno) + s_.recordLength + 1};
         dropReadAhead();
         bytes.pop_back();
         if (written) *written = bytes;
@@ -388,6 +418,7 @@ bool Table::lockFile() {
 
 void Table::unlockRecord(std::uint32_t recno) {
     if (!lockedRecords_.erase(recno) || fileLocked_) return;
+    if (recno == settledRecno_) settledRecno_ = 0;
     file_->unlock(lockpos::record(recno), 1);
 }
 
@@ -400,6 +431,7 @@ void Table::unlockHeader() {
 void Table::unlockFile() {
     if (!fileLocked_) return;
     fileLocked_ = false;
+    settledRecno_ = 0;
     // The held bytes stay locked: the range is released around them.
     const auto r = lockpos::wholeFile(s_.headerLength, s_.recordLength);
     std::vector<std::int64_t> held;
@@ -427,6 +459,7 @@ void Table::unlockAll() {
     fileLocked_ = false;
     headerLocked_ = false;
     lockedRecords_.clear();
+    settledRecno_ = 0;
 }
 
 bool Table::isRecordLocked(std::uint32_t recno) const {
@@ -457,6 +490,8 @@ void Table::pack() {
     }
     // The new file carries the open lock already; the old handle (and its lock) goes.
     file_ = std::move(packed);
+    knownSize_.reset();
+    settledRecno_ = 0;
     s_.recordCount = countFromFile();
     s_.lastUpdate = todayDate();
     dropReadAhead();
@@ -506,6 +541,8 @@ void Table::zap() {
     for (TableObserver* o : observers_)
         o->rewriteChecking();
     s_.recordCount = 0;
+    knownSize_.reset();
+    settledRecno_ = 0;
     file_->truncate(s_.headerLength);
     const char eof = static_cast<char>(kEofMark);
     file_->writeAt(s_.headerLength, &eof, 1);

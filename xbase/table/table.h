@@ -9,7 +9,9 @@
 //
 // Sharing: in shared mode every lock is a byte-range lock at the offsets of lock_offsets.h,
 // tried for the retry time and then failed with 109 (record, header) or 108 (file). After a
-// lock is taken the record count, and the record asked for, are read again from the file.
+// lock is taken the record count, and the record asked for, are read again from the file; a
+// record read under its lock is written under that lock without being read once more, and the
+// file's size is asked for only when the header count shows another writer.
 // An append takes the header lock, re-reads the count, writes the record and the end mark,
 // then the header, tells the observers and unlocks: a process killed at any point leaves a
 // table whose header never counts a record that is not fully on disk.
@@ -186,6 +188,9 @@ class Table {
     void writeHeaderCount();
     void assignAutoincrement(std::string& record);
     bool lockRange(std::int64_t start, std::int64_t length);
+    // Whether no one else can change record recno now: this handle holds its lock (or the
+    // file lock), or uses the table alone.
+    bool recordSettled(std::uint32_t recno) const;
     void dropReadAhead() { aheadCount_ = 0; }
 
     FileSystem& fs_;
@@ -210,6 +215,17 @@ class Table {
     std::uint32_t aheadFirst_ = 0;
     std::uint32_t aheadCount_ = 0;
     std::int64_t aheadTime_ = 0;  // coarse monotonic ns when the window was read
+    // The file's size as last measured or left by our own append, with the header count it
+    // belongs to (countsFromFile).
+    struct KnownSize {
+        std::uint32_t count;
+        std::uint64_t bytes;
+    };
+    std::optional<KnownSize> knownSize_;
+    // The record last read or written while it was settled (recordSettled), which a write of
+    // it takes as the bytes on disk instead of reading them again; 0: none.
+    std::uint32_t settledRecno_ = 0;
+    std::string settled_;
 };
 
 }  // namespace xbase
