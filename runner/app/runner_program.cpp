@@ -23,6 +23,8 @@
 #include "runner/core/runner_error.h"
 #include "runner/core/runner_host.h"
 #include "runner/core/runner_log.h"
+#include "runner/forms/form_class.h"
+#include "runner/forms/form_context.h"
 #include "runner/merch/merch_functions.h"
 #include "runner/ui/local_instance_channel.h"
 #include "runner/ui/main_window.h"
@@ -97,6 +99,7 @@ class Runner {
     QtUserInterface* ui_ = nullptr;
     std::unique_ptr<RunnerContext> context_;
     std::unique_ptr<PortivaMainWindow> window_;
+    std::unique_ptr<FormContext> forms_;  // borrowed by the windows' form classes
     std::unique_ptr<QtApplicationWindows> windows_;
     std::unique_ptr<LocalInstanceChannel> channel_;
     std::unique_ptr<ErrorHandling> errors_;
@@ -138,6 +141,12 @@ bool Runner::createApplication() {
         registerMerchFunctions(context_->functions(), *context_);
         goApp_ = std::make_unique<cApplication>(*context_, *errors_, *windows_);
         goApp_->setInstanceChannel(channel_.get());
+        // The form classes, by name for ExecForm and in form files for DoForm.
+        forms_ = std::make_unique<FormContext>();
+        forms_->runner = context_.get();
+        forms_->errors = errors_.get();
+        forms_->app = goApp_.get();
+        installFormClasses(*windows_, *forms_);
     } catch (const std::exception&) {
         // Errors of this step are swallowed; without goApp the runner quits.
         goApp_.reset();

@@ -109,13 +109,19 @@ std::unique_ptr<AppForm> QtApplicationWindows::loadFormFile(const std::string& p
         throw RunnerError(xbase::err::kFileNotFound, "Formulardatei nicht lesbar: " + path,
                           "DOFORM");
     }
-    QUiLoader loader;
-    QWidget* widget = loader.load(&file);
+    QString error;
+    QWidget* widget = nullptr;
+    if (reader_) {
+        widget = reader_(file, error);
+    } else {
+        QUiLoader loader;
+        widget = loader.load(&file);
+        error = loader.errorString();
+    }
     if (!widget) {
-        throw RunnerError(
-            kUserDefinedError,
-            "Formulardatei fehlerhaft: " + path + " (" + fromQt(loader.errorString()) + ")",
-            "DOFORM");
+        throw RunnerError(kUserDefinedError,
+                          "Formulardatei fehlerhaft: " + path + " (" + fromQt(error) + ")",
+                          "DOFORM");
     }
     widget->setWindowFlags(widget->windowFlags() | Qt::Window);
     return std::make_unique<QtForm>(widget, fromQt(widget->objectName().toUpper()), main_);

@@ -3,8 +3,10 @@
 //
 // Forms by class name come from the registry of form classes (`registerFormClass`: a class
 // name in upper case and a function that builds the widget from the start arguments); form
-// files are Qt Designer ".ui" files loaded with QUiLoader. The object borrows the main window
-// and owns the wait window and the progress bar while they are shown. GUI thread only.
+// files are Qt Designer ".ui" files read by the form-file reader (`setFormFileReader`; a plain
+// QUiLoader until the form classes install theirs, runner/forms/form_class.h). The object borrows
+// the main window and owns the wait window and the progress bar while they are shown. GUI thread
+// only.
 #pragma once
 
 #include <QEventLoop>
@@ -17,11 +19,15 @@
 #include "runner/ui/progress_window.h"
 #include "runner/ui/wait_window.h"
 
+class QFile;
+class QString;
 class QWidget;
 
 namespace portiva {
 
 using FormFactory = std::function<QWidget*(const std::vector<xbase::Value>& arguments)>;
+// Reads a form file into a hidden widget; nullptr with the reason in `error` when it cannot.
+using FormFileReader = std::function<QWidget*(QFile& file, QString& error)>;
 
 class QtApplicationWindows : public ApplicationWindows {
   public:
@@ -29,6 +35,7 @@ class QtApplicationWindows : public ApplicationWindows {
     ~QtApplicationWindows() override;
 
     void registerFormClass(const std::string& className, FormFactory factory);
+    void setFormFileReader(FormFileReader reader) { reader_ = std::move(reader); }
     cWaitForm* waitWindow() const { return wait_.get(); }
     ProgressBar* progressBar() const { return progress_.get(); }
 
@@ -55,6 +62,7 @@ class QtApplicationWindows : public ApplicationWindows {
   private:
     QPointer<QWidget> main_;
     std::map<std::string, FormFactory> classes_;
+    FormFileReader reader_;
     std::unique_ptr<cWaitForm> wait_;
     std::unique_ptr<ProgressBar> progress_;
     QEventLoop events_;

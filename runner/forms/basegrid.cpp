@@ -1,0 +1,123 @@
+#include "runner/forms/basegrid.h"
+
+#include <QHeaderView>
+
+#include "runner/forms/form_context.h"
+#include "runner/ui/qt_text.h"
+#include "xbase/session/session.h"
+
+namespace portiva {
+
+basegrid::basegrid(FormContext& context, QWidget* parent, int columns, int headerHeight)
+    : QTableView(parent), context_(context), fixed_(columns) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    setGridStyle(Qt::DotLine);
+    setHeaderHeight(headerHeight);
+}
+
+basegrid::~basegrid() {
+    setModel(nullptr);
+}
+
+const std::string& basegrid::recordSource() const {
+    static const std::string kNone;
+    return model_ ? model_->alias() : kNone;
+}
+
+bool basegrid::setRecordSource(const std::string& alias, std::vector<GridColumn> columns) {
+    xbase::Session* session = context_.session();
+    try {
+        if (!session) throw xbase::Error(xbase::err::kNoTable, "Keine Tabelle geöffnet: " + alias);
+        xbase::WorkArea* area = session->area(alias);
+        if (!area) throw xbase::Error(xbase::err::kAliasNotFound, "Alias nicht gefunden: " + alias);
+        if (columns.empty()) {
+            for (const xbase::Field* f : area->structure().userFields()) {
+                columns.push_back({toQt(" " + f->name), f->name});
+            }
+        }
+        if (fixed_ > 0 && static_cast<int>(columns.size()) > fixed_) columns.resize(fixed_);
+        auto model = std::make_unique<WorkAreaModel>(*session, alias, std::move(columns));
+        model->setErrorSink([this](const xbase::Error& e) { reportError(e, "Refresh"); });
+        setModel(model.get());
+        model_ = std::move(model);
+    } catch (const xbase::Error& e) {
+        reportError(e, "RecordSource");
+        return false;
+    }
+    showCurrentRecord();
+    return true;
+}
+
+void basegrid::setCurcolumn(int column) {
+    curcolumn_ = column;
+    if (!model_ || column < 1 || column > model_->columnCount()) return;
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (row < model_->rowCount()) setCurrentIndex(model_->index(row, column - 1));
+}
+
+int basegrid::headerHeight() const {
+    return horizontalHeader()->minimumHeight();
+}
+
+void basegrid::setHeaderHeight(int height) {
+    horizontalHeader()->setMinimumHeight(height);
+    horizontalHeader()->setMaximumHeight(height);
+}
+
+void basegrid::showCurrentRecord() {
+    if (!model_) return;
+    const int row = model_->currentRow();
+    if (row < 0) return;
+    following_ = true;
+    const int column = std::clamp(curcolumn_, 1, std::max(1, model_->columnCount())) - 1;
+    setCurrentIndex(model_->index(row, column));
+    scrollTo(currentIndex());
+    following_ = false;
+}
+
+void basegrid::reloadRows() {
+    if (!model_) return;
+    model_->reload();
+    showCurrentRecord();
+}
+
+bool basegrid::refreshRows() {
+    if (!model_) return false;
+    const bool ok = model_->refresh();
+    if (ok) showCurrentRecord();
+    return ok;
+}
+
+void basegrid::columnenter(int column) {
+    emit columnEntered(column);
+}
+
+void basegrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid()) return;
+    curcolumn_ = current.column() + 1;
+    if (following_ || !model_ || current.row() == previous.row()) return;
+    const std::uint32_t recno = model_->recordAt(current.row());
+    if (recno == 0) return;
+    try {
+        model_->area().goTo(recno);
+    } catch (const xbase::Error& e) {
+        reportError(e, "AfterRowColChange");
+    }
+}
+
+void basegrid::reportError(const xbase::Error& error, const char* method) const {
+    context_.reportError(error, fromQt(objectName()) + "." + method);
+}
+
+}  // namespace portiva

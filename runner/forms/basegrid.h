@@ -1,0 +1,92 @@
+// `basegrid` and `grid01` … `grid20`: the plain grids of the forms, over a work area.
+//
+// A grid without header or row sizing, header height 25, read-only, with a vertical scroll
+// bar; `gridNN` is a `basegrid` of NN columns (`grid02`, `grid03`, `grid09` … `grid12` with a
+// header height of 27, `grid10` with both grid lines). The rows come from a `WorkAreaModel`
+// over the alias given to `setRecordSource`: the grid's current row is the area's current
+// record (moving in the grid moves the record pointer; `showCurrentRecord` follows a pointer
+// moved by code). `curcolumn` is the current column (from 1), kept when assigned.
+//
+// `columnenter` is the hook that a form's grid overrides (Enter or a double-click in a column
+// box, ingrid.h); here it only emits `columnEntered`. Errors of the table (a grid over a table
+// that another program packed) go to the global handler through the form context.
+//
+// For the classes built on it (IdInpGrid, ArtInpGrid, cSizeGrid): make one with the column
+// count, call `setRecordSource`, react to `columnEntered` or override `columnenter`, and use
+// `tableModel()` for the record of a row.
+#pragma once
+
+#include <QTableView>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/forms/work_area_model.h"
+
+namespace portiva {
+
+struct FormContext;
+
+class basegrid : public QTableView {
+    Q_OBJECT
+    Q_PROPERTY(int curcolumn READ curcolumn WRITE setCurcolumn)
+    Q_PROPERTY(int headerheight READ headerHeight WRITE setHeaderHeight)
+
+  public:
+    // columns: the grid's fixed column count (0: as many as the record source has).
+    basegrid(FormContext& context, QWidget* parent = nullptr, int columns = 0,
+             int headerHeight = 25);
+    ~basegrid() override;
+
+    FormContext& context() const { return context_; }
+    int fixedColumns() const { return fixed_; }
+
+    // The records of the area `alias` in its order and filter, in these columns (for a grid
+    // of fixed column count the first ones; without any, the table's first fields). False
+    // when the alias is not open or a column does not parse: the error went to the handler.
+    bool setRecordSource(const std::string& alias, std::vector<GridColumn> columns = {});
+    WorkAreaModel* tableModel() const { return model_.get(); }
+    const std::string& recordSource() const;
+
+    int curcolumn() const { return curcolumn_; }
+    void setCurcolumn(int column);
+    int headerHeight() const;
+    void setHeaderHeight(int height);
+
+    // Selects the row of the area's current record (after a seek or an order change).
+    void showCurrentRecord();
+    // Walks the rows anew from the top of the area's order and shows the current record.
+    void reloadRows();
+    // Follows other processes' changes; false when the table can no longer be shown.
+    bool refreshRows();
+
+    virtual void columnenter(int column);
+
+  signals:
+    void columnEntered(int column);
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void reportError(const xbase::Error& error, const char* method) const;
+
+  private:
+    FormContext& context_;
+    int fixed_;
+    int curcolumn_ = 1;
+    bool following_ = false;
+    std::unique_ptr<WorkAreaModel> model_;
+};
+
+// gridNN: the column counts and header heights of the family, one class each, so that a form
+// file names them.
+template <int Columns>
+class gridN : public basegrid {
+  public:
+    static constexpr bool kTall = Columns == 2 || Columns == 3 || (Columns >= 9 && Columns <= 12);
+    gridN(FormContext& context, QWidget* parent = nullptr)
+        : basegrid(context, parent, Columns, kTall ? 27 : 25) {
+        if (Columns == 10) setGridStyle(Qt::SolidLine);
+    }
+};
+
+}  // namespace portiva

@@ -1,0 +1,116 @@
+// A table model over a work area, for every grid of the form classes.
+//
+// Rows are the records of the area as its navigation sees them: in its current order (index
+// tag or record order), with its filter, deleted records hidden as the session says. They are
+// read lazily: the model walks the order a batch at a time as a view asks for more rows
+// (`canFetchMore`/`fetchMore`), keeps only the record number of each row it has walked, and
+// reads the values of the rows that are shown, a window of them cached. The table is never
+// read whole; `rowOf` walks only as far as the record asked for.
+//
+// The area's record pointer is the form's: the model puts it back after every walk or read.
+// Columns are a field name or an expression over the area's record, with a header caption.
+//
+// `refresh` follows what other processes did: appended records become further rows, changed
+// ones show their new values, the rows are walked again as far as they were known. A table
+// that another program packed or zapped under the open grid (fewer records than before, or the
+// file replaced by a new one) fails the refresh with the engine's error, which goes to the
+// error sink; the model then shows no rows until `reload`. Errors while a view reads rows go
+// to the sink too (once, until the next reload); a Qt view never sees an exception.
+// GUI thread only; the session and the area must outlive the model.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "xbase/base/error.h"
+#include "xbase/expr/expr_compiled.h"
+
+namespace xbase {
+class Session;
+class WorkArea;
+}  // namespace xbase
+
+namespace portiva {
+
+struct GridColumn {
+    QString header;
+    std::string source;  // a field name or an expression over the area's record
+};
+
+class WorkAreaModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    using ErrorSink = std::function<void(const xbase::Error& error)>;
+    static constexpr int kBatch = 64;
+
+    // Throws the engine's error when the alias is not open or a column does not parse.
+    WorkAreaModel(xbase::Session& session, std::string alias, std::vector<GridColumn> columns,
+                  QObject* parent = nullptr);
+    ~WorkAreaModel() override;
+
+    const std::string& alias() const { return alias_; }
+    xbase::WorkArea& area() const;
+    void setErrorSink(ErrorSink sink) { sink_ = std::move(sink); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+    // The record of a row; 0 outside the rows walked so far.
+    std::uint32_t recordAt(int row) const;
+    // The row of a record, walking the order as far as needed; -1 when it is not visible.
+    int rowOf(std::uint32_t recno);
+    // The row of the area's current record (-1 at the end of file or when not visible).
+    int currentRow();
+    // Walks the rows anew from the top of the area's order (after an order, filter or seek).
+    void reload();
+    // Follows other processes' appends and changes; false when the table can no longer be
+    // shown (its error went to the sink).
+    bool refresh();
+    bool failed() const { return failed_; }
+    // The records read for their values since the model was made (for benchmarks).
+    std::uint64_t recordsRead() const { return recordsRead_; }
+
+  private:
+    struct FileIdentity {
+        unsigned long long device = 0, inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    struct Column {
+        QString header;
+        int field = -1;                         // a field of the area, or
+        std::optional<xbase::Expression> expr;  // an expression
+    };
+    static std::optional<FileIdentity> identityOf(const std::string& path);
+    // Walks up to `count` further rows; false when the order ended.
+    void walk(int count);
+    const std::vector<QString>& rowValues(int row) const;
+    void fail(const xbase::Error& error) const;
+    void checkNotReplaced() const;
+
+    xbase::Session& session_;
+    std::string alias_;
+    std::vector<Column> columns_;
+    std::vector<std::uint32_t> rows_;
+    bool complete_ = false;
+    mutable bool failed_ = false;
+    std::uint32_t knownCount_ = 0;
+    std::optional<FileIdentity> identity_;
+    mutable std::unordered_map<int, std::vector<QString>> cache_;
+    mutable std::uint64_t recordsRead_ = 0;
+    ErrorSink sink_;
+};
+
+}  // namespace portiva
