@@ -1,5 +1,6 @@
 #include "xbase/functions/functions.h"
 
+#include <set>
 #include <utility>
 
 #include "xbase/expr/eval_context.h"
@@ -60,6 +61,14 @@ const FunctionEntry* FunctionRegistry::find(std::string_view name) const {
         if (it != r->entries_.end()) return it->second.get();
     }
     return nullptr;
+}
+
+std::vector<std::string> FunctionRegistry::names() const {
+    std::set<std::string> all;
+    for (const FunctionRegistry* r = this; r != nullptr; r = r->parent_)
+        for (const auto& [name, entry] : r->entries_)
+            all.insert(name);
+    return {all.begin(), all.end()};
 }
 
 std::uint64_t FunctionRegistry::revision() const noexcept {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xbase/expr/value.h"
 
@@ -70,6 +71,9 @@ class FunctionRegistry {
 
     // The entry for `name` here or in a parent, or nullptr.
     const FunctionEntry* find(std::string_view name) const;
+    // Every name callable through this registry (its own and its parents'), upper case, sorted,
+    // each once: for pickers that list what an expression may call.
+    std::vector<std::string> names() const;
     std::uint64_t revision() const noexcept;
     const FunctionRegistry* parent() const noexcept { return parent_; }
 

@@ -1,13 +1,14 @@
 // The built-in functions, and calls into functions registered by callers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
-#include "xbase/functions/functions.h"
 #include "xbase/expr/quote.h"
+#include "xbase/functions/functions.h"
 
 namespace xbase {
 namespace {
@@ -348,6 +349,22 @@ TEST(Registry, CallsRegisteredFunctionsThroughTheContext) {
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), err::kTooFewArguments);
     }
+}
+
+TEST(Registry, NamesListOwnAndInheritedFunctionsOnce) {
+    auto builtins = makeBuiltinRegistry();
+    FunctionRegistry mine(builtins.get());
+    mine.add("Num2Str", 1, 1, [](const Args&, EvalContext&) { return Value(); });
+    mine.add("upper", 1, 1, [](const Args&, EvalContext&) { return Value(); });  // shadows
+    mine.add("Weg", 0, 0, [](const Args&, EvalContext&) { return Value(); });
+    mine.remove("WEG");
+    const auto names = mine.names();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "UPPER"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "NUM2STR"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SUBSTR"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "WEG"), 0);
+    EXPECT_EQ(builtins->names().size() + 1, names.size());
 }
 
 TEST(Registry, ParsedExpressionSeesLaterRegistrations) {
