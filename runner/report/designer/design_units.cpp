@@ -1,0 +1,12 @@
+#include "runner/report/designer/design_units.h"
+
+#include <cmath>
+
+namespace portiva::report {
+
+double snapFru(double fru, double step) {
+    if (step > 0) fru = std::round(fru / step) * step;
+    return std::round(fru);
+}
+
+}  // namespace portiva::report

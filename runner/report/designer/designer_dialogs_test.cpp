@@ -1,0 +1,162 @@
+// The expression builder and the page setup dialog, driven through their controls.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+
+#include "runner/report/designer/design_units.h"
+#include "runner/report/designer/expression_builder.h"
+#include "runner/report/designer/page_setup_dialog.h"
+#include "xbase/file/file.h"
+#include "xbase/functions/functions.h"
+#include "xbase/session/session.h"
+#include "xbase/table/table.h"
+
+namespace portiva::report {
+namespace {
+
+template <typename T>
+T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c) throw std::logic_error(name);
+    return c;
+}
+
+void click(QWidget& w, const char* name) {
+    QTest::mouseClick(child<QAbstractButton>(w, name), Qt::LeftButton);
+}
+
+void doubleClick(QListWidget* list, QListWidgetItem* item) {
+    // A press first: the view takes a double click only on the entry it was pressed on.
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST(ExpressionBuilder, ListsTheTablesFieldsAndTheRegisteredFunctions) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("exprbuilder_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string table = (dir / "artikel.dbf").string();
+    xbase::PosixFileSystem fs;
+    xbase::Table::create(fs, table, {{"IDENTNR", 'C', 8}, {"PREIS", 'N', 10, 2}, {"INFO", 'M'}});
+    auto builtins = xbase::makeBuiltinRegistry();
+    xbase::FunctionRegistry procedures(builtins.get());
+    procedures.add("Num2Str", 1, 3,
+                   [](const xbase::Args&, xbase::EvalContext&) { return xbase::Value(); });
+    xbase::Session session(nullptr, &procedures);
+    xbase::WorkArea& area = session.use(table);
+    const ExpressionSources sources = expressionSources(&area, procedures);
+    EXPECT_EQ(sources.fields, (QStringList{"IDENTNR", "PREIS", "INFO"}));
+    EXPECT_TRUE(sources.functions.contains("NUM2STR"));
+    EXPECT_TRUE(sources.functions.contains("TRANSFORM"));
+
+    ExpressionBuilder builder(sources);
+    builder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&builder));
+    auto* fields = child<QListWidget>(builder, "FieldList");
+    auto* functions = child<QListWidget>(builder, "FunctionList");
+    ASSERT_EQ(fields->count(), 3);
+    // Double clicks build "NUM2STR(PREIS)": the function's brackets, then the field inside.
+    const auto item = functions->findItems("NUM2STR", Qt::MatchExactly).front();
+    functions->scrollToItem(item);
+    doubleClick(functions, item);
+    doubleClick(fields, fields->item(1));
+    EXPECT_EQ(builder.expression(), QStringLiteral("NUM2STR(PREIS)"));
+    click(builder, "OKBtn");
+    EXPECT_EQ(builder.result(), QDialog::Accepted);
+    session.closeAll();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ExpressionBuilder, AnExpressionThatDoesNotParseKeepsTheDialogOpenAndShowsWhere) {
+    struct Case {
+        QString text;
+        bool allowEmpty;
+        int position;  // where the cursor goes; -2: the text is accepted
+    };
+    for (const Case& c : std::vector<Case>{
+             {"UPPER(name", false, 10},
+             {"preis * ", false, 7},  // at the end of the text
+             {"  1 + + ", false, 7},  // counted in the edit, leading blanks included
+             {"", false, 0},
+             {"", true, -2},
+             {"IIF(preis > 0, 'ja', 'nein')", false, -2},
+         }) {
+        ExpressionBuilder builder(ExpressionSources{});
+        builder.setAllowEmpty(c.allowEmpty);
+        builder.setExpression(c.text);
+        builder.show();
+        click(builder, "OKBtn");
+        if (c.position == -2) {
+            EXPECT_EQ(builder.result(), QDialog::Accepted) << c.text.toStdString();
+            EXPECT_TRUE(builder.problemText().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(builder.isVisible()) << c.text.toStdString();
+        EXPECT_NE(builder.result(), QDialog::Accepted);
+        EXPECT_TRUE(
+            builder.problemText().startsWith("Fehler im Ausdruck: Syntaxfehler an Position"))
+            << builder.problemText().toStdString();
+        EXPECT_EQ(child<QLineEdit>(builder, "ExprEdit")->cursorPosition(), c.position)
+            << c.text.toStdString();
+        // Mended, the same dialog is confirmed.
+        builder.setExpression("1 + 1");
+        click(builder, "OKBtn");
+        EXPECT_EQ(builder.result(), QDialog::Accepted);
+    }
+}
+
+TEST(PageSetup, EditsPaperColumnsAndKeepsFineLengthsUntouched) {
+    // The label sheet of an installation: lengths finer than the dialog's tenths.
+    const PageSetup given{9, false, 950, true, 3, 26457, 1000, true};
+    PageSetupDialog dialog;
+    dialog.setSetup(given);
+    dialog.show();
+    EXPECT_EQ(child<QDoubleSpinBox>(dialog, "ColumnWidthEdit")->value(), 67.2);
+    click(dialog, "OKBtn");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.setup(), given);
+
+    dialog.setSetup(given);
+    dialog.show();
+    click(dialog, "Orientation1");
+    child<QSpinBox>(dialog, "ColumnsEdit")->setValue(4);
+    child<QDoubleSpinBox>(dialog, "ColumnSpacingEdit")->setValue(3);
+    click(dialog, "OKBtn");
+    const PageSetup changed = dialog.setup();
+    EXPECT_TRUE(changed.landscape);
+    EXPECT_EQ(changed.columns, 4);
+    EXPECT_EQ(changed.columnSpacingFru, std::round(mmToFru(3)));
+    EXPECT_EQ(changed.columnWidthFru, 26457);
+}
+
+TEST(PageSetup, ColumnsWiderThanThePaperAreRefused) {
+    PageSetupDialog dialog;
+    dialog.setSetup(PageSetup{9, false, 0, false, 3, std::round(mmToFru(70)), 0, true});
+    dialog.show();
+    click(dialog, "OKBtn");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);  // 210 mm on 210 mm fits
+
+    dialog.setSetup(PageSetup{9, false, 0, false, 3, std::round(mmToFru(70)), 0, true});
+    dialog.show();
+    child<QDoubleSpinBox>(dialog, "ColumnSpacingEdit")->setValue(5);
+    click(dialog, "OKBtn");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.problemText(),
+              QStringLiteral("Achtung\nDie Spalten passen nicht auf die gewählte Seite\n"
+                             "benötigt : 220,0 mm, Seitenbreite : 210,0 mm"));
+    click(dialog, "Orientation1");  // across A4 landscape they fit
+    click(dialog, "OKBtn");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace portiva::report

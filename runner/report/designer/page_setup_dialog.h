@@ -1,0 +1,75 @@
+// The page setup of a layout ("Seite einrichten"): paper, orientation, left margin, print area,
+// and the columns (count, width, spacing, print order) that label layouts use.
+//
+// The dialog edits a `PageSetup` in millimetres and gives it back in FRU. OK refuses columns
+// that do not fit across the chosen paper (the dialog stays open with a message); a column
+// width of 0 means "the printable width shared out", which always fits.
+#pragma once
+
+#include <QDialog>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QSpinBox;
+
+namespace portiva::report {
+
+struct PageSetup {
+    int paperSize = 9;  // Windows paper number: 1 Letter, 5 Legal, 8 A3, 9 A4, 11 A5
+    bool landscape = false;
+    double leftMarginFru = 0;
+    bool wholePage = false;
+    int columns = 1;
+    double columnWidthFru = 0;
+    double columnSpacingFru = 0;
+    bool acrossFirst = false;
+    bool operator==(const PageSetup&) const = default;
+};
+
+struct Paper {
+    int number;
+    QString name;
+    QSizeF mm;  // portrait
+};
+const std::vector<Paper>& papers();
+// The paper's width and height in FRU as oriented; A4 for an unknown number.
+QSizeF paperSizeFru(int paperSize, bool landscape);
+// Why the columns do not fit, or nullopt.
+std::optional<QString> pageSetupProblem(const PageSetup& setup);
+
+class PageSetupDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit PageSetupDialog(QWidget* parent = nullptr);
+
+    void setSetup(const PageSetup& setup);
+    PageSetup setup() const;
+    QString problemText() const;
+
+    static std::optional<PageSetup> edit(const PageSetup& setup, QWidget* parent);
+
+  public slots:
+    void accept() override;
+
+  private:
+    QDoubleSpinBox* mmBox(const QString& name);
+
+    QComboBox* paper_;
+    QButtonGroup* orientation_;
+    QDoubleSpinBox* margin_;
+    QButtonGroup* area_;
+    QSpinBox* columns_;
+    QDoubleSpinBox* width_;
+    QDoubleSpinBox* spacing_;
+    QButtonGroup* order_;
+    QLabel* problem_;
+    PageSetup original_;
+};
+
+}  // namespace portiva::report
