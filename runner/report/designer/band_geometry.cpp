@@ -1,6 +1,7 @@
 #include "runner/report/designer/band_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runner/report/designer/design_units.h"
 
@@ -18,11 +19,15 @@ std::vector<double> heightsOf(const std::vector<DesignBand>& bands) {
 
 }  // namespace
 
+double BandGeometry::shownHeight(double heightFru) {
+    return std::trunc(fruToPixels(heightFru) + 1e-9) * kFruPerPixel;
+}
+
 BandGeometry::BandGeometry(std::vector<double> heightsFru) : heights_(std::move(heightsFru)) {
     double y = 0;
     for (double h : heights_) {
         tops_.push_back(y);
-        y += h + kBandBarFru;
+        y += shownHeight(h) + kBandBarFru;
     }
 }
 

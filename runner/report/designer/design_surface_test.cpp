@@ -16,11 +16,14 @@ namespace portiva::report {
 namespace {
 
 TEST(BandGeometry, BandsFollowEachOtherWithTheirBars) {
+    // Whole pixels as the layout table counts them: 1000 FRU shows as 9 px, 5000 as 48 px.
     const BandGeometry g(std::vector<double>{1000, 5000, 2000});
     EXPECT_DOUBLE_EQ(g.top(0), 0);
-    EXPECT_DOUBLE_EQ(g.top(1), 1000 + kBandBarFru);
-    EXPECT_DOUBLE_EQ(g.top(2), 6000 + 2 * kBandBarFru);
-    EXPECT_DOUBLE_EQ(g.total(), 8000 + 3 * kBandBarFru);
+    EXPECT_NEAR(g.top(1), 29 * kFruPerPixel, 1e-9);
+    EXPECT_NEAR(g.top(2), (29 + 68) * kFruPerPixel, 1e-9);
+    EXPECT_NEAR(g.total(), (29 + 68 + 39) * kFruPerPixel, 1e-9);
+    // The engine's own sample: a page header of 30834 FRU puts the detail band at 316 px.
+    EXPECT_NEAR(BandGeometry(std::vector<double>{30834, 1}).top(1), 32916.667, 0.001);
     struct Case {
         double y;
         int band;
@@ -95,6 +98,17 @@ TEST(Arrange, OthersFollowTheFirst) {
     }
 }
 
+// An object at a rectangle given in millimetres.
+DesignObject object(int id, DesignKind kind, int band, const QRectF& mm, const QString& text = {}) {
+    DesignObject o;
+    o.id = id;
+    o.kind = kind;
+    o.band = band;
+    o.rect = QRectF(mmToFru(mm.x()), mmToFru(mm.y()), mmToFru(mm.width()), mmToFru(mm.height()));
+    o.text = text;
+    return o;
+}
+
 // A surface in a view, answering its requests the way the designer's document does.
 class Surface : public ::testing::Test {
   protected:
@@ -104,11 +118,9 @@ class Surface : public ::testing::Test {
                           {QStringLiteral("Detail"), mmToFru(10)},
                           {QStringLiteral("Seitenfuß"), mmToFru(10)}};
         content_.objects = {
-            {1, DesignKind::Label, 0, QRectF(mmToFru(10), mmToFru(2), mmToFru(30), mmToFru(5)),
-             QStringLiteral("Artikel")},
-            {2, DesignKind::Field, 1, QRectF(mmToFru(10), mmToFru(2), mmToFru(30), mmToFru(5)),
-             QStringLiteral("artikel.name")},
-            {3, DesignKind::Box, 1, QRectF(mmToFru(60), mmToFru(1), mmToFru(20), mmToFru(6))},
+            object(1, DesignKind::Label, 0, QRectF(10, 2, 30, 5), QStringLiteral("Artikel")),
+            object(2, DesignKind::Field, 1, QRectF(10, 2, 30, 5), QStringLiteral("artikel.name")),
+            object(3, DesignKind::Box, 1, QRectF(60, 1, 20, 6)),
         };
         scene_.setContent(content_);
         view_.setScene(&scene_);
