@@ -1,6 +1,6 @@
 #include "runner/report/designer/arrange.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::vector<QRectF> arrange(const std::vector<QRectF>& rects, Arrangement how) {
     return out;
 }
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

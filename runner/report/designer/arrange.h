@@ -7,7 +7,7 @@
 #include <QRectF>
 #include <vector>
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 enum class Arrangement {
     AlignLeft,
@@ -23,4 +23,4 @@ enum class Arrangement {
 
 std::vector<QRectF> arrange(const std::vector<QRectF>& rects, Arrangement how);
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

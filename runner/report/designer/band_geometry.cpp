@@ -5,7 +5,7 @@
 
 #include "runner/report/designer/design_units.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 namespace {
 
@@ -58,4 +58,4 @@ Placement BandGeometry::place(int id, const QRectF& absolute) const {
     return {id, band, QRectF(absolute.left(), offset, absolute.width(), absolute.height())};
 }
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

@@ -14,7 +14,7 @@
 
 #include "runner/report/designer/design_content.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 class BandGeometry {
   public:
@@ -42,4 +42,4 @@ class BandGeometry {
     std::vector<double> tops_;
 };
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

@@ -11,7 +11,7 @@
 #include <QString>
 #include <vector>
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 enum class DesignKind { Label, Field, Line, Box, Picture, Unknown };
 
@@ -44,4 +44,4 @@ struct DesignContent {
     double widthFru = 0;  // the printable width shown
 };
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

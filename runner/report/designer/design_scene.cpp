@@ -10,7 +10,7 @@
 
 #include "runner/report/designer/design_units.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 namespace {
 
@@ -418,4 +418,4 @@ void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     QGraphicsScene::mouseDoubleClickEvent(event);
 }
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

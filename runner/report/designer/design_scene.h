@@ -20,7 +20,7 @@
 #include "runner/report/designer/band_geometry.h"
 #include "runner/report/designer/design_content.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 class DesignScene : public QGraphicsScene {
     Q_OBJECT
@@ -56,11 +56,11 @@ class DesignScene : public QGraphicsScene {
     void barDragged(int band, double deltaPixels);
 
   signals:
-    void placementsRequested(const std::vector<portiva::report::Placement>& placements,
+    void placementsRequested(const std::vector<portiva::report::designer::Placement>& placements,
                              const QString& what);
     void bandHeightRequested(int band, double heightFru);
-    void insertRequested(portiva::report::DesignKind kind,
-                         const portiva::report::Placement& placement);
+    void insertRequested(portiva::report::designer::DesignKind kind,
+                         const portiva::report::designer::Placement& placement);
     void deleteRequested(const std::vector<int>& ids);
     void objectActivated(int id);
 
@@ -91,4 +91,4 @@ class DesignScene : public QGraphicsScene {
 // The size an inserted object starts with (FRU).
 QSizeF defaultObjectSize(DesignKind kind);
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

@@ -12,7 +12,7 @@
 #include "runner/report/designer/design_units.h"
 #include "runner/report/designer/mm_ruler.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 namespace {
 
 TEST(BandGeometry, BandsFollowEachOtherWithTheirBars) {
@@ -264,4 +264,4 @@ TEST_F(Surface, AnInsertToolPlacesTheNewObjectWhereClicked) {
 }
 
 }  // namespace
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

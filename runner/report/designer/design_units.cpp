@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 double snapFru(double fru, double step) {
     if (step > 0) fru = std::round(fru / step) * step;
     return std::round(fru);
 }
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

@@ -7,7 +7,7 @@
 // vertical position the layout table stores.
 #pragma once
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 inline constexpr double kFruPerInch = 10000.0;
 inline constexpr double kFruPerMm = kFruPerInch / 25.4;
@@ -32,4 +32,4 @@ inline double pixelsToFru(double px) {
 // `fru` on the designer's grid: whole FRU, and the nearest multiple of `step` when step > 0.
 double snapFru(double fru, double step);
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

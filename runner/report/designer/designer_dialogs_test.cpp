@@ -18,7 +18,7 @@
 #include "xbase/session/session.h"
 #include "xbase/table/table.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 namespace {
 
 template <typename T>
@@ -113,9 +113,9 @@ TEST(ExpressionBuilder, AnExpressionThatDoesNotParseKeepsTheDialogOpenAndShowsWh
     }
 }
 
-TEST(PageSetup, EditsPaperColumnsAndKeepsFineLengthsUntouched) {
+TEST(PageChoices, EditsPaperColumnsAndKeepsFineLengthsUntouched) {
     // The label sheet of an installation: lengths finer than the dialog's tenths.
-    const PageSetup given{9, false, 950, true, 3, 26457, 1000, true};
+    const PageChoices given{9, false, 950, true, 3, 26457, 1000, true};
     PageSetupDialog dialog;
     dialog.setSetup(given);
     dialog.show();
@@ -130,21 +130,21 @@ TEST(PageSetup, EditsPaperColumnsAndKeepsFineLengthsUntouched) {
     child<QSpinBox>(dialog, "ColumnsEdit")->setValue(4);
     child<QDoubleSpinBox>(dialog, "ColumnSpacingEdit")->setValue(3);
     click(dialog, "OKBtn");
-    const PageSetup changed = dialog.setup();
+    const PageChoices changed = dialog.setup();
     EXPECT_TRUE(changed.landscape);
     EXPECT_EQ(changed.columns, 4);
     EXPECT_EQ(changed.columnSpacingFru, std::round(mmToFru(3)));
     EXPECT_EQ(changed.columnWidthFru, 26457);
 }
 
-TEST(PageSetup, ColumnsWiderThanThePaperAreRefused) {
+TEST(PageChoices, ColumnsWiderThanThePaperAreRefused) {
     PageSetupDialog dialog;
-    dialog.setSetup(PageSetup{9, false, 0, false, 3, std::round(mmToFru(70)), 0, true});
+    dialog.setSetup(PageChoices{9, false, 0, false, 3, std::round(mmToFru(70)), 0, true});
     dialog.show();
     click(dialog, "OKBtn");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);  // 210 mm on 210 mm fits
 
-    dialog.setSetup(PageSetup{9, false, 0, false, 3, std::round(mmToFru(70)), 0, true});
+    dialog.setSetup(PageChoices{9, false, 0, false, 3, std::round(mmToFru(70)), 0, true});
     dialog.show();
     child<QDoubleSpinBox>(dialog, "ColumnSpacingEdit")->setValue(5);
     click(dialog, "OKBtn");
@@ -159,4 +159,4 @@ TEST(PageSetup, ColumnsWiderThanThePaperAreRefused) {
 }
 
 }  // namespace
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

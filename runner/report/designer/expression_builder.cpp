@@ -14,7 +14,7 @@
 #include "xbase/functions/functions.h"
 #include "xbase/session/work_area.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 ExpressionSources expressionSources(xbase::WorkArea* area,
                                     const xbase::FunctionRegistry& registry) {
@@ -139,4 +139,4 @@ std::optional<QString> ExpressionBuilder::edit(const ExpressionSources& sources,
     return dialog.expression();
 }
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

@@ -21,7 +21,7 @@ class FunctionRegistry;
 class WorkArea;
 }  // namespace xbase
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 struct ExpressionSources {
     QStringList fields;
@@ -67,4 +67,4 @@ class ExpressionBuilder : public QDialog {
     bool allowEmpty_ = false;
 };
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

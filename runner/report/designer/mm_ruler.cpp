@@ -5,7 +5,7 @@
 
 #include "runner/report/designer/design_units.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 namespace {
 
@@ -80,4 +80,4 @@ void MmRuler::paintEvent(QPaintEvent*) {
     }
 }
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

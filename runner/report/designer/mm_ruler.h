@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <vector>
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 struct RulerMark {
     double pixel;   // along the ruler, on the screen
@@ -49,4 +49,4 @@ class MmRuler : public QWidget {
     double offset_ = 0;
 };
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

@@ -15,7 +15,7 @@
 
 #include "runner/report/designer/design_units.h"
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
 namespace {
 
@@ -60,7 +60,7 @@ QSizeF paperSizeFru(int paperSize, bool landscape) {
     return landscape ? fru.transposed() : fru;
 }
 
-std::optional<QString> pageSetupProblem(const PageSetup& s) {
+std::optional<QString> pageSetupProblem(const PageChoices& s) {
     if (s.columnWidthFru <= 0) return std::nullopt;
     const double need =
         s.leftMarginFru + s.columns * s.columnWidthFru + (s.columns - 1) * s.columnSpacingFru;
@@ -133,7 +133,7 @@ PageSetupDialog::PageSetupDialog(QWidget* parent)
     layout->addWidget(cols);
     layout->addWidget(problem_);
     layout->addWidget(buttons);
-    setSetup(PageSetup{});
+    setSetup(PageChoices{});
 }
 
 QDoubleSpinBox* PageSetupDialog::mmBox(const QString& name) {
@@ -146,7 +146,7 @@ QDoubleSpinBox* PageSetupDialog::mmBox(const QString& name) {
     return box;
 }
 
-void PageSetupDialog::setSetup(const PageSetup& s) {
+void PageSetupDialog::setSetup(const PageChoices& s) {
     original_ = s;
     const int index = paper_->findData(s.paperSize);
     paper_->setCurrentIndex(index >= 0 ? index : 0);
@@ -160,8 +160,8 @@ void PageSetupDialog::setSetup(const PageSetup& s) {
     problem_->clear();
 }
 
-PageSetup PageSetupDialog::setup() const {
-    PageSetup s;
+PageChoices PageSetupDialog::setup() const {
+    PageChoices s;
     s.paperSize = paper_->currentData().toInt();
     s.landscape = orientation_->checkedId() == 1;
     s.leftMarginFru = fruOf(margin_, original_.leftMarginFru);
@@ -185,11 +185,11 @@ void PageSetupDialog::accept() {
     QDialog::accept();
 }
 
-std::optional<PageSetup> PageSetupDialog::edit(const PageSetup& setup, QWidget* parent) {
+std::optional<PageChoices> PageSetupDialog::edit(const PageChoices& setup, QWidget* parent) {
     PageSetupDialog dialog(parent);
     dialog.setSetup(setup);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.setup();
 }
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer

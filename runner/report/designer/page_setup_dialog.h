@@ -1,7 +1,7 @@
 // The page setup of a layout ("Seite einrichten"): paper, orientation, left margin, print area,
 // and the columns (count, width, spacing, print order) that label layouts use.
 //
-// The dialog edits a `PageSetup` in millimetres and gives it back in FRU. OK refuses columns
+// The dialog edits a `PageChoices` in millimetres and gives it back in FRU. OK refuses columns
 // that do not fit across the chosen paper (the dialog stays open with a message); a column
 // width of 0 means "the printable width shared out", which always fits.
 #pragma once
@@ -18,9 +18,9 @@ class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 
-namespace portiva::report {
+namespace portiva::report::designer {
 
-struct PageSetup {
+struct PageChoices {
     int paperSize = 9;  // Windows paper number: 1 Letter, 5 Legal, 8 A3, 9 A4, 11 A5
     bool landscape = false;
     double leftMarginFru = 0;
@@ -29,7 +29,7 @@ struct PageSetup {
     double columnWidthFru = 0;
     double columnSpacingFru = 0;
     bool acrossFirst = false;
-    bool operator==(const PageSetup&) const = default;
+    bool operator==(const PageChoices&) const = default;
 };
 
 struct Paper {
@@ -41,18 +41,18 @@ const std::vector<Paper>& papers();
 // The paper's width and height in FRU as oriented; A4 for an unknown number.
 QSizeF paperSizeFru(int paperSize, bool landscape);
 // Why the columns do not fit, or nullopt.
-std::optional<QString> pageSetupProblem(const PageSetup& setup);
+std::optional<QString> pageSetupProblem(const PageChoices& setup);
 
 class PageSetupDialog : public QDialog {
     Q_OBJECT
   public:
     explicit PageSetupDialog(QWidget* parent = nullptr);
 
-    void setSetup(const PageSetup& setup);
-    PageSetup setup() const;
+    void setSetup(const PageChoices& setup);
+    PageChoices setup() const;
     QString problemText() const;
 
-    static std::optional<PageSetup> edit(const PageSetup& setup, QWidget* parent);
+    static std::optional<PageChoices> edit(const PageChoices& setup, QWidget* parent);
 
   public slots:
     void accept() override;
@@ -69,7 +69,7 @@ class PageSetupDialog : public QDialog {
     QDoubleSpinBox* spacing_;
     QButtonGroup* order_;
     QLabel* problem_;
-    PageSetup original_;
+    PageChoices original_;
 };
 
-}  // namespace portiva::report
+}  // namespace portiva::report::designer
