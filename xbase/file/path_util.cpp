@@ -1,5 +1,7 @@
 #include "xbase/file/path_util.h"
 
+#include <utility>
+
 namespace xbase {
 
 std::string pathFolder(std::string_view path) {
@@ -31,9 +33,15 @@ std::string siblingPath(std::string_view path, std::string_view ext) {
 }
 
 std::string memoExtensionFor(std::string_view tablePath) {
+    // Tables of the platform's own kinds keep their memo beside them under a kind of its own.
+    static constexpr std::pair<std::string_view, std::string_view> kOwnMemos[] = {
+        {"dbc", "dct"}, {"frx", "frt"}, {"lbx", "lbt"}};
     const std::string name = pathName(tablePath);
     const auto dot = name.rfind('.');
-    return dot != std::string::npos && equalsNoCase(name.substr(dot + 1), "dbc") ? "dct" : "fpt";
+    if (dot == std::string::npos) return "fpt";
+    for (const auto& [table, memo] : kOwnMemos)
+        if (equalsNoCase(name.substr(dot + 1), table)) return std::string(memo);
+    return "fpt";
 }
 
 std::string baseAlias(std::string_view path) {

@@ -22,7 +22,7 @@ std::string replaceExtension(std::string_view path, std::string_view ext);
 // (FOO.DBF -> FOO.FPT, foo.dbf -> foo.fpt).
 std::string siblingPath(std::string_view path, std::string_view ext);
 // The memo extension that belongs to a table file: "dct" for a database container (.DBC),
-// "fpt" otherwise.
+// "frt" for a report layout (.FRX), "lbt" for a label layout (.LBX), "fpt" otherwise.
 std::string memoExtensionFor(std::string_view tablePath);
 // The name without folder and extension, upper-cased: the default alias.
 std::string baseAlias(std::string_view path);
