@@ -10,11 +10,8 @@ namespace {
 // Designer start pixel of every band.
 std::vector<long> bandPixels(const Layout& layout) {
     std::vector<long> starts;
-    long pixel = 0;
-    for (const Band& b : layout.bands) {
-        starts.push_back(pixel);
-        pixel += static_cast<long>(std::max(0.0, b.height) * 96.0 / 10000.0) + 20;
-    }
+    for (std::size_t i = 0; i < layout.bands.size(); ++i)
+        starts.push_back(std::lround(layout.bandStart(i) / kFruPerPixel));
     return starts;
 }
 
