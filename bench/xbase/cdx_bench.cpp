@@ -5,10 +5,15 @@
 // IDENTNR tag, appends with all three tags (each its own unit under the header lock), key
 // changes of identnr under the record lock, and the highest identnr below '99990000' ending
 // in 0 or 5. Counters: index nodes visited, pages read from the file and heap allocations
-// (counted by this program's operator new) per operation.
+// (counted by this program's operator new) per operation; the system calls of the table's and
+// index's files, and their copies through the files' mappings (XBASE_NO_MAPPING=1: none, every
+// file on pread/pwrite), per operation. syscall_floor_append: what an append with three tags
+// cannot do without under the mapping (the table's header lock and the index's update lock
+// taken and released, the record written past the end of the table: 4 fcntl + 1 pwrite).
 // Usage: xbase_cdx_bench [--records=N] [google benchmark flags]; default 1,000,000 records.
 // The table lives in a temporary folder under $BENCH_TMP (default /tmp), removed at the end.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +28,7 @@
 #include "counting_new.h"
 #include "xbase/cdx/cdx_index.h"
 #include "xbase/cdx/cdx_order.h"
+#include "xbase/file/lock_offsets.h"
 #include "xbase/functions/functions.h"
 #include "xbase/table/field_list.h"
 
@@ -85,6 +91,7 @@ struct Stock {
 // Starts counting for one benchmark.
 void resetCounts(Stock& s, std::uint64_t& allocationsBefore) {
     s.index->file().resetStats();
+    s.fs.resetCounters();
     allocationsBefore = bench::heapAllocations();
 }
 
@@ -95,6 +102,9 @@ void reportNodes(benchmark::State& state, Stock& s, std::uint64_t ops,
     state.counters["nodes/op"] = double(st.nodeVisits) / per;
     state.counters["page_reads/op"] = double(st.pageReads) / per;
     state.counters["allocs/op"] = double(bench::heapAllocations() - allocationsBefore) / per;
+    const FileCounters& files = s.fs.counters();
+    state.counters["syscalls/op"] = double(files.systemCalls()) / per;
+    state.counters["mapped/op"] = double(files.mappedReads + files.mappedWrites) / per;
 }
 
 void seek(benchmark::State& state, Stock& s) {
@@ -185,6 +195,34 @@ void highestBelow(benchmark::State& state, Stock& s) {
     reportNodes(state, s, n, before);
 }
 
+// The floor: the same locks and the one write on two scratch files, nothing else.
+void systemCallFloor(benchmark::State& state, Stock& s) {
+    const std::string table = s.dir + "/floor.dbf", index = s.dir + "/floor.cdx";
+    const int dbf = ::open(table.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int cdx = ::open(index.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (dbf < 0 || cdx < 0) return state.SkipWithError("scratch files");
+    const std::string record(s.t->structure().recordLength + 1, ' ');
+    const auto lock = [](int fd, short type) {
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = lockpos::kTableHeader;
+        fl.l_len = 1;
+        return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    };
+    off_t end = 0;
+    for (auto _ : state) {
+        bool ok = lock(dbf, F_WRLCK) && lock(cdx, F_WRLCK);
+        ok = ok && ::pwrite(dbf, record.data(), record.size(), end) == ssize_t(record.size());
+        ok = lock(cdx, F_UNLCK) && lock(dbf, F_UNLCK) && ok;
+        if (!ok) state.SkipWithError("floor call failed");
+        end += off_t(record.size() - 1);
+    }
+    state.counters["syscalls/op"] = 5;
+    ::close(dbf);
+    ::close(cdx);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,6 +258,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("cdx_append_three_tags",
                                  [&](benchmark::State& st) { append(st, s); })
+        ->Iterations(100'000)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("syscall_floor_append",
+                                 [&](benchmark::State& st) { systemCallFloor(st, s); })
         ->Iterations(100'000)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();

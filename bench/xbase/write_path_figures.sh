@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The table engine's write path in one run beside the SQLite anchor (../shared/bench), so that
+# both see the same machine at the same moment: the anchor first (one run, 1,000,000 rows),
+# then for each build folder given (e.g. one made before a change and one after) the index
+# benchmark with the files mapped and with XBASE_NO_MAPPING=1, and the table's filtered scan.
+# Ratios to write down: ours ÷ SQLite autocommit (append rows/s ÷ anchor 1, key changes/s ÷
+# anchor 4).
+# Usage: bash bench/xbase/write_path_figures.sh [--records=N] [--repetitions=N] BUILD_DIR...
+#   --help  this text
+# Output goes to standard output; BENCH_TMP / ANCHOR_TMP choose the data folders (default /tmp).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+records=1000000
+repetitions=3
+builds=()
+for arg in "$@"; do
+    case "$arg" in
+        --help|-h) sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --records=*) records="${arg#--records=}" ;;
+        --repetitions=*) repetitions="${arg#--repetitions=}" ;;
+        *) builds+=("$(cd "$arg" && pwd)") ;;
+    esac
+done
+if [ "${#builds[@]}" -eq 0 ]; then
+    echo "no build folder given (see --help)" >&2
+    exit 2
+fi
+anchors=""
+for candidate in "$root/../shared/bench" "$root/../../shared/bench"; do
+    if [ -f "$candidate/run_anchors.sh" ]; then anchors="$candidate"; break; fi
+done
+
+if [ -n "$anchors" ]; then
+    bash "$anchors/run_anchors.sh" 1 "$records"
+else
+    echo "== no SQLite anchor found beside the project (../shared/bench)"
+fi
+bench_args=(--records="$records" --benchmark_repetitions="$repetitions"
+            --benchmark_report_aggregates_only=true)
+for build in "${builds[@]}"; do
+    echo "== $build: xbase_cdx_bench, files mapped"
+    "$build/bin/xbase_cdx_bench" "${bench_args[@]}"
+    echo "== $build: xbase_cdx_bench, XBASE_NO_MAPPING=1"
+    XBASE_NO_MAPPING=1 "$build/bin/xbase_cdx_bench" "${bench_args[@]}"
+    echo "== $build: xbase_table_bench filtered_scan"
+    "$build/bin/xbase_table_bench" "${bench_args[@]}" --benchmark_filter='filtered_scan'
+done
