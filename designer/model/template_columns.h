@@ -28,13 +28,24 @@ enum : int {
 inline constexpr int kFirstSettingsKind = 90;
 
 // Barcode types (low 7 bits of `subcmd`).
-enum : int { bcInterleaved25 = 1, bcEan8 = 2, bcEan13 = 3, bcCode39 = 4 };
+enum : int {
+    bcInterleaved25 = 1,
+    bcEan8 = 2,
+    bcEan13 = 3,
+    bcCode39 = 4,
+    bcCode128 = 5,
+    bcGs1_128 = 6,
+    bcQrCode = 7,
+    bcDataMatrix = 8,
+    bcPdf417 = 9,
+};
 
 // Flag bits (column `flags`), by record kind.
 namespace flag {
 inline constexpr int kExprCentre = 0x40;        // acExpression: "mittig zentriert"
 inline constexpr int kExprRight = 0x80;         // acExpression: "rechtsbündig"
 inline constexpr int kBarcodeCheck = 0x04;      // acBarcode: compute and append the check digit
+inline constexpr int kBarcodeText = 0x08;       // acBarcode drawn as modules: human-readable text
 inline constexpr int kLayoutByColumn = 0x08;    // acPageLayout: "Senkrecht-Waagerecht"
 inline constexpr int kLayoutCutPreview = 0x40;  // acPageLayout: cut marks in the preview
 inline constexpr int kLayoutCutPrint = 0x80;    // acPageLayout: cut marks on the printed page

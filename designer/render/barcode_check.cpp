@@ -52,12 +52,12 @@ std::string Code39Problem(int n, bool, std::string_view v) {
     return {};
 }
 
-std::string BarcodeProblem(int type, int n, bool check, std::string_view value) {
+std::string BarcodeProblem(int type, int n, bool check, std::string_view value, int option) {
     const std::string_view v = trimBlanks(value);
     if (v.empty()) return "ist leer";
     const Symbology* s = FindSymbology(type);
     if (!s) return "hat eine unbekannte Barcode-Art";
-    return s->problem(n, check, v);
+    return s->problem(n, check, option, v);
 }
 
 }  // namespace plenvo

@@ -232,7 +232,9 @@ void tPainter::drawBarcode(const QPoint& at, const QString& value) {
     const double extent = upright ? d.sizexInch() : d.sizeyInch();
     const int length = toPixels(extent, acrossDpi, Zoom) - 1;
     const Symbology* symbology = FindSymbology(d.barcodeType());
-    if (!symbology || length < 1) return;
+    if (!symbology) return drawUnknownBarcode(at, value);
+    if (symbology->modules) return drawModules(at, *symbology->modules, value);
+    if (length < 1) return;
     const std::string pattern =
         symbology->encode(d.len, d.flags & flag::kBarcodeCheck, singleByte(value));
     const std::array<int, 5> widths =
@@ -249,6 +251,108 @@ void tPainter::drawBarcode(const QPoint& at, const QString& value) {
         }
         offset += p;
     }
+}
+
+QRect tPainter::itemBox(const QPoint& at) const {
+    const tItemDat& d = context_.itemDat();
+    const int w = pixelX(d.sizexInch()), h = pixelY(d.sizeyInch());
+    switch (d.orient % 4) {
+        case 1:
+            return QRect(at.x(), at.y() - h, w, h);
+        case 2:
+            return QRect(at.x() - w, at.y() - h, w, h);
+        case 3:
+            return QRect(at.x() - w, at.y(), w, h);
+        default:
+            return QRect(at.x(), at.y(), w, h);
+    }
+}
+
+// A barcode of a type this version does not know (written by a newer one): a grey box with its
+// content, so that it is seen, can be moved and is kept as it is.
+void tPainter::drawUnknownBarcode(const QPoint& at, const QString& value) {
+    const QRect box = itemBox(at);
+    Canvas->save();
+    Canvas->setClipRect(box, Qt::IntersectClip);
+    Canvas->fillRect(box, QColor(0xc0, 0xc0, 0xc0));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(std::max(1, pixelY(0.1)));
+    Canvas->setFont(f);
+    Canvas->setPen(Qt::black);
+    Canvas->drawText(box, Qt::AlignCenter, value.left(shownLength()));
+    Canvas->restore();
+}
+
+// A symbol of modules, vector rectangles in a frame turned with the element: x along the code
+// from the anchor, y across it. The module is the element's `fwidth`, made smaller where the
+// symbol with its quiet zones would not fit the element's box; the box is white first, so the
+// quiet zones are kept whatever lies beneath. A value the code cannot encode draws nothing.
+void tPainter::drawModules(const QPoint& at, ModuleCode code, const QString& value) {
+    const tItemDat& d = context_.itemDat();
+    // No symbol holds more than a few thousand characters; a longer value is refused whole.
+    constexpr qsizetype kMostModuleInput = 8000;
+    if (value.size() > kMostModuleInput) return;
+    const ModuleSymbol symbol = EncodeModules(code, d.fsize, value.toUtf8().toStdString());
+    if (!symbol.ok()) return;
+    const int o = d.orient % 4;
+    const bool upright = o == 1 || o == 3;
+    const double along = (upright ? d.sizeyInch() : d.sizexInch());
+    const double across = (upright ? d.sizexInch() : d.sizeyInch());
+    const bool text = d.flags & flag::kBarcodeText;
+    const double band = text ? kTextBandInch : 0;
+    double module = unitsToInch(d.fwidth);
+    const SymbolExtent unit = ModuleExtent(symbol, 1, 0, false);
+    if (unit.along * module > along) module = along / unit.along;
+    if (!symbol.linear() && unit.across * module + band > across)
+        module = (across - band) / unit.across;
+    if (!(module > 0)) return;
+    const double alongPixels = (upright ? DpiY : DpiX) * Zoom;
+    const double acrossPixels = (upright ? DpiX : DpiY) * Zoom;
+    auto alongEdge = [&](double modules) { return toPixels(modules * module, 1, alongPixels); };
+    auto acrossEdge = [&](double inch) { return toPixels(inch, 1, acrossPixels); };
+
+    Canvas->save();
+    Canvas->translate(at);
+    Canvas->rotate(-90.0 * o);
+    const SymbolExtent extent = ModuleExtent(symbol, module, across, text);
+    const QRect whole(QPoint(0, 0),
+                      QPoint(alongEdge(unit.along) - 1, acrossEdge(extent.across) - 1));
+    Canvas->fillRect(whole, Qt::white);
+    const int q = symbol.quiet;
+    const int barsEnd = symbol.linear() ? acrossEdge(across - band) : 0;
+    int rowTop = symbol.linear() ? 0 : q;
+    for (std::size_t r = 0; r < symbol.dark.size(); ++r) {
+        const int y0 = symbol.linear() ? 0 : acrossEdge(rowTop * module);
+        const int y1 =
+            symbol.linear() ? barsEnd : acrossEdge((rowTop + symbol.rowHeights[r]) * module);
+        rowTop += symbol.rowHeights[r];
+        const std::vector<bool>& row = symbol.dark[r];
+        for (int c = 0; c < symbol.columns;) {
+            if (!row[static_cast<std::size_t>(c)]) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < symbol.columns && row[static_cast<std::size_t>(end)])
+                ++end;
+            Canvas->fillRect(
+                QRect(QPoint(alongEdge(q + c), y0), QPoint(alongEdge(q + end) - 1, y1 - 1)),
+                Qt::black);
+            c = end;
+        }
+    }
+    if (text) {
+        const QString shown = symbol.linear() ? QString::fromStdString(symbol.text) : value;
+        const int top = symbol.linear() ? barsEnd : acrossEdge((rowTop + q) * module);
+        const QRect band(QPoint(0, top),
+                         QPoint(whole.right(), top + acrossEdge(kTextBandInch) - 1));
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(std::max(1, band.height() * 3 / 4));
+        Canvas->setFont(f);
+        Canvas->setPen(Qt::black);
+        Canvas->drawText(band, Qt::AlignCenter, shown.left(shownLength()));
+    }
+    Canvas->restore();
 }
 
 void tPainter::fillPixels(int x1, int y1, int x2, int y2) {

@@ -20,7 +20,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QSizeF>
+
+#include "module_symbol.h"
 
 class QPainter;
 
@@ -103,6 +106,10 @@ class tPainter {
     void writeText(const QPoint& at, const QString& whole);
     void drawExpression(const QPoint& at, QString value);
     void drawBarcode(const QPoint& at, const QString& value);
+    void drawModules(const QPoint& at, ModuleCode code, const QString& value);
+    void drawUnknownBarcode(const QPoint& at, const QString& value);
+    // The element's box on the canvas, its anchor at `at` (the orientation's corner).
+    QRect itemBox(const QPoint& at) const;
     void drawCutMarks(double x, double y);
     void fillPixels(int x1, int y1, int x2, int y2);
     void drawRun(int x, int y, int dx, int dy, int length);

@@ -23,14 +23,30 @@ double code39Length(int n, double w, double r) {
     return ((3 * r + 7) * n + 6 * r + 13) * w;
 }
 
-std::string interleaved25Problem(int n, bool check, std::string_view v) {
+std::string interleaved25Problem(int n, bool check, int, std::string_view v) {
     return DigitProblem(n, check, false, v);
 }
-std::string ean8Problem(int, bool check, std::string_view v) {
+std::string ean8Problem(int, bool check, int, std::string_view v) {
     return DigitProblem(8, check, true, v);
 }
-std::string ean13Problem(int, bool check, std::string_view v) {
+std::string ean13Problem(int, bool check, int, std::string_view v) {
     return DigitProblem(13, check, true, v);
+}
+std::string code39Problem(int n, bool check, int, std::string_view v) {
+    return Code39Problem(n, check, v);
+}
+
+template <ModuleCode code>
+std::string moduleProblem(int, bool, int option, std::string_view v) {
+    return EncodeModules(code, option, v).error;
+}
+
+template <ModuleCode code>
+constexpr Symbology moduleRow(int type, std::string_view name,
+                              SymbolOption option = SymbolOption::None, int defaultOption = 0) {
+    return {
+        type, name,   nullptr,      0, 1, false, BarWidths::Modules, nullptr, moduleProblem<code>,
+        code, option, defaultOption};
 }
 
 constexpr Symbology kSymbologies[] = {
@@ -38,7 +54,12 @@ constexpr Symbology kSymbologies[] = {
      interleaved25Length, interleaved25Problem},
     {2, "EAN-8", EncodeEan8, 8, 1, false, BarWidths::Modules, ean8Length, ean8Problem},
     {3, "EAN-13", EncodeEan13, 13, 1, false, BarWidths::Modules, ean13Length, ean13Problem},
-    {4, "Code39", EncodeCode39, 0, 1, true, BarWidths::NarrowWide, code39Length, Code39Problem},
+    {4, "Code39", EncodeCode39, 0, 1, true, BarWidths::NarrowWide, code39Length, code39Problem},
+    moduleRow<ModuleCode::Code128>(5, "Code128"),
+    moduleRow<ModuleCode::Gs1_128>(6, "GS1-128"),
+    moduleRow<ModuleCode::Qr>(7, "QR-Code", SymbolOption::ErrorCorrection, 2),
+    moduleRow<ModuleCode::DataMatrix>(8, "DataMatrix", SymbolOption::Shape, 0),
+    moduleRow<ModuleCode::Pdf417>(9, "PDF417"),
 };
 
 }  // namespace
@@ -55,7 +76,7 @@ const Symbology* FindSymbology(int type) {
 
 double SymbolLength(int type, int n, double w, double r) {
     const Symbology* s = FindSymbology(type);
-    return s ? s->length(n, w, r) : 0;
+    return s && s->length ? s->length(n, w, r) : 0;
 }
 
 }  // namespace plenvo

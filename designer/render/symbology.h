@@ -5,15 +5,23 @@
 // dialog, the encoder that turns a value into a width pattern, the digit count the type always
 // has (0 when the user chooses it) and the step of the dialog's digit field, whether the type has
 // a wide/narrow ratio, how pattern digits become widths, the symbol-length rule and the check of
-// a value before printing. The rows are in the order of the dialog's list. Adding a type is one
-// row plus its encoder. Plain C++, constant data; safe from any thread.
+// a value before printing; a type drawn as modules (encoded by libzint, module_symbol.h) names its
+// code and what its option is instead of the encoder and length rule. The rows are in the order of
+// the dialog's list. Adding a type is one row plus its encoder. Plain C++, constant data; safe from
+// any thread.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "module_symbol.h"
+
 namespace plenvo {
+
+// What the type's option (the element's `fsize`) means for the types drawn as modules.
+enum class SymbolOption { None, ErrorCorrection, Shape };
 
 // How the digits "1" to "4" of a width pattern become widths: narrow and wide elements (a wide
 // one is the ratio times the narrow width), or whole modules (digit k is k modules).
@@ -31,7 +39,12 @@ struct Symbology {
     // Length along the code, inches, for count n, narrow width w inches and ratio r.
     double (*length)(int n, double w, double r);
     // Empty when the value encodes as it stands, otherwise a German reason.
-    std::string (*problem)(int n, bool check, std::string_view value);
+    std::string (*problem)(int n, bool check, int option, std::string_view value);
+    // The types drawn as modules (their values UTF-8, no pattern, no length rule): the code,
+    // what its option means and the option of a new element.
+    std::optional<ModuleCode> modules = std::nullopt;
+    SymbolOption option = SymbolOption::None;
+    int defaultOption = 0;
 
     // The count a symbol of this type carries for an element's `len`.
     int digits(int len) const { return fixedDigits > 0 ? fixedDigits : len; }

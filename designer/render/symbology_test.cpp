@@ -8,7 +8,9 @@ namespace plenvo {
 namespace {
 
 TEST(Symbology, RowsInTheListOrderWithTheirNumbers) {
-    const char* names[] = {"2-of-5-Interleaved", "EAN-8", "EAN-13", "Code39"};
+    const char* names[] = {
+        "2-of-5-Interleaved", "EAN-8", "EAN-13", "Code39", "Code128", "GS1-128", "QR-Code",
+        "DataMatrix",         "PDF417"};
     int type = 1;
     for (const char* name : names) {
         const Symbology* s = FindSymbology(type);

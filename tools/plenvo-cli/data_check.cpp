@@ -8,6 +8,7 @@
 #include "designer/model/designer_context.h"
 #include "designer/model/template_columns.h"
 #include "designer/render/barcode_check.h"
+#include "designer/render/symbology.h"
 
 namespace plenvo::cli {
 namespace {
@@ -17,6 +18,7 @@ struct Element {
     bool barcode = false;
     int type = 0, count = 0;
     bool check = false;
+    int option = 0;
 };
 
 QVector<Element> dataElements(DesignerContext& ctx) {
@@ -27,8 +29,8 @@ QVector<Element> dataElements(DesignerContext& ctx) {
     while (store.NextItem()) {
         if (d.action == acExpression) out.push_back({d.text});
         if (d.action == acBarcode)
-            out.push_back(
-                {d.text, true, d.barcodeType(), d.len, (d.flags & flag::kBarcodeCheck) != 0});
+            out.push_back({d.text, true, d.barcodeType(), d.len,
+                           (d.flags & flag::kBarcodeCheck) != 0, d.fsize});
     }
     return out;
 }
@@ -60,8 +62,11 @@ DataCheck checkData(DesignerContext& ctx, AutomationProvider& records, const QSt
             // An expression without a column is told once above, not for every record.
             if (!e.barcode || unanswered.contains(e.expression)) continue;
             const QString value = records.FireGetExpr(e.expression);
+            // The types drawn as modules take UTF-8, the others the template's single bytes.
+            const Symbology* s = FindSymbology(e.type);
+            const QByteArray bytes = s && s->modules ? value.toUtf8() : value.toLatin1();
             const std::string problem =
-                BarcodeProblem(e.type, e.count, e.check, value.toLatin1().toStdString());
+                BarcodeProblem(e.type, e.count, e.check, bytes.toStdString(), e.option);
             if (problem.empty()) continue;
             result.barcodes << QStringLiteral("Datensatz %1: Barcode \"%2\" mit Wert \"%3\" %4")
                                    .arg(records.recordNumber())
