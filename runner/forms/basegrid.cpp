@@ -1,8 +1,11 @@
 #include "runner/forms/basegrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "runner/forms/form_context.h"
+#include "runner/forms/ingrid.h"
 #include "runner/ui/qt_text.h"
 #include "xbase/session/session.h"
 
@@ -98,6 +101,50 @@ bool basegrid::refreshRows() {
     return ok;
 }
 
+void basegrid::setColumnBox(int column, ingrid* box) {
+    boxes_[column] = box;
+    moveBoxFocus();
+}
+
+ingrid* basegrid::columnBox(int column) const {
+    const auto it = boxes_.find(column);
+    return it == boxes_.end() ? nullptr : it->second.data();
+}
+
+void basegrid::moveBoxFocus() {
+    ingrid* now = hasFocus() ? columnBox(curcolumn_) : nullptr;
+    if (now == focusedBox_) return;
+    QPointer<ingrid> before = focusedBox_;
+    focusedBox_ = now;
+    if (before) before->lostFocus();
+    if (now) now->gotFocus();
+}
+
+void basegrid::keyPressEvent(QKeyEvent* event) {
+    ingrid* box = columnBox(curcolumn_);
+    if (box && box->handleKey(event->key(), event->modifiers(), event->text())) return;
+    QTableView::keyPressEvent(event);
+}
+
+void basegrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (ingrid* box = at.isValid() ? columnBox(at.column() + 1) : nullptr) {
+        box->doubleClicked();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void basegrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    moveBoxFocus();
+}
+
+void basegrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    moveBoxFocus();
+}
+
 void basegrid::columnenter(int column) {
     emit columnEntered(column);
 }
@@ -106,6 +153,7 @@ void basegrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTableView::currentChanged(current, previous);
     if (!current.isValid()) return;
     curcolumn_ = current.column() + 1;
+    moveBoxFocus();
     if (following_ || !model_ || current.row() == previous.row()) return;
     const std::uint32_t recno = model_->recordAt(current.row());
     if (recno == 0) return;

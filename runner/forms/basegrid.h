@@ -7,6 +7,10 @@
 // record (moving in the grid moves the record pointer; `showCurrentRecord` follows a pointer
 // moved by code). `curcolumn` is the current column (from 1), kept when assigned.
 //
+// A column may have an incremental-search box (`ingrid`, `setColumnBox`): the grid hands it the
+// keys typed in that column and a double-click on it, and tells it when the column gets and
+// loses the focus (the grid having the focus with that column current).
+//
 // `columnenter` is the hook that a form's grid overrides (Enter or a double-click in a column
 // box, ingrid.h); here it only emits `columnEntered`. Errors of the table (a grid over a table
 // that another program packed) go to the global handler through the form context.
@@ -16,7 +20,9 @@
 // `tableModel()` for the record of a row.
 #pragma once
 
+#include <QPointer>
 #include <QTableView>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +32,7 @@
 namespace portiva {
 
 struct FormContext;
+class ingrid;
 
 class basegrid : public QTableView {
     Q_OBJECT
@@ -60,6 +67,10 @@ class basegrid : public QTableView {
     // Follows other processes' changes; false when the table can no longer be shown.
     bool refreshRows();
 
+    // The search box of a column (from 1), or nullptr.
+    void setColumnBox(int column, ingrid* box);
+    ingrid* columnBox(int column) const;
+
     virtual void columnenter(int column);
 
   signals:
@@ -67,14 +78,23 @@ class basegrid : public QTableView {
 
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void reportError(const xbase::Error& error, const char* method) const;
 
   private:
+    // Tells the boxes which column has the focus now.
+    void moveBoxFocus();
+
     FormContext& context_;
     int fixed_;
     int curcolumn_ = 1;
     bool following_ = false;
     std::unique_ptr<WorkAreaModel> model_;
+    std::map<int, QPointer<ingrid>> boxes_;
+    QPointer<ingrid> focusedBox_;
 };
 
 // gridNN: the column counts and header heights of the family, one class each, so that a form

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,16 @@ class FormsWorld {
         runner->session().use(stockPath(), "prolag");
     }
 
+    // The table `namen` of `count` names: record i + 1 is letter(i mod 26), letter(i / 26 mod
+    // 26) and i in four digits ("AA0000", "BA0001", … "AB0026", …), nr 4000 − i; tags NAME
+    // (upper-case name) and NR. Open shared under its name; the stock table stays current.
+    void openNames(int count = 4000);
+    static std::string nameOf(int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%c%c%04d", 'A' + i % 26, 'A' + i / 26 % 26, i);
+        return text;
+    }
+
     std::string stockPath() const { return inst.path("prolag.dbf"); }
     xbase::WorkArea& stock() { return *runner->session().area("prolag"); }
     int lastError() const { return static_cast<int>(runner->globals().lasterror); }
@@ -66,5 +77,17 @@ class FormsWorld {
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     int bells = 0;
 };
+
+inline void FormsWorld::openNames(int count) {
+    std::vector<samples::Row> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back({{"name", xbase::Value::character(nameOf(i))},
+                        {"nr", xbase::Value::numeric(4000 - i)}});
+    }
+    samples::writeTable(inst.path("namen.dbf"), "name C(20), nr N(5,0)", rows,
+                        {{"NAME", "UPPER(name)"}, {"NR", "nr"}});
+    runner->session().use(inst.path("namen.dbf"), "namen");
+    runner->session().select("prolag");
+}
 
 }  // namespace portiva::testing

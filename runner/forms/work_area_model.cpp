@@ -117,18 +117,23 @@ const std::vector<QString>& WorkAreaModel::rowValues(int row) const {
 }
 
 QVariant WorkAreaModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= columnCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return columns_[static_cast<std::size_t>(section)].header;
+    if (role == Qt::DisplayRole) return columns_[static_cast<std::size_t>(section)].header;
+    const auto it = headerRoles_.find({section, role});
+    return it == headerRoles_.end() ? QVariant() : it->second;
 }
 
 bool WorkAreaModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                                   int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) ||
-        section < 0 || section >= columnCount())
-        return false;
-    columns_[static_cast<std::size_t>(section)].header = value.toString();
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return false;
+    if (role == Qt::EditRole || role == Qt::DisplayRole) {
+        columns_[static_cast<std::size_t>(section)].header = value.toString();
+    } else if (value.isValid()) {
+        headerRoles_[{section, role}] = value;
+    } else {
+        headerRoles_.erase({section, role});
+    }
     emit headerDataChanged(orientation, section, section);
     return true;
 }

@@ -8,7 +8,8 @@
 // read whole; `rowOf` walks only as far as the record asked for.
 //
 // The area's record pointer is the form's: the model puts it back after every walk or read.
-// Columns are a field name or an expression over the area's record, with a header caption.
+// Columns are a field name or an expression over the area's record, with a header caption;
+// a header also keeps the colour and font a sortable header row gives it.
 //
 // `refresh` follows what other processes did: appended records become further rows, changed
 // ones show their new values, the rows are walked again as far as they were known. A table
@@ -22,6 +23,7 @@
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -108,6 +110,7 @@ class WorkAreaModel : public QAbstractTableModel {
     mutable bool failed_ = false;
     std::uint32_t knownCount_ = 0;
     std::optional<FileIdentity> identity_;
+    std::map<std::pair<int, int>, QVariant> headerRoles_;  // (section, role): colour, font
     mutable std::unordered_map<int, std::vector<QString>> cache_;
     mutable std::uint64_t recordsRead_ = 0;
     ErrorSink sink_;

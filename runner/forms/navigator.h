@@ -1,0 +1,77 @@
+// `_Navigator` and its buttons `_cmdtop`, `_cmdprevious`, `_cmdnext`, `_cmdbottom`: picture-only
+// buttons ("Top.Bmp", "Previous.Bmp", "Next.Bmp", "Bottom.Bmp") that move the record pointer of
+// the parent's grid `datagrid` (or the grid given to `setGrid`) to the first, previous, next or
+// last record of its order, and let the grid show it. Previous on the first record and next on
+// the last stay there. Errors go to the global handler.
+#pragma once
+
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+namespace portiva {
+
+struct FormContext;
+class basegrid;
+
+enum class NavigatorMove { Top, Previous, Next, Bottom };
+
+class NavigatorButton : public QToolButton {
+    Q_OBJECT
+
+  public:
+    NavigatorButton(FormContext& context, QWidget* parent, NavigatorMove move);
+
+    void setGrid(basegrid* grid) { grid_ = grid; }
+    NavigatorMove move() const { return move_; }
+    // Moves the grid's record pointer.
+    void go();
+
+  private:
+    basegrid* target() const;
+
+    FormContext& context_;
+    NavigatorMove move_;
+    QPointer<basegrid> grid_;
+};
+
+class _cmdtop : public NavigatorButton {
+    Q_OBJECT
+  public:
+    _cmdtop(FormContext& c, QWidget* parent = nullptr)
+        : NavigatorButton(c, parent, NavigatorMove::Top) {}
+};
+class _cmdprevious : public NavigatorButton {
+    Q_OBJECT
+  public:
+    _cmdprevious(FormContext& c, QWidget* parent = nullptr)
+        : NavigatorButton(c, parent, NavigatorMove::Previous) {}
+};
+class _cmdnext : public NavigatorButton {
+    Q_OBJECT
+  public:
+    _cmdnext(FormContext& c, QWidget* parent = nullptr)
+        : NavigatorButton(c, parent, NavigatorMove::Next) {}
+};
+class _cmdbottom : public NavigatorButton {
+    Q_OBJECT
+  public:
+    _cmdbottom(FormContext& c, QWidget* parent = nullptr)
+        : NavigatorButton(c, parent, NavigatorMove::Bottom) {}
+};
+
+// The four buttons side by side in the order first, previous, next, last.
+class _Navigator : public QWidget {
+    Q_OBJECT
+
+  public:
+    _Navigator(FormContext& context, QWidget* parent = nullptr);
+
+    void setGrid(basegrid* grid);
+    NavigatorButton* button(NavigatorMove move) const;
+
+  private:
+    NavigatorButton* buttons_[4];
+};
+
+}  // namespace portiva
