@@ -10,6 +10,7 @@
 // file on pread/pwrite), per operation. syscall_floor_append: what an append with three tags
 // cannot do without under the mapping (the table's header lock and the index's update lock
 // taken and released, the record written past the end of the table: 4 fcntl + 1 pwrite).
+// cache_MB: what the index's node cache takes on the heap.
 // Usage: xbase_cdx_bench [--records=N] [google benchmark flags]; default 1,000,000 records.
 // The table lives in a temporary folder under $BENCH_TMP (default /tmp), removed at the end.
 #include <benchmark/benchmark.h>
@@ -105,6 +106,7 @@ void reportNodes(benchmark::State& state, Stock& s, std::uint64_t ops,
     const FileCounters& files = s.fs.counters();
     state.counters["syscalls/op"] = double(files.systemCalls()) / per;
     state.counters["mapped/op"] = double(files.mappedReads + files.mappedWrites) / per;
+    state.counters["cache_MB"] = double(s.index->file().cacheBytes()) / 1e6;
 }
 
 void seek(benchmark::State& state, Stock& s) {

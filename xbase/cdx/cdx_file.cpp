@@ -13,8 +13,6 @@ namespace xbase {
 
 namespace {
 
-constexpr std::size_t kCacheLimit = 32768;
-
 [[noreturn]] void damaged(const std::string& path, const std::string& what) {
     throw Error(err::kIndexCorrupt, "Indexdatei " + path + " ist beschädigt: " + what);
 }
@@ -100,6 +98,8 @@ CdxFile::UpdateScope::UpdateScope(CdxFile& f) : f_(f) {
 CdxFile::UpdateScope::~UpdateScope() {
     if (done_) return;
     if (--f_.updateDepth_ == 0) {
+        // Cached nodes may hold edits that never reached the file.
+        if (f_.edited_) f_.dropCache();
         try {
             f_.end(true);
         } catch (...) {
@@ -116,6 +116,7 @@ void CdxFile::UpdateScope::commit() {
 
 void CdxFile::begin(LockKind kind, bool locked) {
     readLocked_ = false;
+    edited_ = false;
     if (shared_ && locked) {
         if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, locks_.retry))
             throw Error(err::kFileInUseByOther,
@@ -154,6 +155,7 @@ void CdxFile::end(bool update) {
     }
     if (shared_ && (update || readLocked_)) file_->unlock(lockpos::kIndexUpdate, 1);
     readLocked_ = false;
+    edited_ = false;
 }
 
 void CdxFile::refreshCounter() {
@@ -164,15 +166,6 @@ void CdxFile::refreshCounter() {
         counter_ = c;
         dropCache();
     }
-}
-
-// A full cache lets its leaves go and keeps the interior nodes, which every descent needs;
-// only when those alone fill half of it does everything go.
-void CdxFile::makeRoom() {
-    if (cache_.size() < kCacheLimit) return;
-    for (auto it = cache_.begin(); it != cache_.end();)
-        it = it->second->leaf() ? cache_.erase(it) : std::next(it);
-    if (cache_.size() * 2 >= kCacheLimit) cache_.clear();
 }
 
 void CdxFile::dropCache() {
@@ -217,43 +210,41 @@ void CdxFile::checkPage(std::uint32_t offset) {
 std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t keyLength,
                                              char trail) {
     ++stats_.nodeVisits;
-    if (auto it = cache_.find(offset); it != cache_.end() && it->second->keyLength == keyLength)
-        return it->second;
+    if (const auto* cached = cache_.find(offset); cached && (*cached)->keyLength == keyLength)
+        return *cached;
     beforeDiskRead();
     checkPage(offset);
     unsigned char page[kCdxPageSize];
     readPage(offset, page);
     ++stats_.pageReads;
-    auto n = std::make_shared<const CdxNode>(decodeCdxNode(page, offset, keyLength, trail));
-    makeRoom();
-    cache_[offset] = n;
+    auto n = std::make_shared<CdxNode>(decodeCdxNode(page, offset, keyLength, trail));
+    cache_.put(n);
     return n;
 }
 
+std::shared_ptr<CdxNode> CdxFile::editable(const std::shared_ptr<const CdxNode>& held) {
+    edited_ = true;
+    return cache_.exclusive(held);
+}
+
 void CdxFile::writeNode(const CdxNode& node, char trail) {
-    if (!tryWriteNode(node, trail)) throw std::logic_error("index node does not fit its page");
+    if (!storeNode(std::make_shared<CdxNode>(node), trail))
+        throw std::logic_error("index node does not fit its page");
 }
 
-bool CdxFile::tryWriteNode(const CdxNode& node, char trail, std::size_t* usedBytes) {
-    return storeNode(CdxNode(node), trail, usedBytes) != nullptr;
-}
-
-std::shared_ptr<const CdxNode> CdxFile::storeNode(CdxNode&& node, char trail,
-                                                  std::size_t* usedBytes) {
-    const bool kept = node.exact && node.trail == trail;
-    if (!cdxRefreshPage(node, trail)) return nullptr;
-    if (kept && checkEncoding_) checkKeptPage(node, trail);
-    const unsigned char* page = node.page.data();
+bool CdxFile::storeNode(const std::shared_ptr<CdxNode>& node, char trail, std::size_t* usedBytes) {
+    const bool kept = node->exact && node->trail == trail;
+    if (!cdxRefreshPage(*node, trail)) return false;
+    if (kept && checkEncoding_) checkKeptPage(*node, trail);
+    const unsigned char* page = node->page.data();
     if (usedBytes)
-        *usedBytes = node.leaf() ? cdxNodeRoom(node) - bytes::le16(page + 12)
-                                 : cdxNodeUsedBytes(node, trail);
-    writePage(node.offset, page);
-    size_ = std::max<std::uint64_t>(size_, std::uint64_t(node.offset) + kCdxPageSize);
+        *usedBytes = node->leaf() ? cdxNodeRoom(*node) - bytes::le16(page + 12)
+                                  : cdxNodeUsedBytes(*node, trail);
+    writePage(node->offset, page);
+    size_ = std::max<std::uint64_t>(size_, std::uint64_t(node->offset) + kCdxPageSize);
     dirty_ = true;
-    makeRoom();
-    auto stored = std::make_shared<const CdxNode>(std::move(node));
-    cache_[stored->offset] = stored;
-    return stored;
+    cache_.put(node);
+    return true;
 }
 
 void CdxFile::checkKeptPage(const CdxNode& node, char trail) const {

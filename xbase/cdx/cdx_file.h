@@ -21,19 +21,20 @@
 // memory mapping where it has one (file_mapping.h); the change counter read without the lock
 // always comes from the file itself.
 //
-// Nodes come decoded from the cache (bounded; a full cache drops its leaves). Every pointer is
-// checked before it is followed: a page offset that is not a multiple of 512, lies in the file
-// header or past the end of the file gives Error 114. `stats()` counts the nodes visited and the
-// pages read from the file.
+// Nodes come decoded from the cache (cdx_node_cache.h: bounded in bytes, a full cache drops
+// some of its leaves); an update edits a cached node in place when nobody else holds it. Every
+// pointer is checked before it is followed: a page offset that is not a multiple of 512, lies in
+// the file header or past the end of the file gives Error 114. `stats()` counts the nodes visited
+// and the pages read from the file.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "xbase/cdx/cdx_node.h"
+#include "xbase/cdx/cdx_node_cache.h"
 #include "xbase/cdx/cdx_tag_header.h"
 #include "xbase/file/file.h"
 #include "xbase/file/lock_settings.h"
@@ -102,14 +103,19 @@ class CdxFile {
     bool recentlyChecked() const { return std::chrono::steady_clock::now() - lastCheck_ < kTrust; }
 
     std::shared_ptr<const CdxNode> node(std::uint32_t offset, std::size_t keyLength, char trail);
+    // A node of held's to change (update scope): the cached node itself when nobody else
+    // holds it, else a copy. It must be stored before the scope ends; an update scope left
+    // without commit drops the cache, edits that were not stored with it.
+    std::shared_ptr<CdxNode> editable(const std::shared_ptr<const CdxNode>& held);
+    // Writes a copy of node and caches it (logic_error when it does not fit its page).
     void writeNode(const CdxNode& node, char trail);
-    // Encodes and writes node when it fits its page; false (nothing written) otherwise.
-    // usedBytes (when given) receives the bytes its entries take.
-    bool tryWriteNode(const CdxNode& node, char trail, std::size_t* usedBytes = nullptr);
-    // The same, keeping the node itself as the cached one; nullptr (node untouched) when it
-    // does not fit.
-    std::shared_ptr<const CdxNode> storeNode(CdxNode&& node, char trail,
-                                             std::size_t* usedBytes = nullptr);
+    // Writes node when it fits its page (its kept page image brought up to date, or it is
+    // encoded whole) and caches it; false (nothing written) otherwise. usedBytes (when given)
+    // receives the bytes its entries take.
+    bool storeNode(const std::shared_ptr<CdxNode>& node, char trail,
+                   std::size_t* usedBytes = nullptr);
+    // What the node cache takes on the heap.
+    std::size_t cacheBytes() const { return cache_.bytes(); }
 
     // Pages for nodes: from the free list, else at the end of the file. Update scope only.
     std::uint32_t allocatePage();
@@ -147,7 +153,6 @@ class CdxFile {
     // One 512-byte page at offset (Error 114 when the file ends before it), and its write.
     void readPage(std::uint32_t offset, unsigned char* page);
     void writePage(std::uint32_t offset, const unsigned char* page);
-    void makeRoom();
     void checkKeptPage(const CdxNode& node, char trail) const;
 
     std::unique_ptr<File> file_;
@@ -156,13 +161,14 @@ class CdxFile {
     int readDepth_ = 0;
     int updateDepth_ = 0;
     bool dirty_ = false;
+    bool edited_ = false;  // nodes were handed out for editing in this update
     std::uint32_t counter_ = 0;
     bool counterKnown_ = false;
     bool readLocked_ = false;
     std::chrono::steady_clock::time_point lastCheck_{};
     std::uint64_t generation_ = 0;
     std::uint64_t size_ = 0;
-    std::unordered_map<std::uint32_t, std::shared_ptr<const CdxNode>> cache_;
+    CdxNodeCache cache_;
     CdxStats stats_;
     bool checkEncoding_ = false;
 };

@@ -204,28 +204,35 @@ bool CdxTree::previous(Position& p) {
     return stepLeft(p);
 }
 
-std::vector<CdxTree::Step> CdxTree::pathTo(std::string_view key, std::uint32_t recno) {
-    std::vector<Step> path;
+void CdxTree::pathTo(std::string_view key, std::uint32_t recno) {
+    path_.clear();
     auto node = load(root());
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth) damaged("Baum ohne Blätter (Schleife)");
         std::size_t i = lowerIndex(*node, key, recno, false);
         if (node->leaf()) {
-            path.push_back({node, std::nullopt, i});
-            return path;
+            path_.push_back({std::move(node), nullptr, i});
+            return;
         }
         if (node->size() == 0) damaged("leerer innerer Knoten");
         if (i == node->size()) i = node->size() - 1;
-        path.push_back({node, std::nullopt, i});
-        node = load(node->children[i]);
+        const std::uint32_t child = node->children[i];
+        path_.push_back({std::move(node), nullptr, i});
+        node = load(child);
     }
 }
 
+CdxNode& CdxTree::edit(Step& step) {
+    if (!step.changed) step.changed = file_.editable(step.cached);
+    return *step.changed;
+}
+
 void CdxTree::insert(std::string_view key, std::uint32_t recno) {
-    std::vector<Step> path = pathTo(key, recno);
-    Step& leaf = path.back();
-    leaf.node().insert(leaf.index, key, recno);
-    propagate(path);
+    pathTo(key, recno);
+    Step& leaf = path_.back();
+    edit(leaf).insert(leaf.index, key, recno);
+    propagate(path_);
+    path_.clear();
 }
 
 void CdxTree::propagate(std::vector<Step>& path) {
@@ -238,7 +245,7 @@ void CdxTree::propagate(std::vector<Step>& path) {
         const CdxNode& n = path[level].view();
         Step& up = path[level - 1];
         if (sameLast(up.view(), up.index, n)) return;
-        copyLast(up.node(), up.index, n);
+        copyLast(edit(up), up.index, n);
     }
 }
 
@@ -266,15 +273,15 @@ void CdxTree::relink(std::uint32_t offset, bool leftLink, std::uint32_t to) {
 }
 
 bool CdxTree::store(Step& step, std::size_t* usedBytes) {
-    auto stored = file_.storeNode(std::move(step.node()), trail_, usedBytes);
-    if (!stored) return false;
-    step.cached = std::move(stored);
-    step.changed.reset();
+    edit(step);
+    if (!file_.storeNode(step.changed, trail_, usedBytes)) return false;
+    step.cached = std::move(step.changed);
+    step.changed = nullptr;
     return true;
 }
 
 void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
-    CdxNode& n = path[level].node();
+    CdxNode& n = edit(path[level]);
     const std::size_t k = splitPoint(n);
     n.attributes &= static_cast<std::uint16_t>(~cdxattr::kRoot);
     CdxNode m;
@@ -289,7 +296,7 @@ void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
     file_.writeNode(n, trail_);
     file_.writeNode(m, trail_);
     if (level > 0) {
-        CdxNode& up = path[level - 1].node();
+        CdxNode& up = edit(path[level - 1]);
         const std::size_t at = path[level - 1].index;
         copyLast(up, at, n);
         const std::size_t l = m.size() - 1;
@@ -307,20 +314,22 @@ void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
 }
 
 bool CdxTree::remove(std::string_view key, std::uint32_t recno) {
-    std::vector<Step> path = pathTo(key, recno);
-    Step& leaf = path.back();
+    pathTo(key, recno);
+    Step& leaf = path_.back();
     const CdxNode& found = leaf.view();
-    if (leaf.index >= found.size() ||
-        compare(found.key(leaf.index), found.recnos[leaf.index], key, recno) != 0)
-        return false;
-    leaf.node().erase(leaf.index);
-    fixAfterRemove(path);
-    return true;
+    const bool there = leaf.index < found.size() &&
+                       compare(found.key(leaf.index), found.recnos[leaf.index], key, recno) == 0;
+    if (there) {
+        edit(leaf).erase(leaf.index);
+        fixAfterRemove(path_);
+    }
+    path_.clear();
+    return there;
 }
 
 void CdxTree::fixAfterRemove(std::vector<Step>& path) {
     for (std::size_t level = path.size(); level-- > 0;) {
-        CdxNode& n = path[level].node();
+        CdxNode& n = edit(path[level]);
         if (level == 0) {
             if (!n.leaf() && n.size() == 1) {
                 CdxNode child = *load(n.children[0]);
@@ -339,7 +348,7 @@ void CdxTree::fixAfterRemove(std::vector<Step>& path) {
             if (n.left != kCdxNone) relink(n.left, false, n.right);
             if (n.right != kCdxNone) relink(n.right, true, n.left);
             file_.freePage(n.offset);
-            up.node().erase(up.index);
+            edit(up).erase(up.index);
             continue;
         }
         // Write first: a node that stays at least half full is done with one encoding.
@@ -349,14 +358,14 @@ void CdxTree::fixAfterRemove(std::vector<Step>& path) {
         if (used * 2 < room && mergeWithNeighbour(path, level)) continue;
         const CdxNode& written = path[level].view();
         if (sameLast(up.view(), up.index, written)) return;
-        copyLast(up.node(), up.index, written);
+        copyLast(edit(up), up.index, written);
     }
 }
 
 bool CdxTree::mergeWithNeighbour(std::vector<Step>& path, std::size_t level) {
-    CdxNode& n = path[level].node();
+    CdxNode& n = edit(path[level]);
     Step& step = path[level - 1];
-    CdxNode& parent = step.node();
+    CdxNode& parent = edit(step);
     struct {
         CdxNode& node;
         std::size_t index;

@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,17 +82,15 @@ class CdxTree {
     std::vector<CdxEntry> verify();
 
   private:
-    // A node on the path of a change: the cached node, copied only when it is changed.
+    // A node on the path of a change: the cached node, and the one being changed (from
+    // edit: the cached node itself when nobody else holds it, else a copy).
     struct Step {
         std::shared_ptr<const CdxNode> cached;
-        std::optional<CdxNode> changed;
+        std::shared_ptr<CdxNode> changed;
         std::size_t index = 0;
         const CdxNode& view() const { return changed ? *changed : *cached; }
-        CdxNode& node() {
-            if (!changed) changed.emplace(*cached);
-            return *changed;
-        }
     };
+    CdxNode& edit(Step& step);
     // Writes the step's changed node; false (nothing written) when it does not fit.
     bool store(Step& step, std::size_t* usedBytes = nullptr);
 
@@ -102,7 +99,8 @@ class CdxTree {
     std::shared_ptr<const CdxNode> load(std::uint32_t offset);
     [[noreturn]] void damaged(const std::string& what) const;
     bool descend(std::string_view key, std::uint32_t recno, bool strict, bool toLast, Position& p);
-    std::vector<Step> pathTo(std::string_view key, std::uint32_t recno);
+    // Fills path_ from the root to the leaf where (key, recno) belongs.
+    void pathTo(std::string_view key, std::uint32_t recno);
     bool stepRight(Position& p);
     bool stepLeft(Position& p);
     // Counts one leaf step of p in direction (Error 114 when the chain runs in a circle).
@@ -123,6 +121,7 @@ class CdxTree {
     std::string name_;
     std::uint32_t root_ = kCdxNone;
     std::uint64_t rootGeneration_ = ~std::uint64_t(0);
+    std::vector<Step> path_;  // of the change under way, kept for its capacity
 };
 
 }  // namespace xbase

@@ -1,0 +1,72 @@
+#include "xbase/cdx/cdx_node_cache.h"
+
+#include <algorithm>
+
+namespace xbase {
+
+namespace {
+
+// The shared block of make_shared and the hash map's own node around an entry.
+constexpr std::size_t kBookkeeping = 64;
+
+std::size_t heapBytes(const CdxNode& n) {
+    return sizeof(CdxNode) + kBookkeeping + (n.keys.capacity() > 15 ? n.keys.capacity() : 0) +
+           (n.recnos.capacity() + n.children.capacity()) * sizeof(std::uint32_t);
+}
+
+}  // namespace
+
+const std::shared_ptr<CdxNode>* CdxNodeCache::find(std::uint32_t offset) const {
+    const std::size_t i = offset / kCdxPageSize;
+    return i < slots_.size() && slots_[i].node ? &slots_[i].node : nullptr;
+}
+
+void CdxNodeCache::put(const std::shared_ptr<CdxNode>& node) {
+    const std::size_t b = heapBytes(*node);
+    const std::size_t i = node->offset / kCdxPageSize;
+    if (i < slots_.size() && slots_[i].node) {
+        bytes_ = bytes_ - slots_[i].bytes + b;
+        slots_[i] = {node, b};
+        return;
+    }
+    makeRoom(b);
+    if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() + slots_.size() / 2));
+    slots_[i] = {node, b};
+    bytes_ += b;
+    ++count_;
+}
+
+void CdxNodeCache::erase(std::uint32_t offset) {
+    const std::size_t i = offset / kCdxPageSize;
+    if (i >= slots_.size() || !slots_[i].node) return;
+    bytes_ -= slots_[i].bytes;
+    slots_[i] = {};
+    --count_;
+}
+
+void CdxNodeCache::clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    bytes_ = 0;
+    count_ = 0;
+}
+
+std::shared_ptr<CdxNode> CdxNodeCache::exclusive(const std::shared_ptr<const CdxNode>& held) {
+    if (const auto* cached = find(held->offset);
+        cached && cached->get() == held.get() && held.use_count() == 2)
+        return *cached;
+    return std::make_shared<CdxNode>(*held);
+}
+
+void CdxNodeCache::makeRoom(std::size_t incoming) {
+    if (bytes() + incoming <= budget_) return;
+    const std::size_t target = budget_ - budget_ / 4;
+    for (std::size_t visited = 0; visited < slots_.size() && bytes() > target; ++visited) {
+        hand_ = (hand_ + 1) % slots_.size();
+        Entry& e = slots_[hand_];
+        if (e.node && e.node->leaf()) erase(e.node->offset);
+    }
+    if (bytes() > target) clear();
+}
+
+}  // namespace xbase

@@ -1,0 +1,57 @@
+// The decoded nodes of one index file, kept within a memory budget.
+//
+// Nodes are found by page offset, in a table with a slot for every page up to the highest one
+// cached (a lookup is one step). The budget counts what a node takes on the heap (its page
+// image, keys and numbers, and the bookkeeping around it) and the table. When a node would take
+// the cache over its budget, leaves go until a quarter of the budget is free again, taken in
+// page order from where the last eviction stopped; interior nodes, which every descent needs,
+// stay unless they alone fill the cache. A node handed out stays valid for whoever holds it after
+// it left the cache. `exclusive` gives the cached node itself for editing when nobody else holds
+// it: an edited node must then be stored (or the cache cleared) before the next lookup. One thread
+// at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "xbase/cdx/cdx_node.h"
+
+namespace xbase {
+
+class CdxNodeCache {
+  public:
+    // Room for the three tags of a table of a million records, decoded.
+    static constexpr std::size_t kDefaultBudget = std::size_t(128) << 20;
+
+    explicit CdxNodeCache(std::size_t budget = kDefaultBudget) : budget_(budget) {}
+
+    // The node at offset, nullptr when it is not cached.
+    const std::shared_ptr<CdxNode>* find(std::uint32_t offset) const;
+    // Caches node (replacing what was cached at its offset), making room first.
+    void put(const std::shared_ptr<CdxNode>& node);
+    void erase(std::uint32_t offset);
+    void clear();
+    // The cached node held by `held` and the cache alone, for editing in place; else a copy
+    // of *held (not cached until put).
+    std::shared_ptr<CdxNode> exclusive(const std::shared_ptr<const CdxNode>& held);
+
+    std::size_t bytes() const { return bytes_ + slots_.capacity() * sizeof(Entry); }
+    std::size_t size() const { return count_; }
+
+  private:
+    struct Entry {
+        std::shared_ptr<CdxNode> node;
+        std::size_t bytes = 0;
+    };
+    void makeRoom(std::size_t incoming);
+
+    std::size_t budget_;
+    std::size_t bytes_ = 0;  // of the nodes
+    std::size_t count_ = 0;
+    std::size_t hand_ = 0;      // the slot the next eviction starts from
+    std::vector<Entry> slots_;  // by offset / kCdxPageSize
+};
+
+}  // namespace xbase
