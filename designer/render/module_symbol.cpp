@@ -130,7 +130,7 @@ ModuleSymbol EncodeModules(ModuleCode code, int option, std::string_view utf8) {
         return out;
     }
     out.columns = s->width;
-    const bool linear = code == ModuleCode::Code128 || code == ModuleCode::Gs1_128;
+    const bool linear = isLinear(code);
     for (int r = 0; r < s->rows; ++r) {
         std::vector<bool> row(static_cast<std::size_t>(s->width));
         for (int c = 0; c < s->width; ++c)

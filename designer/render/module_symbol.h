@@ -17,6 +17,11 @@ namespace plenvo {
 
 enum class ModuleCode { Code128, Gs1_128, Qr, DataMatrix, Pdf417 };
 
+// Codes of one row of bars, whose height the element gives.
+inline bool isLinear(ModuleCode code) {
+    return code == ModuleCode::Code128 || code == ModuleCode::Gs1_128;
+}
+
 struct ModuleSymbol {
     int columns = 0;              // modules along the code
     std::vector<int> rowHeights;  // modules per row; a linear code's one row has height 0 (the

@@ -12,6 +12,7 @@
 
 #include "barcode_options_dialog.h"
 #include "designer/model/designer_context.h"
+#include "designer/model/message_port.h"
 #include "designer/model/template_columns.h"
 #include "designer/model/units.h"
 #include "designer/render/symbology.h"
@@ -34,7 +35,8 @@ TBarcodeForm::TBarcodeForm(DesignerContext& context, QWidget* parent)
       OKBtn(new QPushButton(QStringLiteral("OK"), this)),
       CancelBtn(new QPushButton(QStringLiteral("Abbrechen"), this)),
       options01_(new TBcOpt01Dialog(this)),
-      options02_(new TBcOpt02Dialog(this)) {
+      options02_(new TBcOpt02Dialog(this)),
+      options03_(new TBcOpt03Dialog(this)) {
     setObjectName(QStringLiteral("BarcodeForm"));
     setWindowTitle(QStringLiteral("Barcode"));
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -102,6 +104,12 @@ void TBarcodeForm::layoutControls() {
 void TBarcodeForm::showDigitsFor(int type, int digits) {
     const Symbology* s = FindSymbology(type);
     if (!s) return;
+    // A code of modules has no count; a matrix's height follows from its modules.
+    FloatEdit1->setEnabled(!s->modules || isLinear(*s->modules));
+    if (s->modules) {
+        SpinEdit1->setEnabled(false);
+        return;
+    }
     SpinEdit1->setSingleStep(s->digitStep);
     SpinEdit1->setValue(s->fixedDigits > 0 ? s->fixedDigits : digits / s->digitStep * s->digitStep);
     SpinEdit1->setEnabled(s->fixedDigits == 0);
@@ -119,18 +127,29 @@ bool TBarcodeForm::ExecBarcodeDialog(bool isNew) {
     ratio_ = 2.5;
     digits_ = 8;
     check_ = false;
+    option_ = 0;
+    text_ = false;
     const tItemDat& item = context_.itemDat();
     if (!isNew) {
         Edit1->setText(item.text);
         const int type = item.barcodeType();
-        if (const int index = ComboBox1->findData(type); index >= 0) {
-            narrow_ = item.fwidth / kUnitsPerInch;
-            ratio_ = item.fsize / 10.0;
-            check_ = item.flags & flag::kBarcodeCheck;
-            digits_ = item.len;
-            ComboBox1->setCurrentIndex(index);
-            showDigitsFor(type, digits_);
+        const int index = ComboBox1->findData(type);
+        if (index < 0) {
+            // Written by a newer version: kept as it is, since this one cannot say what it holds.
+            context_.messages().warning(
+                QStringLiteral("Der Barcode-Typ %1 ist dieser Version nicht bekannt; das Element "
+                               "bleibt unverändert.")
+                    .arg(type));
+            return false;
         }
+        narrow_ = item.fwidth / kUnitsPerInch;
+        ratio_ = item.fsize / 10.0;
+        check_ = item.flags & flag::kBarcodeCheck;
+        option_ = item.fsize;
+        text_ = item.flags & flag::kBarcodeText;
+        digits_ = item.len;
+        ComboBox1->setCurrentIndex(index);
+        showDigitsFor(type, digits_);
     } else {
         // The list shows 2 of 5 again, so the digit field follows it: an even count the user
         // can change, whatever type the dialog was last closed with.
@@ -155,12 +174,14 @@ void TBarcodeForm::activate() {
 
 void TBarcodeForm::typeChosen() {
     showDigitsFor(chosenType(), SpinEdit1->value());
+    if (const Symbology* s = FindSymbology(chosenType())) option_ = s->defaultOption;
 }
 
 void TBarcodeForm::editOptions() {
     // Types with a ratio show it; the others (EAN) leave their dialog's ratio unused.
     const Symbology* s = FindSymbology(chosenType());
     if (!s) return;
+    if (s->modules) return editModuleOptions(*s);
     const bool hasRatio = s->hasRatio;
     TBcOptDialog& d = hasRatio ? static_cast<TBcOptDialog&>(*options01_) : *options02_;
     d.SpinEdit1->setValue(static_cast<int>(roundHalfEven(narrow_ * 2540)));
@@ -172,22 +193,58 @@ void TBarcodeForm::editOptions() {
     check_ = d.CheckBox1->isChecked();
 }
 
+void TBarcodeForm::editModuleOptions(const Symbology& s) {
+    TBcOpt03Dialog& d = *options03_;
+    d.showFor(QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size())), s.option,
+              option_);
+    d.SpinEdit1->setValue(static_cast<int>(roundHalfEven(narrow_ * 2540)));
+    d.CheckBox1->setChecked(text_);
+    if (d.exec() != QDialog::Accepted) return;
+    narrow_ = d.SpinEdit1->value() / 2540.0;
+    option_ = d.option();
+    text_ = d.CheckBox1->isChecked();
+}
+
+// The extent of a code of modules for the content's value as the record source gives it now
+// (without a source the content itself); nothing, after telling the user why, when the type
+// cannot encode it.
+std::optional<SymbolExtent> TBarcodeForm::moduleExtent(const Symbology& s, double height) {
+    const QString value = context_.dataConnect().GetExpr(Edit1->text());
+    const ModuleSymbol symbol = EncodeModules(*s.modules, option_, value.toUtf8().toStdString());
+    if (!symbol.ok()) {
+        context_.messages().error(QStringLiteral("Der Inhalt \"%1\" %2.")
+                                      .arg(value.left(60), QString::fromStdString(symbol.error)));
+        return std::nullopt;
+    }
+    return ModuleExtent(symbol, narrow_, height, text_);
+}
+
 void TBarcodeForm::confirm() {
     const Symbology* s = FindSymbology(chosenType());
     if (!s || Edit1->text().isEmpty()) return;
     const int type = s->type;
-    const int n = SpinEdit1->value();
+    const int n = s->modules ? 0 : SpinEdit1->value();
+    double height = FloatEdit1->Value() / kMmPerInch;
+    if (s->modules) {
+        const std::optional<SymbolExtent> extent = moduleExtent(*s, height);
+        if (!extent) return;
+        length_ = extent->along;
+        height = extent->across;
+    } else {
+        length_ = SymbolLength(type, n, narrow_, ratio_);
+    }
     tItemDat& item = context_.itemDat();
     item.flags = 0;
     item.action = acBarcode;
     item.setBarcodeType(type);
-    item.fsize = s->hasRatio ? static_cast<std::int32_t>(roundHalfEven(ratio_ * 10)) : 0;
-    length_ = SymbolLength(type, n, narrow_, ratio_);
-    if (check_) item.flags |= flag::kBarcodeCheck;
+    item.fsize = s->modules    ? option_
+                 : s->hasRatio ? static_cast<std::int32_t>(roundHalfEven(ratio_ * 10))
+                               : 0;
+    if (check_ && !s->modules) item.flags |= flag::kBarcodeCheck;
+    if (text_ && s->modules) item.flags |= flag::kBarcodeText;
 
     const int k = std::max(OrientBox->ItemIndex(), 0);
     item.orient = static_cast<std::uint8_t>(k);
-    const double height = FloatEdit1->Value() / kMmPerInch;
     if (k == 1 || k == 3) {
         item.setSizexInch(height);
         item.setSizeyInch(length_);

@@ -8,10 +8,17 @@
 // from the defaults (w = 0.015 inch, r = 2.5, no check digit) or from the element. A double-click
 // in the content field lets the record source edit it. OK without a type or with an empty
 // content keeps the dialog open without a message; Cancel leaves `tItemDat` untouched.
+// The types and what the fields mean for each are the rows of the symbology table. A code drawn
+// as modules (Code 128 and up) has no digit count; its options are the module width, the type's
+// option (`fsize`) and the human-readable text (flag); its box is the symbol of the content's
+// present value with the quiet zones, and a value the type cannot encode is told ("Der Inhalt
+// "…" ist zu lang für QR-Code.") and keeps the dialog open. An element of a type this version
+// does not know is not edited: the dialog says so and returns false.
 // Created once and reused; the context is borrowed and outlives it. GUI thread only.
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 #include "designer/render/symbology.h"
 
@@ -25,6 +32,7 @@ namespace plenvo {
 class DesignerContext;
 class TBcOpt01Dialog;
 class TBcOpt02Dialog;
+class TBcOpt03Dialog;
 class TFloatEdit;
 class TRadioGroup;
 
@@ -43,6 +51,8 @@ class TBarcodeForm : public QDialog {
     double narrowWidth() const { return narrow_; }
     double ratio() const { return ratio_; }
     bool check() const { return check_; }
+    int option() const { return option_; }
+    bool humanReadable() const { return text_; }
     double length() const { return length_; }
 
   private:
@@ -52,12 +62,16 @@ class TBarcodeForm : public QDialog {
     int chosenType() const;
     void activate();
     void layoutControls();
+    void editModuleOptions(const Symbology& s);
+    std::optional<SymbolExtent> moduleExtent(const Symbology& s, double height);
 
     DesignerContext& context_;
     double narrow_ = 0.015;
     double ratio_ = 2.5;
     int digits_ = 8;
     bool check_ = false;
+    int option_ = 0;     // the option of a code of modules (its `fsize`)
+    bool text_ = false;  // human-readable text under a code of modules
     double length_ = 0;
     bool isNew_ = false;
 
@@ -71,6 +85,7 @@ class TBarcodeForm : public QDialog {
     QPushButton* CancelBtn;
     TBcOpt01Dialog* options01_;
     TBcOpt02Dialog* options02_;
+    TBcOpt03Dialog* options03_;
 };
 
 }  // namespace plenvo

@@ -238,5 +238,121 @@ TEST_F(BarcodeDialog, EmptyContentStaysOpenAndCancelLeavesTheElement) {
     EXPECT_TRUE(test::sameItem(ctx.item(), before));
 }
 
+// Codes of modules: the box is the symbol of the content with its quiet zones (QR 4, DataMatrix
+// 1, Code 128 10 modules), the option and the human-readable text are the element's.
+TEST_F(BarcodeDialog, CodesOfModulesTakeTheirOptionsAndTheSymbolsExtent) {
+    const double w = 38 / 2540.0;
+    struct Case {
+        int index;
+        const char* content;
+        int option;  // item of the option list, -1 for none
+        bool text;
+        int type, fsize;
+        double along, across;  // inches
+    } cases[] = {
+        // Version 1, 21 × 21 modules, whatever the level for so short a text.
+        {6, "Hallo", 3, true, bcQrCode, 4, 29 * w, 29 * w + 0.11},
+        {6, "Hallo", 0, false, bcQrCode, 1, 29 * w, 29 * w},
+        // The smallest rectangle, 8 × 18, and the smallest square for five codewords, 12 × 12.
+        {7, "Hallo", 1, false, bcDataMatrix, 1, 20 * w, 10 * w},
+        {7, "Hallo", 0, false, bcDataMatrix, 0, 14 * w, 14 * w},
+        // Start, three characters of subset B, check character, stop: 68 modules; 10 mm bars.
+        {4, "ABC", -1, true, bcCode128, 0, 88 * w, 10 / 25.4},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(confirmWith(true, [&](TBarcodeForm* d) {
+            chooseType(d, c.index);
+            EXPECT_FALSE(child<QSpinBox>(d, "SpinEdit1")->isEnabled());
+            child<QLineEdit>(d, "Edit1")->setText(c.content);
+            whenModal<TBcOpt03Dialog>([&](TBcOpt03Dialog* o) {
+                EXPECT_EQ(o->ComboBox1->isVisibleTo(o), c.option >= 0);
+                o->SpinEdit1->setValue(38);
+                if (c.option >= 0) o->ComboBox1->setCurrentIndex(c.option);
+                o->CheckBox1->setChecked(c.text);
+                child<QPushButton>(o, "OKBtn")->click();
+            });
+            child<QPushButton>(d, "ButOpt")->click();
+        }));
+        const tItemDat& item = ctx.item();
+        EXPECT_EQ(item.barcodeType(), c.type) << c.content;
+        EXPECT_EQ(item.fsize, c.fsize) << c.type;
+        EXPECT_EQ(item.flags, c.text ? flag::kBarcodeText : 0) << c.type;
+        EXPECT_EQ(item.fwidth, 150);
+        EXPECT_EQ(item.sizex, inchToUnits(c.along)) << c.type;
+        EXPECT_EQ(item.sizey, inchToUnits(c.across)) << c.type;
+        EXPECT_TRUE(ctx.messages.messages.isEmpty());
+        // Another opening as a new element starts from the defaults again.
+        ctx.item() = tItemDat{};
+        child<QLineEdit>(&dialog, "Edit1")->clear();
+    }
+}
+
+TEST_F(BarcodeDialog, AContentTheTypeCannotEncodeIsToldAndKeepsTheDialogOpen) {
+    struct Case {
+        int index;
+        const char* content;
+        const char* message;
+    } cases[] = {
+        {4, "Ж", "Der Inhalt \"Ж\" enthält Zeichen, die Code 128 nicht codieren kann."},
+        {5, "4006381333931",
+         "Der Inhalt \"4006381333931\" ist keine gültige GS1-Angabe (Datenbezeichner in eckigen "
+         "Klammern)."},
+        {5, "[01]04006381333932",
+         "Der Inhalt \"[01]04006381333932\" ist keine gültige GS1-Angabe (Datenbezeichner in "
+         "eckigen Klammern)."},
+    };
+    for (const Case& c : cases) {
+        ctx.messages.messages.clear();
+        const tItemDat before = ctx.item();
+        bool stayedOpen = false;
+        whenModal<TBarcodeForm>([&](TBarcodeForm* d) {
+            chooseType(d, c.index);
+            child<QLineEdit>(d, "Edit1")->setText(QString::fromUtf8(c.content));
+            child<QPushButton>(d, "OKBtn")->click();
+            stayedOpen = d->isVisible();
+            child<QPushButton>(d, "CancelBtn")->click();
+        });
+        EXPECT_FALSE(dialog.ExecBarcodeDialog(true));
+        EXPECT_TRUE(stayedOpen) << c.content;
+        ASSERT_EQ(ctx.messages.messages.size(), 1) << c.content;
+        EXPECT_EQ(ctx.messages.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(test::sameItem(ctx.item(), before));
+    }
+}
+
+TEST_F(BarcodeDialog, EditingAQrCodeShowsItsOptionsAndAnUnknownTypeIsLeftAlone) {
+    tItemDat& item = ctx.item();
+    item.action = acBarcode;
+    item.text = "https://zedor.example";
+    item.setBarcodeType(bcQrCode);
+    item.fsize = 3;
+    item.fwidth = 200;
+    item.flags = flag::kBarcodeText;
+    int level = -1;
+    bool text = false;
+    ASSERT_TRUE(confirmWith(false, [&](TBarcodeForm* d) {
+        whenModal<TBcOpt03Dialog>([&](TBcOpt03Dialog* o) {
+            level = o->ComboBox1->currentIndex();
+            text = o->CheckBox1->isChecked();
+            child<QPushButton>(o, "CancelBtn")->click();
+        });
+        child<QPushButton>(d, "ButOpt")->click();
+    }));
+    EXPECT_EQ(level, 2);
+    EXPECT_TRUE(text);
+    EXPECT_EQ(item.fsize, 3);
+    EXPECT_EQ(item.flags, flag::kBarcodeText);
+
+    item.setBarcodeType(42);
+    const tItemDat before = item;
+    EXPECT_FALSE(dialog.ExecBarcodeDialog(false));
+    EXPECT_TRUE(test::sameItem(item, before));
+    ASSERT_EQ(ctx.messages.messages.size(), 1);
+    EXPECT_EQ(
+        ctx.messages.messages[0].text,
+        QString::fromUtf8("Der Barcode-Typ 42 ist dieser Version nicht bekannt; das Element bleibt "
+                          "unverändert."));
+}
+
 }  // namespace
 }  // namespace plenvo
