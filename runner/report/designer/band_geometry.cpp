@@ -20,7 +20,8 @@ std::vector<double> heightsOf(const std::vector<DesignBand>& bands) {
 }  // namespace
 
 double BandGeometry::shownHeight(double heightFru) {
-    return std::trunc(fruToPixels(heightFru) + 1e-9) * kFruPerPixel;
+    // The same sum the layout table's positions are made with: whole pixels, cut off.
+    return std::trunc(std::max(0.0, heightFru) * kDesignDpi / kFruPerInch) * kFruPerPixel;
 }
 
 BandGeometry::BandGeometry(std::vector<double> heightsFru) : heights_(std::move(heightsFru)) {

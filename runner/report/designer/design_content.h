@@ -28,6 +28,7 @@ struct DesignObject {
     QString text;  // shown inside: caption, expression, file name; the record kind when unknown
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
+    bool locked = false;  // shown only: neither moved nor resized
 };
 
 // Where an object is to go.

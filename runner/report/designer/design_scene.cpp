@@ -35,7 +35,7 @@ class ObjectItem : public QGraphicsRectItem {
     explicit ObjectItem(const DesignObject& object, const QRectF& pixels) : object_(object) {
         setRect(0, 0, std::max(pixels.width(), kMinExtent), std::max(pixels.height(), kMinExtent));
         setPos(pixels.topLeft());
-        setFlags(ItemIsSelectable | ItemIsMovable);
+        setFlags(object.locked ? ItemIsSelectable : ItemIsSelectable | ItemIsMovable);
         setZValue(2);
     }
     int type() const override { return kObjectType; }
@@ -303,7 +303,7 @@ void DesignScene::objectDragged(int id, QPointF deltaPixels) {
     std::vector<Placement> out;
     for (int sel : order_.empty() ? std::vector<int>{id} : order_) {
         const DesignObject* o = object(sel);
-        if (!o) continue;
+        if (!o || o->locked) continue;
         QRectF r = geometry_.toAbsolute(o->band, o->rect).translated(delta);
         r.moveLeft(std::max(0.0, r.left()));
         out.push_back(sel == id ? target : geometry_.place(sel, r));
@@ -333,7 +333,7 @@ void DesignScene::nudge(int dx, int dy, bool resize) {
     std::vector<Placement> out;
     for (int id : order_) {
         const DesignObject* o = object(id);
-        if (!o) continue;
+        if (!o || o->locked) continue;
         QRectF r = geometry_.toAbsolute(o->band, o->rect);
         if (resize) {
             r.setWidth(std::max(0.0, r.width() + dx * step()));

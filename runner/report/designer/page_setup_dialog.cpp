@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "runner/report/designer/design_units.h"
 
@@ -72,6 +74,42 @@ std::optional<QString> pageSetupProblem(const PageChoices& s) {
         .arg(QString::number(fruToMm(need), 'f', 1).replace('.', ','),
              QString::number(fruToMm(paperSizeFru(s.paperSize, s.landscape).width()), 'f', 1)
                  .replace('.', ','));
+}
+
+PageChoices pageChoices(const PageSetup& page) {
+    PageChoices c;
+    const auto paper = page.setting("PAPERSIZE");
+    c.paperSize = paper ? std::atoi(paper->c_str()) : 9;
+    c.landscape = page.landscape();
+    c.leftMarginFru = page.leftMargin;
+    c.wholePage = page.wholePage;
+    c.columns = std::max(1, page.columns);
+    c.columnWidthFru = page.columnWidth;
+    c.columnSpacingFru = page.columnSpacing;
+    c.acrossFirst = page.acrossFirst;
+    return c;
+}
+
+PageSetup withChoices(PageSetup page, const PageChoices& c) {
+    const PageChoices was = pageChoices(page);
+    if (c.paperSize != was.paperSize) {
+        page.setSetting("PAPERSIZE", std::to_string(c.paperSize));
+        for (const Paper& p : papers()) {
+            if (p.number != c.paperSize) continue;
+            if (page.setting("PAPERWIDTH"))
+                page.setSetting("PAPERWIDTH", std::to_string(std::lround(p.mm.width() * 10)));
+            if (page.setting("PAPERLENGTH"))
+                page.setSetting("PAPERLENGTH", std::to_string(std::lround(p.mm.height() * 10)));
+        }
+    }
+    if (c.landscape != was.landscape) page.setSetting("ORIENTATION", c.landscape ? "1" : "0");
+    page.leftMargin = c.leftMarginFru;
+    page.wholePage = c.wholePage;
+    if (c.columns != was.columns) page.columns = c.columns;
+    page.columnWidth = c.columnWidthFru;
+    page.columnSpacing = c.columnSpacingFru;
+    page.acrossFirst = c.acrossFirst;
+    return page;
 }
 
 PageSetupDialog::PageSetupDialog(QWidget* parent)

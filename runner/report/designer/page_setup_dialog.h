@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "runner/report/layout_model.h"
+
 class QButtonGroup;
 class QComboBox;
 class QDoubleSpinBox;
@@ -42,6 +44,12 @@ const std::vector<Paper>& papers();
 QSizeF paperSizeFru(int paperSize, bool landscape);
 // Why the columns do not fit, or nullopt.
 std::optional<QString> pageSetupProblem(const PageChoices& setup);
+
+// The dialog's view of the layout's page set-up, and the set-up with the dialog's choices
+// (paper and orientation go into the printer settings text; a paper length and width given
+// there are replaced by the chosen paper's).
+PageChoices pageChoices(const PageSetup& page);
+PageSetup withChoices(PageSetup page, const PageChoices& choices);
 
 class PageSetupDialog : public QDialog {
     Q_OBJECT

@@ -1,0 +1,266 @@
+#include "runner/report/designer/object_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "runner/report/designer/layout_designer.h"
+#include "xbase/base/codepage.h"
+
+namespace portiva::report::designer {
+
+namespace {
+
+QString qt(const std::string& s) { return QString::fromStdString(xbase::cp1252ToUtf8(s)); }
+std::string cp(const QString& s) { return xbase::utf8ToCp1252(s.toStdString()); }
+
+QComboBox* choices(QWidget* parent, const char* name, std::initializer_list<std::pair<QString, int>> list,
+                   int current) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    for (const auto& [text, value] : list)
+        box->addItem(text, value);
+    const int at = box->findData(current);
+    if (at < 0) box->addItem(QString::number(current), current);  // kept as found
+    box->setCurrentIndex(at >= 0 ? at : box->count() - 1);
+    return box;
+}
+
+int value(const QComboBox* box) { return box->currentData().toInt(); }
+
+// 0 fixed to the top (the default), 1 floating, 2 fixed to the bottom.
+int positionOf(const LayoutObject& o) { return o.floating ? 1 : o.fixToBottom ? 2 : 0; }
+
+}  // namespace
+
+ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& sources,
+                           const DesignerPrompts& prompts, QWidget* parent)
+    : QDialog(parent), original_(object), sources_(sources), prompts_(prompts) {
+    setObjectName(QStringLiteral("ObjectDialog"));
+    setWindowTitle(QStringLiteral("Eigenschaften"));
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    auto put = [&](const QString& caption, QWidget* w) {
+        grid->addWidget(new QLabel(caption, this), row, 0);
+        grid->addWidget(w, row++, 1, 1, 2);
+    };
+    const ObjectKind kind = object.kind;
+    const bool textual = kind == ObjectKind::Label || kind == ObjectKind::Field;
+    if (kind == ObjectKind::Label) {
+        text_ = new QLineEdit(qt(object.text), this);
+        text_->setObjectName(QStringLiteral("TextEdit"));
+        put(QStringLiteral("Text :"), text_);
+    }
+    if (kind == ObjectKind::Field ||
+        (kind == ObjectKind::Picture && object.pictureSource != PictureSource::File))
+        expression_ = expressionRow(QStringLiteral("Ausdruck :"), "ExpressionEdit",
+                                    object.expression, false, row++);
+    if (kind == ObjectKind::Field || kind == ObjectKind::Picture) {
+        format_ = new QLineEdit(qt(object.picture), this);
+        format_->setObjectName(QStringLiteral("FormatEdit"));
+        put(kind == ObjectKind::Field ? QStringLiteral("Format :") : QStringLiteral("Bilddatei :"),
+            format_);
+    }
+    if (textual) {
+        align_ = choices(this, "AlignBox",
+                         {{QStringLiteral("links"), int(Align::Left)},
+                          {QStringLiteral("rechts"), int(Align::Right)},
+                          {QStringLiteral("zentriert"), int(Align::Centre)}},
+                         int(object.align));
+        put(QStringLiteral("Ausrichtung :"), align_);
+        face_ = new QFontComboBox(this);
+        face_->setObjectName(QStringLiteral("FontBox"));
+        face_->setEditable(true);
+        face_->setEditText(qt(object.font.face));
+        put(QStringLiteral("Schrift :"), face_);
+        size_ = new QSpinBox(this);
+        size_->setObjectName(QStringLiteral("SizeEdit"));
+        size_->setRange(1, 999);
+        size_->setValue(object.font.size);
+        put(QStringLiteral("Größe :"), size_);
+        auto* styles = new QWidget(this);
+        auto* sl = new QHBoxLayout(styles);
+        sl->setContentsMargins(0, 0, 0, 0);
+        bold_ = new QCheckBox(QStringLiteral("fett"), styles);
+        italic_ = new QCheckBox(QStringLiteral("kursiv"), styles);
+        underline_ = new QCheckBox(QStringLiteral("unterstrichen"), styles);
+        bold_->setObjectName(QStringLiteral("BoldCheck"));
+        italic_->setObjectName(QStringLiteral("ItalicCheck"));
+        underline_->setObjectName(QStringLiteral("UnderlineCheck"));
+        bold_->setChecked(object.font.style & fontstyle::kBold);
+        italic_->setChecked(object.font.style & fontstyle::kItalic);
+        underline_->setChecked(object.font.style & fontstyle::kUnderline);
+        for (QCheckBox* c : {bold_, italic_, underline_})
+            sl->addWidget(c);
+        put(QStringLiteral("Schriftstil :"), styles);
+    }
+    if (kind == ObjectKind::Line || kind == ObjectKind::Box) {
+        penSize_ = choices(this, "PenSizeBox",
+                           {{QStringLiteral("Haarlinie"), 0},
+                            {QStringLiteral("1 Punkt"), 1},
+                            {QStringLiteral("2 Punkte"), 2},
+                            {QStringLiteral("4 Punkte"), 4},
+                            {QStringLiteral("6 Punkte"), 6}},
+                           object.pen.size);
+        put(QStringLiteral("Linienstärke :"), penSize_);
+        penPattern_ = choices(this, "PenPatternBox",
+                              {{QStringLiteral("keine"), 0},
+                               {QStringLiteral("gepunktet"), 1},
+                               {QStringLiteral("gestrichelt"), 2},
+                               {QStringLiteral("Strich-Punkt"), 3},
+                               {QStringLiteral("Strich-Punkt-Punkt"), 4},
+                               {QStringLiteral("durchgezogen"), 8}},
+                              object.pen.pattern);
+        put(QStringLiteral("Linienart :"), penPattern_);
+    }
+    if (kind == ObjectKind::Box) {
+        fill_ = choices(this, "FillBox",
+                        {{QStringLiteral("keine"), 0},
+                         {QStringLiteral("voll"), 1},
+                         {QStringLiteral("waagerecht"), 2},
+                         {QStringLiteral("senkrecht"), 3},
+                         {QStringLiteral("diagonal /"), 4},
+                         {QStringLiteral("diagonal \\"), 5},
+                         {QStringLiteral("kariert"), 6},
+                         {QStringLiteral("diagonal kariert"), 7}},
+                        object.fill.pattern);
+        put(QStringLiteral("Füllung :"), fill_);
+        curvature_ = new QSpinBox(this);
+        curvature_->setObjectName(QStringLiteral("CurvatureEdit"));
+        curvature_->setRange(0, 99);
+        curvature_->setSuffix(QStringLiteral(" %"));
+        curvature_->setValue(object.curvature);
+        put(QStringLiteral("Eckenrundung :"), curvature_);
+    }
+    printWhen_ = expressionRow(QStringLiteral("Drucken wenn :"), "PrintWhenEdit",
+                               object.printWhen.expression, true, row++);
+    removeBlank_ = new QCheckBox(QStringLiteral("Zeile entfernen, wenn leer"), this);
+    removeBlank_->setObjectName(QStringLiteral("RemoveBlankCheck"));
+    removeBlank_->setChecked(object.printWhen.removeLineIfBlank);
+    grid->addWidget(removeBlank_, row++, 1, 1, 2);
+    if (kind == ObjectKind::Field) {
+        stretch_ = new QCheckBox(QStringLiteral("Mit Überlauf dehnen"), this);
+        stretch_->setObjectName(QStringLiteral("StretchCheck"));
+        stretch_->setChecked(object.stretch);
+        grid->addWidget(stretch_, row++, 1, 1, 2);
+    }
+    position_ = choices(this, "PositionBox",
+                        {{QStringLiteral("oben fixiert"), 0},
+                         {QStringLiteral("fließend"), 1},
+                         {QStringLiteral("unten fixiert"), 2}},
+                        positionOf(object));
+    put(QStringLiteral("Position :"), position_);
+    if (kind == ObjectKind::Field) {
+        calculation_ = choices(this, "CalculationBox",
+                               {{QStringLiteral("keine"), int(Calculation::None)},
+                                {QStringLiteral("Anzahl"), int(Calculation::Count)},
+                                {QStringLiteral("Summe"), int(Calculation::Sum)},
+                                {QStringLiteral("Durchschnitt"), int(Calculation::Average)},
+                                {QStringLiteral("Kleinster Wert"), int(Calculation::Lowest)},
+                                {QStringLiteral("Größter Wert"), int(Calculation::Highest)},
+                                {QStringLiteral("Standardabweichung"),
+                                 int(Calculation::StdDeviation)},
+                                {QStringLiteral("Varianz"), int(Calculation::Variance)}},
+                               int(object.calculation));
+        put(QStringLiteral("Berechnen :"), calculation_);
+        reset_ = choices(this, "ResetBox",
+                         {{QStringLiteral("Berichtsende"), reset::kReport},
+                          {QStringLiteral("Seitenende"), reset::kPage},
+                          {QStringLiteral("Spaltenende"), reset::kColumn},
+                          {QStringLiteral("Gruppe 1"), reset::resetGroup(1)},
+                          {QStringLiteral("Gruppe 2"), reset::resetGroup(2)},
+                          {QStringLiteral("Gruppe 3"), reset::resetGroup(3)}},
+                         object.resetAt);
+        put(QStringLiteral("Zurücksetzen :"), reset_);
+    }
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("OKBtn"));
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("CancelBtn"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &ObjectDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ObjectDialog::reject);
+    grid->addWidget(buttons, row, 0, 1, 3);
+}
+
+QLineEdit* ObjectDialog::expressionRow(const QString& caption, const char* name,
+                                       const std::string& text, bool allowEmpty, int row) {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    auto* edit = new QLineEdit(qt(text), this);
+    edit->setObjectName(QString::fromLatin1(name));
+    auto* more = new QPushButton(QStringLiteral("…"), this);
+    more->setObjectName(QString::fromLatin1(name) + QStringLiteral("Builder"));
+    connect(more, &QPushButton::clicked, this, [this, edit, allowEmpty] {
+        if (const auto e = prompts_.askExpression(this, sources_, edit->text(), allowEmpty))
+            edit->setText(*e);
+    });
+    grid->addWidget(new QLabel(caption, this), row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(more, row, 2);
+    return edit;
+}
+
+LayoutObject ObjectDialog::object() const {
+    LayoutObject o = original_;
+    if (text_) o.text = cp(text_->text());
+    if (expression_) o.expression = cp(expression_->text().trimmed());
+    if (format_) o.picture = cp(format_->text());
+    if (align_) o.align = static_cast<Align>(value(align_));
+    if (face_) {
+        o.font.face = cp(face_->currentText());
+        o.font.size = size_->value();
+        int style = o.font.style & ~(fontstyle::kBold | fontstyle::kItalic | fontstyle::kUnderline);
+        if (bold_->isChecked()) style |= fontstyle::kBold;
+        if (italic_->isChecked()) style |= fontstyle::kItalic;
+        if (underline_->isChecked()) style |= fontstyle::kUnderline;
+        o.font.style = style;
+    }
+    if (penSize_) o.pen.size = value(penSize_);
+    if (penPattern_) o.pen.pattern = value(penPattern_);
+    if (fill_) o.fill.pattern = value(fill_);
+    if (curvature_) o.curvature = curvature_->value();
+    o.printWhen.expression = cp(printWhen_->text().trimmed());
+    o.printWhen.removeLineIfBlank = removeBlank_->isChecked();
+    if (stretch_) o.stretch = stretch_->isChecked();
+    // The position flags change only when another position was chosen.
+    if (const int position = value(position_); position != positionOf(original_)) {
+        o.floating = position == 1;
+        o.fixToBottom = position == 2;
+        o.fixToTop = position == 0;
+    }
+    if (calculation_) o.calculation = static_cast<Calculation>(value(calculation_));
+    if (reset_) o.resetAt = value(reset_);
+    return o;
+}
+
+void ObjectDialog::accept() {
+    // Typed by hand, an expression is checked here as the builder would.
+    for (QLineEdit* e : {expression_, printWhen_}) {
+        if (!e) continue;
+        const QString text = e->text().trimmed();
+        if (text.isEmpty() && e == printWhen_) continue;
+        if (const auto problem = checkExpression(text)) {
+            prompts_.inform(this, QStringLiteral("Fehler im Ausdruck: ") + problem->message);
+            e->setFocus();
+            if (problem->position >= 0) e->setCursorPosition(problem->position);
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+std::optional<LayoutObject> ObjectDialog::edit(const LayoutObject& object,
+                                               const ExpressionSources& sources,
+                                               const DesignerPrompts& prompts, QWidget* parent) {
+    ObjectDialog dialog(object, sources, prompts, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.object();
+}
+
+}  // namespace portiva::report::designer
