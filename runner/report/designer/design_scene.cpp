@@ -392,10 +392,10 @@ void DesignScene::keyPressEvent(QKeyEvent* event) {
 void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     if (insertKind_ && event->button() == Qt::LeftButton && geometry_.count() > 0) {
         const DesignKind kind = *std::exchange(insertKind_, std::nullopt);
-        const QPointF at(snapFru(pixelsToFru(event->scenePos().x()), gridStep_),
-                         snapFru(pixelsToFru(event->scenePos().y()), gridStep_));
+        const QPointF at(pixelsToFru(event->scenePos().x()), pixelsToFru(event->scenePos().y()));
         Placement p = geometry_.place(0, QRectF(at, defaultObjectSize(kind)));
-        p.rect.moveTop(snapFru(p.rect.top(), gridStep_));
+        p.rect.moveTo(std::max(0.0, snapFru(p.rect.left(), gridStep_)),
+                      snapFru(p.rect.top(), gridStep_));
         event->accept();
         emit insertRequested(kind, p);
         return;

@@ -16,8 +16,12 @@ namespace portiva::report::designer {
 
 namespace {
 
-QString qt(const std::string& s) { return QString::fromStdString(xbase::cp1252ToUtf8(s)); }
-std::string cp(const QString& s) { return xbase::utf8ToCp1252(s.toStdString()); }
+QString qt(const std::string& s) {
+    return QString::fromStdString(xbase::cp1252ToUtf8(s));
+}
+std::string cp(const QString& s) {
+    return xbase::utf8ToCp1252(s.toStdString());
+}
 
 }  // namespace
 
@@ -101,8 +105,8 @@ void GroupDialog::showCurrent() {
     newColumn_->setChecked(e.newColumn);
     resetPage_->setChecked(e.resetPage);
     reprint_->setChecked(e.reprintHeader);
-    for (QWidget* w : std::initializer_list<QWidget*>{expression_, newPage_, newColumn_,
-                                                      resetPage_, reprint_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{expression_, newPage_, newColumn_, resetPage_, reprint_})
         w->setEnabled(any);
 }
 

@@ -1,5 +1,7 @@
 #include "runner/report/designer/layout_designer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -16,8 +18,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "runner/report/designer/design_scene.h"
 #include "runner/report/designer/design_units.h"
@@ -32,8 +32,9 @@ namespace portiva::report::designer {
 
 namespace {
 
-std::string cp(const QString& s) { return xbase::utf8ToCp1252(s.toStdString()); }
-QString qt(const std::string& s) { return QString::fromStdString(xbase::cp1252ToUtf8(s)); }
+std::string cp(const QString& s) {
+    return xbase::utf8ToCp1252(s.toStdString());
+}
 
 // The memo file beside a layout table.
 std::string memoPath(const std::string& path) {
@@ -48,7 +49,8 @@ QString fileProblem(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return QStringLiteral("die Datei %1 ist schreibgeschützt").arg(QString::fromStdString(path));
+        return QStringLiteral("die Datei %1 ist schreibgeschützt")
+            .arg(QString::fromStdString(path));
     if (::access(path.c_str(), W_OK) != 0)
         return QStringLiteral("keine Schreibberechtigung für %1 (%2)")
             .arg(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(errno)));
@@ -79,16 +81,16 @@ DesignerPrompts DesignerPrompts::dialogs() {
         QMessageBox::warning(parent, QStringLiteral("Designer"), text);
     };
     p.askSave = [](QWidget* parent, const QString& text) {
-        const auto b = QMessageBox::question(parent, QStringLiteral("Designer"), text,
-                                             QMessageBox::Yes | QMessageBox::No |
-                                                 QMessageBox::Cancel);
+        const auto b =
+            QMessageBox::question(parent, QStringLiteral("Designer"), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return b == QMessageBox::Yes ? 1 : b == QMessageBox::No ? 0 : -1;
     };
     p.askText = [](QWidget* parent, const QString& text) -> std::optional<QString> {
         bool ok = false;
-        const QString s = QInputDialog::getText(parent, QStringLiteral("Text einfügen"),
-                                                QStringLiteral("Text :"), QLineEdit::Normal, text,
-                                                &ok);
+        const QString s =
+            QInputDialog::getText(parent, QStringLiteral("Text einfügen"), QStringLiteral("Text :"),
+                                  QLineEdit::Normal, text, &ok);
         if (!ok) return std::nullopt;
         return s;
     };
@@ -157,7 +159,9 @@ LayoutDesigner::LayoutDesigner(xbase::FileSystem& fs, DesignerSetup setup, QWidg
 
 LayoutDesigner::~LayoutDesigner() = default;
 
-QString LayoutDesigner::layoutName() const { return QString::fromStdString(setup_.path); }
+QString LayoutDesigner::layoutName() const {
+    return QString::fromStdString(setup_.path);
+}
 
 bool LayoutDesigner::load() {
     Layout layout;
@@ -204,8 +208,9 @@ void LayoutDesigner::buildActions() {
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("ActSave", QStringLiteral("Speichern"), [this] { save(); })
-        ->setShortcut(QKeySequence::Save);
+    add("ActSave", QStringLiteral("Speichern"), [this] {
+        save();
+    })->setShortcut(QKeySequence::Save);
     add("ActClose", QStringLiteral("Schließen"), [this] { close(); });
     auto* undo = document_->undoStack()->createUndoAction(this, QStringLiteral("Rückgängig"));
     undo->setObjectName(QStringLiteral("ActUndo"));
@@ -213,12 +218,14 @@ void LayoutDesigner::buildActions() {
     auto* redo = document_->undoStack()->createRedoAction(this, QStringLiteral("Wiederholen"));
     redo->setObjectName(QStringLiteral("ActRedo"));
     redo->setShortcut(QKeySequence::Redo);
-    add("ActCopy", QStringLiteral("Kopieren"), [this] { document_->copy(scene_->selectedIds()); })
-        ->setShortcut(QKeySequence::Copy);
+    add("ActCopy", QStringLiteral("Kopieren"), [this] {
+        document_->copy(scene_->selectedIds());
+    })->setShortcut(QKeySequence::Copy);
     add("ActPaste", QStringLiteral("Einfügen"), [this] {
         if (!readOnly()) scene_->selectIds(document_->paste());
     })->setShortcut(QKeySequence::Paste);
-    add("ActDelete", QStringLiteral("Löschen"), [this] { document_->remove(scene_->selectedIds()); });
+    add("ActDelete", QStringLiteral("Löschen"),
+        [this] { document_->remove(scene_->selectedIds()); });
     struct Tool {
         const char* name;
         QString text;
@@ -232,8 +239,9 @@ void LayoutDesigner::buildActions() {
         const DesignKind kind = t.kind;
         add(t.name, t.text, [this, kind] {
             scene_->setInsertKind(kind);
-            status_->setText(QStringLiteral("Klicken Sie in einen Bereich, um das Objekt zu "
-                                            "platzieren."));
+            status_->setText(
+                QStringLiteral("Klicken Sie in einen Bereich, um das Objekt zu "
+                               "platzieren."));
         });
     }
     struct Arrange {
@@ -266,9 +274,8 @@ void LayoutDesigner::buildActions() {
     add("ActPreview", QStringLiteral("Vorschau"), [this] {
         if (setup_.preview) setup_.preview(document_->layout(), this);
     });
-    auto* gridAct = add("ActGrid", QStringLiteral("Am Raster ausrichten"), [this](bool on) {
-        scene_->setGridStep(on ? mmToFru(1) : 0);
-    });
+    auto* gridAct = add("ActGrid", QStringLiteral("Am Raster ausrichten"),
+                        [this](bool on) { scene_->setGridStep(on ? mmToFru(1) : 0); });
     gridAct->setCheckable(true);
     gridAct->setChecked(true);
 }
@@ -298,10 +305,10 @@ void LayoutDesigner::buildMenus() {
     fill(menuBar()->addMenu(QStringLiteral("Be&richt")), {"ActGroups", "ActVariables"});
     auto* tools = addToolBar(QStringLiteral("Werkzeuge"));
     tools->setObjectName(QStringLiteral("DesignTools"));
-    fill(tools, {"ActSave", "ActPreview", nullptr, "ActUndo", "ActRedo", nullptr, "ActInsertLabel",
-                 "ActInsertField", "ActInsertLine", "ActInsertBox", "ActInsertPicture", nullptr,
-                 "ActAlignLeft", "ActAlignTop", "ActSameSize", nullptr, "ActGroups",
-                 "ActPageSetup"});
+    fill(tools,
+         {"ActSave", "ActPreview", nullptr, "ActUndo", "ActRedo", nullptr, "ActInsertLabel",
+          "ActInsertField", "ActInsertLine", "ActInsertBox", "ActInsertPicture", nullptr,
+          "ActAlignLeft", "ActAlignTop", "ActSameSize", nullptr, "ActGroups", "ActPageSetup"});
 }
 
 void LayoutDesigner::refresh() {
@@ -315,7 +322,8 @@ void LayoutDesigner::syncRulers() {
     top_->setSegments({{0, fruToPixels(scene_->content().widthFru)}});
     std::vector<RulerSegment> bands;
     for (int b = 0; b < g.count(); ++b)
-        bands.push_back({fruToPixels(g.top(b)), fruToPixels(BandGeometry::shownHeight(g.height(b)))});
+        bands.push_back(
+            {fruToPixels(g.top(b)), fruToPixels(BandGeometry::shownHeight(g.height(b)))});
     left_->setSegments(std::move(bands));
     const QPointF origin = view_->mapToScene(0, 0);
     const double scale = view_->transform().m11();
@@ -333,16 +341,16 @@ void LayoutDesigner::updateActions() {
     action(QStringLiteral("ActDelete"))->setEnabled(edit && !ids.empty());
     action(QStringLiteral("ActProperties"))->setEnabled(ids.size() == 1 && ids.front() > 0);
     action(QStringLiteral("ActPreview"))->setEnabled(bool(setup_.preview));
-    for (const char* n : {"ActAlignLeft", "ActAlignRight", "ActAlignTop", "ActAlignBottom",
-                          "ActCentreH", "ActCentreV", "ActSameWidth", "ActSameHeight",
-                          "ActSameSize"})
+    for (const char* n :
+         {"ActAlignLeft", "ActAlignRight", "ActAlignTop", "ActAlignBottom", "ActCentreH",
+          "ActCentreV", "ActSameWidth", "ActSameHeight", "ActSameSize"})
         action(QString::fromLatin1(n))->setEnabled(edit && ids.size() > 1);
     for (const char* n : {"ActInsertLabel", "ActInsertField", "ActInsertLine", "ActInsertBox",
                           "ActInsertPicture", "ActGroups", "ActVariables", "ActPageSetup"})
         action(QString::fromLatin1(n))->setEnabled(edit);
     status_->setText(readOnly() ? QStringLiteral("Nur zum Ansehen: %1").arg(writeProblem_)
-                                : document_->modified() ? QStringLiteral("geändert")
-                                                        : QString());
+                     : document_->modified() ? QStringLiteral("geändert")
+                                             : QString());
 }
 
 void LayoutDesigner::insertRequested(DesignKind kind, const Placement& where) {

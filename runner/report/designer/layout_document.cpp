@@ -14,12 +14,16 @@ namespace portiva::report::designer {
 
 namespace {
 
-QString qt(const std::string& cp1252) { return QString::fromStdString(xbase::cp1252ToUtf8(cp1252)); }
+QString qt(const std::string& cp1252) {
+    return QString::fromStdString(xbase::cp1252ToUtf8(cp1252));
+}
 
 class SnapshotCommand : public QUndoCommand {
   public:
     SnapshotCommand(LayoutDocument* document, Layout before, Layout after, const QString& what)
-        : QUndoCommand(what), document_(document), before_(std::move(before)),
+        : QUndoCommand(what),
+          document_(document),
+          before_(std::move(before)),
           after_(std::move(after)) {}
     void undo() override { document_->restore(before_); }
     void redo() override { document_->restore(after_); }
@@ -83,7 +87,8 @@ std::vector<std::pair<std::string, ColumnAt>> columnOffsets(const Layout& layout
 std::string columnText(const std::vector<std::pair<std::string, ColumnAt>>& columns,
                        const std::string& bytes, const std::string& name) {
     for (const auto& [n, c] : columns)
-        if (n == name && c.offset + c.length <= bytes.size()) return bytes.substr(c.offset, c.length);
+        if (n == name && c.offset + c.length <= bytes.size())
+            return bytes.substr(c.offset, c.length);
     return {};
 }
 
@@ -200,7 +205,9 @@ QString bandTitle(const Layout& layout, std::size_t band) {
 LayoutDocument::LayoutDocument(Layout layout, QObject* parent)
     : QObject(parent), layout_(std::move(layout)) {}
 
-QString LayoutDocument::bandName(std::size_t band) const { return bandTitle(layout_, band); }
+QString LayoutDocument::bandName(std::size_t band) const {
+    return bandTitle(layout_, band);
+}
 
 DesignContent LayoutDocument::content() const {
     DesignContent c;
@@ -222,8 +229,9 @@ DesignContent LayoutDocument::content() const {
     placeholders(c);
     const PageSetup& page = layout_.page;
     const double paper = page.paperSize().first;
-    c.widthFru = page.columns > 1 && page.columnWidth > 0 ? page.columnWidth
-                                                          : std::max(paper - page.leftMargin, paper / 2);
+    c.widthFru = page.columns > 1 && page.columnWidth > 0
+                     ? page.columnWidth
+                     : std::max(paper - page.leftMargin, paper / 2);
     return c;
 }
 
@@ -243,8 +251,9 @@ void LayoutDocument::placeholders(DesignContent& c) const {
         d.kind = DesignKind::Unknown;
         d.locked = true;
         d.band = static_cast<int>(at.band);
-        d.rect = QRectF(columnNumber(columns, bytes, "HPOS"), at.offset,
-                        columnNumber(columns, bytes, "WIDTH"), columnNumber(columns, bytes, "HEIGHT"));
+        d.rect =
+            QRectF(columnNumber(columns, bytes, "HPOS"), at.offset,
+                   columnNumber(columns, bytes, "WIDTH"), columnNumber(columns, bytes, "HEIGHT"));
         d.text = QStringLiteral("unbekanntes Objekt (Typ %1)").arg(type);
         c.objects.push_back(d);
     }
@@ -406,7 +415,8 @@ void LayoutDocument::setGroups(const std::vector<GroupEntry>& entries) {
     };
     std::vector<int> newGroupOf(old.size(), 0);
     for (std::size_t e = 0; e < entries.size(); ++e)
-        if (const int g = oldGroup(entries[e].band); g >= 0) newGroupOf[g] = static_cast<int>(e) + 1;
+        if (const int g = oldGroup(entries[e].band); g >= 0)
+            newGroupOf[g] = static_cast<int>(e) + 1;
 
     changeBands(QStringLiteral("Datengruppierung"), [&](Layout& l) {
         std::vector<Band> bands;
@@ -447,7 +457,8 @@ void LayoutDocument::setGroups(const std::vector<GroupEntry>& entries) {
         }
         for (std::size_t i = 0; i < l.bands.size(); ++i)
             if (!before(l.bands[i].type) && !detailBlock(l.bands[i].type) &&
-                l.bands[i].type != BandType::GroupHeader && l.bands[i].type != BandType::GroupFooter)
+                l.bands[i].type != BandType::GroupHeader &&
+                l.bands[i].type != BandType::GroupFooter)
                 take(static_cast<int>(i), l.bands[i]);
         l.bands = std::move(bands);
         // Totals and print-when conditions follow their group; those of a removed group

@@ -17,11 +17,15 @@ namespace portiva::report::designer {
 
 namespace {
 
-QString qt(const std::string& s) { return QString::fromStdString(xbase::cp1252ToUtf8(s)); }
-std::string cp(const QString& s) { return xbase::utf8ToCp1252(s.toStdString()); }
+QString qt(const std::string& s) {
+    return QString::fromStdString(xbase::cp1252ToUtf8(s));
+}
+std::string cp(const QString& s) {
+    return xbase::utf8ToCp1252(s.toStdString());
+}
 
-QComboBox* choices(QWidget* parent, const char* name, std::initializer_list<std::pair<QString, int>> list,
-                   int current) {
+QComboBox* choices(QWidget* parent, const char* name,
+                   std::initializer_list<std::pair<QString, int>> list, int current) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     for (const auto& [text, value] : list)
@@ -32,10 +36,14 @@ QComboBox* choices(QWidget* parent, const char* name, std::initializer_list<std:
     return box;
 }
 
-int value(const QComboBox* box) { return box->currentData().toInt(); }
+int value(const QComboBox* box) {
+    return box->currentData().toInt();
+}
 
 // 0 fixed to the top (the default), 1 floating, 2 fixed to the bottom.
-int positionOf(const LayoutObject& o) { return o.floating ? 1 : o.fixToBottom ? 2 : 0; }
+int positionOf(const LayoutObject& o) {
+    return o.floating ? 1 : o.fixToBottom ? 2 : 0;
+}
 
 }  // namespace
 
@@ -157,17 +165,17 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
                         positionOf(object));
     put(QStringLiteral("Position :"), position_);
     if (kind == ObjectKind::Field) {
-        calculation_ = choices(this, "CalculationBox",
-                               {{QStringLiteral("keine"), int(Calculation::None)},
-                                {QStringLiteral("Anzahl"), int(Calculation::Count)},
-                                {QStringLiteral("Summe"), int(Calculation::Sum)},
-                                {QStringLiteral("Durchschnitt"), int(Calculation::Average)},
-                                {QStringLiteral("Kleinster Wert"), int(Calculation::Lowest)},
-                                {QStringLiteral("Größter Wert"), int(Calculation::Highest)},
-                                {QStringLiteral("Standardabweichung"),
-                                 int(Calculation::StdDeviation)},
-                                {QStringLiteral("Varianz"), int(Calculation::Variance)}},
-                               int(object.calculation));
+        calculation_ =
+            choices(this, "CalculationBox",
+                    {{QStringLiteral("keine"), int(Calculation::None)},
+                     {QStringLiteral("Anzahl"), int(Calculation::Count)},
+                     {QStringLiteral("Summe"), int(Calculation::Sum)},
+                     {QStringLiteral("Durchschnitt"), int(Calculation::Average)},
+                     {QStringLiteral("Kleinster Wert"), int(Calculation::Lowest)},
+                     {QStringLiteral("Größter Wert"), int(Calculation::Highest)},
+                     {QStringLiteral("Standardabweichung"), int(Calculation::StdDeviation)},
+                     {QStringLiteral("Varianz"), int(Calculation::Variance)}},
+                    int(object.calculation));
         put(QStringLiteral("Berechnen :"), calculation_);
         reset_ = choices(this, "ResetBox",
                          {{QStringLiteral("Berichtsende"), reset::kReport},

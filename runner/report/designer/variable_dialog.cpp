@@ -17,8 +17,12 @@ namespace portiva::report::designer {
 
 namespace {
 
-QString qt(const std::string& s) { return QString::fromStdString(xbase::cp1252ToUtf8(s)); }
-std::string cp(const QString& s) { return xbase::utf8ToCp1252(s.toStdString()); }
+QString qt(const std::string& s) {
+    return QString::fromStdString(xbase::cp1252ToUtf8(s));
+}
+std::string cp(const QString& s) {
+    return xbase::utf8ToCp1252(s.toStdString());
+}
 
 }  // namespace
 
@@ -121,8 +125,8 @@ void VariableDialog::showCurrent() {
     }
     reset_->setCurrentIndex(at);
     release_->setChecked(v.releaseAfter);
-    for (QWidget* w : std::initializer_list<QWidget*>{name_, value_, initial_, calculation_,
-                                                      reset_, release_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{name_, value_, initial_, calculation_, reset_, release_})
         w->setEnabled(any);
 }
 
