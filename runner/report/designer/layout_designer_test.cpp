@@ -72,6 +72,7 @@ class Designer : public ::testing::Test {
     }
     void copyFixture(const std::string& name) const {
         fs::copy_file(std::string(FIXTURE_LAYOUTS) + "/" + name, path(name));
+        fs::permissions(path(name), fs::perms::owner_write, fs::perm_options::add);
     }
 
     samples::TestInstallation dir_;
@@ -121,6 +122,328 @@ TEST_F(Designer, InsertsEachKindOfObjectWhereClickedAndUndoesIt) {
         ASSERT_EQ(d->document().layout().objects.size(), count);
         EXPECT_EQ(d->document().layout().objects.back().top, o.top);
     }
+}
+
+// A report with a page header label, a detail field and a page footer line, written by the
+// engine's writer: objects placed as the designer places them.
+Layout sampleReport() {
+    Layout l = emptyReport();
+    LayoutObject label = newObject(l, DesignKind::Label);
+    label.text = "Artikelliste";
+    label.left = std::round(mmToFru(10));
+    label.top = l.placeOn(0, std::round(mmToFru(3)));
+    label.width = std::round(mmToFru(40));
+    label.height = std::round(mmToFru(5));
+    LayoutObject field = newObject(l, DesignKind::Field);
+    field.expression = "artikel.name";
+    field.left = std::round(mmToFru(10));
+    field.top = l.placeOn(1, std::round(mmToFru(1)));
+    field.width = std::round(mmToFru(30));
+    field.height = std::round(mmToFru(4));
+    LayoutObject line = newObject(l, DesignKind::Line);
+    line.left = 0;
+    line.top = l.placeOn(2, std::round(mmToFru(2)));
+    line.width = std::round(mmToFru(100));
+    l.objects = {label, field, line};
+    return l;
+}
+
+struct Geometry {
+    double top, left, width, height;
+    bool operator==(const Geometry&) const = default;
+};
+Geometry geometryOf(const LayoutObject& o) {
+    return {o.top, o.left, o.width, o.height};
+}
+
+TEST_F(Designer, MovesAndResizesByMouseAndKeysEachUndoneAndRedone) {
+    xbase::PosixFileSystem files;
+    writeLayout(files, path("liste.frx"), sampleReport());
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    const Layout& l = d->document().layout();
+    const Geometry start = geometryOf(l.objects[1]);
+    const QRectF field = d->scene().objectSceneRect(2);
+    // Drag the field 5 mm right and 2 mm down (the grid takes it to whole millimetres).
+    const QPoint c = at(*d, field.center());
+    drag(*d, c,
+         c + QPoint(int(std::lround(fruToPixels(mmToFru(5)))),
+                    int(std::lround(fruToPixels(mmToFru(2))))));
+    const Geometry moved = geometryOf(l.objects[1]);
+    EXPECT_NEAR(moved.left, start.left + mmToFru(5), 1);
+    EXPECT_NEAR(moved.top, start.top + mmToFru(2), 1);
+    EXPECT_EQ(placeTop(l, moved.top).band, 1u);
+    // The handle at the lower right: 10 mm wider.
+    const QRectF r = d->scene().objectSceneRect(2);
+    const QPoint h = at(*d, r.bottomRight() - QPointF(1, 1));
+    drag(*d, h, h + QPoint(int(std::lround(fruToPixels(mmToFru(10)))), 0));
+    const Geometry wider = geometryOf(l.objects[1]);
+    EXPECT_NEAR(wider.width, start.width + mmToFru(10), 1);
+    EXPECT_EQ(wider.top, moved.top);
+    // Keys: right moves a millimetre, shift+down adds a millimetre of height.
+    d->view().setFocus();
+    QTest::keyClick(d->view().viewport(), Qt::Key_Right);
+    QTest::keyClick(d->view().viewport(), Qt::Key_Down, Qt::ShiftModifier);
+    const Geometry keyed = geometryOf(l.objects[1]);
+    EXPECT_NEAR(keyed.left, wider.left + mmToFru(1), 1);
+    EXPECT_NEAR(keyed.height, wider.height + mmToFru(1), 1);
+    // Back step by step to the start, and forward again.
+    const std::vector<Geometry> steps = {
+        keyed, {wider.top, keyed.left, wider.width, wider.height}, wider, moved, start};
+    QUndoStack* undo = d->document().undoStack();
+    ASSERT_EQ(undo->count(), 4);
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        undo->undo();
+        EXPECT_EQ(geometryOf(l.objects[1]), steps[i]) << i;
+    }
+    for (std::size_t i = steps.size() - 1; i-- > 0;) {
+        undo->redo();
+        EXPECT_EQ(geometryOf(l.objects[1]), steps[i]) << i;
+    }
+    // The other objects never moved.
+    EXPECT_EQ(geometryOf(l.objects[0]), geometryOf(sampleReport().objects[0]));
+}
+
+TEST_F(Designer, BandHeightDragKeepsTheObjectsBelowInTheirBands) {
+    xbase::PosixFileSystem files;
+    writeLayout(files, path("liste.frx"), sampleReport());
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    const Layout& l = d->document().layout();
+    const double header = l.bands[0].height;
+    const QPoint bar = at(*d, d->scene().bandBarSceneRect(0).center());
+    drag(*d, bar, bar + QPoint(0, int(std::lround(fruToPixels(mmToFru(12))))));
+    EXPECT_NEAR(l.bands[0].height, header + mmToFru(12), mmToFru(1));
+    for (std::size_t k = 0; k < 3; ++k) {
+        const report::Placement p = placeTop(l, l.objects[k].top);
+        const report::Placement was = placeTop(sampleReport(), sampleReport().objects[k].top);
+        EXPECT_EQ(p.band, was.band) << k;
+        EXPECT_NEAR(p.offset, was.offset, 1e-6) << k;
+    }
+    d->document().undoStack()->undo();
+    EXPECT_EQ(l.bands[0].height, header);
+    EXPECT_EQ(l.objects[2].top, sampleReport().objects[2].top);
+    d->document().undoStack()->redo();
+    EXPECT_NEAR(l.bands[0].height, header + mmToFru(12), mmToFru(1));
+}
+
+TEST_F(Designer, GroupsAddedReorderedAndRemovedWithTheirBands) {
+    xbase::PosixFileSystem files;
+    writeLayout(files, path("liste.frx"), sampleReport());
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    LayoutDocument& doc = d->document();
+    const Layout& l = doc.layout();
+    auto types = [&] {
+        std::vector<BandType> t;
+        for (const Band& b : l.bands)
+            t.push_back(b.type);
+        return t;
+    };
+    using B = BandType;
+    doc.setGroups({{-1, "artikel.filiale", true}, {-1, "artikel.wg"}});
+    ASSERT_EQ(types(), (std::vector<B>{B::PageHeader, B::GroupHeader, B::GroupHeader, B::Detail,
+                                       B::GroupFooter, B::GroupFooter, B::PageFooter}));
+    EXPECT_EQ(l.groupHeader(1)->expression, "artikel.filiale");
+    EXPECT_TRUE(l.groupHeader(1)->newPage);
+    EXPECT_TRUE(l.groupFooter(1)->newPage);  // header and footer record alike
+    EXPECT_EQ(l.groupHeader(2)->expression, "artikel.wg");
+    // The detail field is still in the detail band, at its offset.
+    EXPECT_EQ(placeTop(l, l.objects[1].top).band, 3u);
+    EXPECT_NEAR(placeTop(l, l.objects[1].top).offset, mmToFru(1), 1);
+    EXPECT_EQ(doc.bandName(4), QStringLiteral("Gruppenfuß 2: artikel.wg"));
+
+    // A total in the inner group's footer and a field reset by the inner group.
+    Layout withTotal = l;
+    LayoutObject total = newObject(l, DesignKind::Field);
+    total.expression = "artikel.preis";
+    total.calculation = Calculation::Sum;
+    total.resetAt = reset::resetGroup(2);
+    total.top = l.placeOn(4, 100);
+    doc.change("Summe", [&](Layout& x) { x.objects.push_back(total); });
+    // Swap the groups: bands, expressions, objects and reset codes follow.
+    auto g = doc.groups();
+    std::swap(g[0], g[1]);
+    doc.setGroups(g);
+    EXPECT_EQ(l.groupHeader(1)->expression, "artikel.wg");
+    EXPECT_EQ(l.groupHeader(2)->expression, "artikel.filiale");
+    EXPECT_EQ(l.objects[3].resetAt, reset::resetGroup(1));
+    // Group 1's footer is now the outer one (index 5).
+    EXPECT_EQ(placeTop(l, l.objects[3].top).band, 5u);
+
+    // Removing the wg group takes its bands and the total with them.
+    doc.setGroups({doc.groups()[1]});
+    EXPECT_EQ(l.groupCount(), 1);
+    EXPECT_EQ(l.groupHeader(1)->expression, "artikel.filiale");
+    EXPECT_EQ(l.objects.size(), 3u);
+    EXPECT_EQ(placeTop(l, l.objects[1].top).band, 2u);
+    // Every step comes back.
+    QUndoStack* undo = doc.undoStack();
+    undo->undo();
+    EXPECT_EQ(l.groupCount(), 2);
+    EXPECT_EQ(l.objects.size(), 4u);
+    undo->undo();
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(l.groupCount(), 0);
+    EXPECT_EQ(types(), (std::vector<B>{B::PageHeader, B::Detail, B::PageFooter}));
+    EXPECT_EQ(l.objects[1].top, sampleReport().objects[1].top);
+    undo->redo();
+    EXPECT_EQ(l.groupCount(), 2);
+}
+
+TEST_F(Designer, SavedLayoutReadsBackIdenticalUnknownRecordsAndColumnsIncluded) {
+    if (!fs::is_directory(FIXTURE_LAYOUTS)) GTEST_SKIP() << "no fixture layouts";
+    for (const char* name : {"summary.frx", "stylelbl.lbx"}) {
+        SCOPED_TRACE(name);
+        const std::string table = name;
+        const std::string memo = table.substr(0, table.size() - 1) + "t";
+        copyFixture(table);
+        copyFixture(memo);
+        fs::copy_file(path(table), path("orig_" + table));
+        fs::copy_file(path(memo), path("orig_" + memo));
+        auto d = open(table);
+        ASSERT_TRUE(d);
+        // A change undone leaves nothing to save; saved anyway, every record and field is as
+        // the platform's designer wrote it (read by an independent reader).
+        if (!d->document().layout().objects.empty()) {
+            d->scene().selectIds({1});
+            d->view().setFocus();
+            QTest::keyClick(d->view().viewport(), Qt::Key_Right);
+            EXPECT_TRUE(d->document().modified());
+            d->document().undoStack()->undo();
+        }
+        EXPECT_FALSE(d->document().modified());
+        ASSERT_TRUE(d->save());
+        EXPECT_EQ(pythonCompare(path("orig_" + table), path(table)), 0);
+        // Changed and saved: read back, the model is the document's, kept records included.
+        d->scene().selectIds({1});
+        QTest::keyClick(d->view().viewport(), Qt::Key_Down);
+        ASSERT_TRUE(d->save());
+        const Layout again = readLayout(files_, path(table));
+        const Layout& mine = d->document().layout();
+        ASSERT_EQ(again.objects.size(), mine.objects.size());
+        EXPECT_NEAR(again.objects[0].top, mine.objects[0].top, 0.001);
+        ASSERT_EQ(again.kept.size(), mine.kept.size());
+        for (std::size_t k = 0; k < mine.kept.size(); ++k) {
+            EXPECT_EQ(again.kept[k].after, mine.kept[k].after) << k;
+            EXPECT_EQ(again.kept[k].stored.memos, mine.kept[k].stored.memos) << k;
+        }
+        EXPECT_EQ(again.columns.size(), mine.columns.size());
+        EXPECT_NE(pythonCompare(path("orig_" + table), path(table)), 0);
+        // Undone and saved again: the original, every field.
+        d->document().undoStack()->undo();
+        ASSERT_TRUE(d->save());
+        EXPECT_EQ(pythonCompare(path("orig_" + table), path(table)), 0);
+    }
+}
+
+TEST_F(Designer, AMissingFileStartsANewLayoutOfThatName) {
+    struct Case {
+        const char* file;
+        LayoutKind kind;
+        QSize size;
+        std::vector<BandType> bands;
+        int columns;
+    };
+    using B = BandType;
+    const Case cases[] = {
+        {"neu.frx",
+         LayoutKind::Report,
+         QSize(1000, 700),
+         {B::PageHeader, B::Detail, B::PageFooter},
+         1},
+        {"etikett.lbx",
+         LayoutKind::Label,
+         QSize(765, 412),
+         {B::PageHeader, B::ColumnHeader, B::Detail, B::ColumnFooter, B::PageFooter},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto d = open(c.file, QStringLiteral("Etiketten-Designer: ") + c.file);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->isNew());
+        EXPECT_FALSE(fs::exists(path(c.file)));  // written only when saved
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Etiketten-Designer: ") + c.file);
+        EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(d->size(), c.size);
+        const Layout& l = d->document().layout();
+        EXPECT_EQ(l.kind, c.kind);
+        std::vector<BandType> types;
+        for (const Band& b : l.bands)
+            types.push_back(b.type);
+        EXPECT_EQ(types, c.bands);
+        EXPECT_EQ(l.page.columns, c.columns);
+        if (c.kind == LayoutKind::Label) {
+            // 3 × 8 on A4: a label is 70 mm wide and an eighth of 297 mm high.
+            EXPECT_NEAR(l.page.columnWidth, mmToFru(70), 1);
+            EXPECT_NEAR(l.band(B::Detail)->height, mmToFru(297.0 / 8), 1);
+            EXPECT_TRUE(l.page.acrossFirst);
+        }
+        // Closing without a change writes nothing.
+        d->close();
+        EXPECT_FALSE(fs::exists(path(c.file)));
+        // With a label added and saved the file exists and reads back.
+        d = open(c.file);
+        trigger(*d, "ActInsertLabel");
+        QTest::mouseClick(d->view().viewport(), Qt::LeftButton, {},
+                          inBand(*d, c.kind == LayoutKind::Label ? 2 : 1, {5, 1}));
+        saveAnswer_ = 1;
+        d->close();
+        EXPECT_TRUE(d->saved());
+        const Layout back = readLayout(files_, path(c.file));
+        EXPECT_EQ(back.kind, c.kind);
+        ASSERT_EQ(back.objects.size(), 1u);
+        EXPECT_EQ(back.objects[0].text, "Artikel");
+    }
+}
+
+TEST_F(Designer, AReadOnlyFileOpensForViewingAndSavingIsRefusedWithTheReason) {
+    xbase::PosixFileSystem files;
+    writeLayout(files, path("liste.frx"), sampleReport());
+    ::chmod(path("liste.frx").c_str(), 0444);
+    const auto before = fs::last_write_time(path("liste.frx"));
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->readOnly());
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith("Achtung!\nDas Layout ")) << messages_[0].toStdString();
+    EXPECT_TRUE(messages_[0].contains("schreibgeschützt"));
+    EXPECT_TRUE(messages_[0].contains("nur zum Ansehen"));
+    EXPECT_FALSE(d->action("ActSave")->isEnabled());
+    EXPECT_FALSE(d->action("ActInsertLabel")->isEnabled());
+    // The surface moves nothing.
+    const QPoint c = at(*d, d->scene().objectSceneRect(2).center());
+    drag(*d, c, c + QPoint(30, 10));
+    EXPECT_FALSE(d->document().modified());
+    EXPECT_FALSE(d->save());
+    EXPECT_TRUE(messages_.last().contains("kann nicht gespeichert werden"));
+    EXPECT_TRUE(messages_.last().contains("schreibgeschützt"));
+    EXPECT_EQ(fs::last_write_time(path("liste.frx")), before);
+    ::chmod(path("liste.frx").c_str(), 0644);
+}
+
+TEST_F(Designer, AFailedSaveLeavesTheOldLayoutWholeAndTheChangesUnsaved) {
+    xbase::PosixFileSystem files;
+    writeLayout(files, path("liste.frx"), sampleReport());
+    fs::copy_file(path("liste.frx"), path("orig.frx"));
+    fs::copy_file(path("liste.frt"), path("orig.frt"));
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    // A position the table's N(9,3) column cannot hold: the writer fails.
+    d->document().change("weit", [](Layout& l) { l.objects[0].left = 5e9; });
+    EXPECT_FALSE(d->save());
+    EXPECT_TRUE(messages_.last().startsWith("Achtung!\nDas Layout "));
+    EXPECT_TRUE(d->document().modified());
+    EXPECT_EQ(pythonCompare(path("orig.frx"), path("liste.frx")), 0);
+    for (const auto& e : fs::directory_iterator(dir_.path("")))
+        EXPECT_TRUE(e.path().extension() == ".frx" || e.path().extension() == ".frt")
+            << e.path();  // no temporary left behind
+    // Refused to close without an answer: the question comes, "Abbrechen" keeps it open.
+    saveAnswer_ = -1;
+    EXPECT_FALSE(d->close());
+    EXPECT_TRUE(d->isVisible());
 }
 
 }  // namespace
