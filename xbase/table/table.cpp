@@ -17,6 +17,7 @@ namespace xbase {
 namespace {
 
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+constexpr std::size_t kFirstWindowBytes = 2 * 1024;
 constexpr std::size_t kMaxWarnings = 1000;
 // In shared use a window serves a forward scan only this long; a slow walk reads afresh.
 constexpr std::int64_t kReadAheadAgeNs = 20'000'000;
@@ -167,9 +168,13 @@ bool Table::readRecord(std::uint32_t recno, std::string& buffer, bool sequential
         const std::int64_t now = othersMayWrite() ? coarseNowNs() : 0;
         if (recno < aheadFirst_ || recno >= aheadFirst_ + aheadCount_ ||
             now - aheadTime_ > kReadAheadAgeNs) {
+            // A scan that goes on past the window gets one twice as large, up to the full
+            // size; a walk that starts anew (a seek and a few skips) reads a small one.
+            const bool goesOn = aheadCount_ != 0 && recno == aheadFirst_ + aheadCount_;
+            aheadBytes_ = goesOn ? std::min(aheadBytes_ * 2, kReadAheadBytes) : kFirstWindowBytes;
             aheadTime_ = now;
             const std::uint32_t want = std::max<std::uint32_t>(
-                1, static_cast<std::uint32_t>(kReadAheadBytes / s_.recordLength));
+                1, static_cast<std::uint32_t>(aheadBytes_ / s_.recordLength));
             const std::uint32_t n = std::min(want, s_.recordCount - recno + 1);
             ahead_.resize(std::size_t(n) * s_.recordLength);
             const std::size_t got =

@@ -215,6 +215,7 @@ class Table {
     std::uint32_t aheadFirst_ = 0;
     std::uint32_t aheadCount_ = 0;
     std::int64_t aheadTime_ = 0;  // coarse monotonic ns when the window was read
+    std::size_t aheadBytes_ = 0;  // the window's size: it grows while a scan goes on
     // The file's size as last measured or left by our own append, with the header count it
     // belongs to (countsFromFile).
     struct KnownSize {

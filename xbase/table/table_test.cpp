@@ -593,23 +593,29 @@ TEST_F(TableTest, RandomlyDamagedFilesNeverCrashTheReader) {
 }
 
 // A file system whose writes fail after a budget of bytes: the error reaches the caller, and
-// the table stays readable with what was committed before.
+// the table stays readable with what was committed before. It also counts the reads.
 class FailingFileSystem : public PosixFileSystem {
   public:
     explicit FailingFileSystem(long budget) : budget_(budget) {}
+    struct Reads {
+        long calls = 0;
+        long bytes = 0;
+    } reads;
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
-        return std::make_unique<Wrapped>(PosixFileSystem::open(path, mode), budget_);
+        return std::make_unique<Wrapped>(PosixFileSystem::open(path, mode), budget_, reads);
     }
     std::unique_ptr<File> create(const std::string& path) override {
-        return std::make_unique<Wrapped>(PosixFileSystem::create(path), budget_);
+        return std::make_unique<Wrapped>(PosixFileSystem::create(path), budget_, reads);
     }
 
   private:
     class Wrapped : public File {
       public:
-        Wrapped(std::unique_ptr<File> inner, long& budget)
-            : inner_(std::move(inner)), budget_(budget) {}
+        Wrapped(std::unique_ptr<File> inner, long& budget, Reads& reads)
+            : inner_(std::move(inner)), budget_(budget), reads_(reads) {}
         std::size_t readAt(std::uint64_t o, void* b, std::size_t n) override {
+            ++reads_.calls;
+            reads_.bytes += static_cast<long>(n);
             return inner_->readAt(o, b, n);
         }
         void writeAt(std::uint64_t o, const void* d, std::size_t n) override {
@@ -630,9 +636,34 @@ class FailingFileSystem : public PosixFileSystem {
       private:
         std::unique_ptr<File> inner_;
         long& budget_;
+        Reads& reads_;
     };
     long budget_;
 };
+
+// A seek and a few steps forward read about what they use; a scan reads in windows that grow
+// to the full size, so that it needs few reads.
+TEST_F(TableTest, ReadAheadGrowsWithTheScan) {
+    const std::string p = make("ra.dbf", "t C(99)", Layout::Plain);
+    {
+        auto t = open(p, Access::Exclusive);
+        for (int i = 1; i <= 3000; ++i)
+            add(*t, {{"t", Value::character(std::to_string(i))}});
+    }
+    FailingFileSystem watching(0);
+    auto t = Table::open(watching, p, Access::Shared, 0ms);
+    std::string rec;
+    watching.reads = {};
+    for (std::uint32_t r = 1000; r < 1003; ++r)
+        ASSERT_TRUE(t->readRecord(r, rec, true));
+    EXPECT_LE(watching.reads.bytes, 4096);
+    watching.reads = {};
+    for (std::uint32_t r = 1; r <= 3000; ++r) {
+        ASSERT_TRUE(t->readRecord(r, rec, true));
+        ASSERT_EQ(rec.substr(1, std::to_string(r).size()), std::to_string(r));
+    }
+    EXPECT_LE(watching.reads.calls, 12);  // 300,000 bytes: windows of 2, 4, … 64 KB
+}
 
 TEST_F(TableTest, AFailedWriteLeavesTheCommittedRecordsAndReleasesTheHeader) {
     const std::string p = make("f.dbf", "n N(5,0)", Layout::Plain);
