@@ -61,6 +61,21 @@ bool basegrid::setRecordSource(const std::string& alias, std::vector<GridColumn>
     return true;
 }
 
+void basegrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    // Without a runner (Qt Designer) the grid shows no data.
+    if (model_ || sourceAlias_.isEmpty() || !context_.session()) return;
+    std::vector<GridColumn> columns;
+    const QStringList sources = columnSources_.split(';', Qt::SkipEmptyParts);
+    const QStringList headers = columnHeaders_.split(';');
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QString source = sources[i].trimmed();
+        columns.push_back(
+            {i < headers.size() ? headers[i] : QStringLiteral(" ") + source, fromQt(source)});
+    }
+    setRecordSource(fromQt(sourceAlias_), std::move(columns));
+}
+
 void basegrid::setCurcolumn(int column) {
     curcolumn_ = column;
     if (!model_ || column < 1 || column > model_->columnCount()) return;

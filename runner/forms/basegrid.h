@@ -11,6 +11,10 @@
 // keys typed in that column and a double-click on it, and tells it when the column gets and
 // loses the focus (the grid having the focus with that column current).
 //
+// In a form file the record source is the properties `recordsource` (an alias the form's code
+// opened), `columnsources` ("identnr;artikelnr": fields or expressions) and `columnheaders`
+// (" IdentNr; ArtikelNr"); the grid binds them when first shown.
+//
 // `columnenter` is the hook that a form's grid overrides (Enter or a double-click in a column
 // box, ingrid.h); here it only emits `columnEntered`. Errors of the table (a grid over a table
 // that another program packed) go to the global handler through the form context.
@@ -38,6 +42,9 @@ class basegrid : public QTableView {
     Q_OBJECT
     Q_PROPERTY(int curcolumn READ curcolumn WRITE setCurcolumn)
     Q_PROPERTY(int headerheight READ headerHeight WRITE setHeaderHeight)
+    Q_PROPERTY(QString recordsource MEMBER sourceAlias_)
+    Q_PROPERTY(QString columnsources MEMBER columnSources_)
+    Q_PROPERTY(QString columnheaders MEMBER columnHeaders_)
 
   public:
     // columns: the grid's fixed column count (0: as many as the record source has).
@@ -82,6 +89,7 @@ class basegrid : public QTableView {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reportError(const xbase::Error& error, const char* method) const;
 
   private:
@@ -93,6 +101,7 @@ class basegrid : public QTableView {
     int curcolumn_ = 1;
     bool following_ = false;
     std::unique_ptr<WorkAreaModel> model_;
+    QString sourceAlias_, columnSources_, columnHeaders_;
     std::map<int, QPointer<ingrid>> boxes_;
     QPointer<ingrid> focusedBox_;
 };

@@ -62,14 +62,14 @@ QString GridPopup::listSource() const {
 }
 void GridPopup::setListSourceAlias(const QString& alias) {
     alias_ = fromQt(alias);
-    if (!field_.empty()) setListSource(alias_, field_);
+    if (!field_.empty() && context_.session()) setListSource(alias_, field_);
 }
 QString GridPopup::listField() const {
     return toQt(field_);
 }
 void GridPopup::setListField(const QString& field) {
     field_ = fromQt(field);
-    if (!alias_.empty()) setListSource(alias_, field_);
+    if (!alias_.empty() && context_.session()) setListSource(alias_, field_);
 }
 
 bool GridPopup::setListSource(const std::string& alias, const std::string& field) {

@@ -35,30 +35,17 @@ class NavigatorButton : public QToolButton {
     QPointer<basegrid> grid_;
 };
 
-class _cmdtop : public NavigatorButton {
-    Q_OBJECT
+// `_cmdtop`, `_cmdprevious`, `_cmdnext`, `_cmdbottom`.
+template <NavigatorMove Move>
+class NavigatorButtonOf : public NavigatorButton {
   public:
-    _cmdtop(FormContext& c, QWidget* parent = nullptr)
-        : NavigatorButton(c, parent, NavigatorMove::Top) {}
+    NavigatorButtonOf(FormContext& context, QWidget* parent = nullptr)
+        : NavigatorButton(context, parent, Move) {}
 };
-class _cmdprevious : public NavigatorButton {
-    Q_OBJECT
-  public:
-    _cmdprevious(FormContext& c, QWidget* parent = nullptr)
-        : NavigatorButton(c, parent, NavigatorMove::Previous) {}
-};
-class _cmdnext : public NavigatorButton {
-    Q_OBJECT
-  public:
-    _cmdnext(FormContext& c, QWidget* parent = nullptr)
-        : NavigatorButton(c, parent, NavigatorMove::Next) {}
-};
-class _cmdbottom : public NavigatorButton {
-    Q_OBJECT
-  public:
-    _cmdbottom(FormContext& c, QWidget* parent = nullptr)
-        : NavigatorButton(c, parent, NavigatorMove::Bottom) {}
-};
+using _cmdtop = NavigatorButtonOf<NavigatorMove::Top>;
+using _cmdprevious = NavigatorButtonOf<NavigatorMove::Previous>;
+using _cmdnext = NavigatorButtonOf<NavigatorMove::Next>;
+using _cmdbottom = NavigatorButtonOf<NavigatorMove::Bottom>;
 
 // The four buttons side by side in the order first, previous, next, last.
 class _Navigator : public QWidget {

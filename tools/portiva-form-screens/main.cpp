@@ -1,0 +1,105 @@
+// portiva-form-screens: pictures of the example form file examples/forms/lager.ui.
+//
+//   portiva-form-screens OUTDIR
+//
+// Makes a sample installation (stock table of 3000 records, branches) in a temporary folder,
+// runs the form as a module does (`goApp.DoForm("lager")`) on the current display (run it under
+// Xvfb, see scripts/forms-screenshots) and writes one PNG per state into OUTDIR: the form as it
+// opens, sorted by article number with a search typed in, and with the branch list open.
+// Exit code 0, 1 when the form cannot be shown, 2 on bad usage.
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "runner/core/application.h"
+#include "runner/forms/basegrid.h"
+#include "runner/forms/brow_title.h"
+#include "runner/forms/form_class.h"
+#include "runner/forms/forms_test_support.h"
+#include "runner/forms/grid_popup.h"
+#include "runner/ui/main_window.h"
+#include "runner/ui/qt_application_windows.h"
+
+namespace {
+
+const char* const kUsage =
+    "Aufruf: portiva-form-screens AUSGABEORDNER\n"
+    "Zeigt das Beispielformular lager.ui mit Beispieldaten und schreibt je Zustand ein PNG.\n";
+
+void settle(int ms = 200) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void shoot(QWidget& w, const QString& dir, const QString& name) {
+    w.raise();
+    settle();
+    w.grab().save(dir + "/" + name + ".png");
+    std::printf("%s/%s.png\n", qPrintable(dir), qPrintable(name));
+}
+
+QWidget* topLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+int run(const QString& out) {
+    using namespace portiva;
+    testing::FormsWorld w;
+    samples::writeBranchTable(w.inst.path("profil.dbf"));
+    w.runner->session().use(w.inst.path("profil.dbf"), "profil");
+    w.runner->session().select("prolag");
+    w.stock().indexes().setOrder("IDENTNR");
+    w.stock().goTop();
+    w.inst.makeDir("FORMS");
+    std::filesystem::copy_file(EXAMPLE_FORMS_DIR "lager.ui", w.inst.path("FORMS/lager.ui"));
+    w.runner->globals().formdir = w.inst.path("FORMS/");
+
+    PortivaMainWindow main(MainWindowOptions{});
+    QtApplicationWindows windows(&main);
+    installFormClasses(windows, w.context);
+    cApplication app(*w.runner, *w.errors, windows);
+    app.lsilent = true;
+    w.context.app = &app;
+    if (!app.DoForm("lager")) return 1;
+    QWidget* form = topLevel("Lager");
+    if (!form) return 1;
+    auto* grid = form->findChild<basegrid*>("datagrid");
+    auto* title = form->findChild<BrowTitle*>("browtitle");
+    auto* picker = form->findChild<GridPopup*>("popFiliale");
+    if (!grid || !title || !picker) return 1;
+    shoot(*form, out, "lager");
+
+    QTest::mouseClick(title->head(2), Qt::LeftButton);
+    QTest::keyClicks(grid, "a-25");
+    shoot(*form, out, "lager-sortiert-suche");
+
+    picker->openList();
+    QTest::keyClick(picker->list(), 'f');
+    shoot(*form, out, "lager-filialliste");
+    app.ReleaseForms();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 ||
+                                    std::strcmp(argv[1], "-h") == 0);
+    if (argc != 2 || help) {
+        std::fputs(kUsage, help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
+    QApplication qapp(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    return run(out);
+}
