@@ -1,6 +1,8 @@
 // Rendering throughput: one A4 sheet of 3 × 8 labels of 70 × 36 mm, each with two static texts,
 // two expressions and an EAN-13 from the record source, drawn by the painter into a 300-dpi image
-// and into PDF (a one-sheet document each time, and sheets added to one long document).
+// and into PDF (a one-sheet document each time, and sheets added to one long document); and the
+// same sheet with a QR code of a product page per label in place of the EAN-13, image and PDF,
+// to compare with it in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -31,6 +33,7 @@ class EndlessRecords : public AutomationProvider {
     bool FireGetNext() override { return ++n_, true; }
     bool FireGetEof() override { return false; }
     QString FireGetExpr(const QString& e) override {
+        if (e == "url") return QStringLiteral("https://zedor.example/artikel/%1").arg(100000 + n_);
         if (e == "artikelnr") return QString::number(100000 + n_);
         if (e == "vkpreis")
             return QStringLiteral("%1,%2").arg(1 + n_ % 98).arg(n_ % 100, 2, 10, QChar('0'));
@@ -47,13 +50,16 @@ std::int32_t mm(double v) {
     return inchToUnits(v / kMmPerInch);
 }
 
+// The code on every label.
+enum class Code { Ean13, Qr };
+
 struct Sheet {
     RecordingMessagePort messages;
     FakePrinterService printers;
     DesignerContext ctx{messages, printers};
     EndlessRecords records;
 
-    Sheet() {
+    explicit Sheet(Code code = Code::Ean13) {
         ctx.dataServer().NewTemplate();
         tPageDat& page = ctx.pageDat();
         page.width = mm(70);
@@ -69,14 +75,23 @@ struct Sheet {
         tItemDat& d = ctx.itemDat();
         d = tItemDat{};
         d.action = acBarcode;
-        d.text = "ean";
-        d.setBarcodeType(bcEan13);
-        d.len = 13;
-        d.fwidth = 130;
         d.posx = mm(8);
         d.posy = mm(17);
-        d.sizey = mm(15);
-        d.sizex = 95 * d.fwidth;
+        if (code == Code::Ean13) {
+            d.text = "ean";
+            d.setBarcodeType(bcEan13);
+            d.len = 13;
+            d.fwidth = 130;
+            d.sizey = mm(15);
+            d.sizex = 95 * d.fwidth;
+        } else {
+            // Version 3 (29 modules) at level M for these addresses, with its quiet zone.
+            d.text = "url";
+            d.setBarcodeType(bcQrCode);
+            d.fsize = 2;
+            d.fwidth = 50;  // module 0.127 mm
+            d.sizex = d.sizey = 37 * d.fwidth;
+        }
         ctx.dataServer().AppendItem();
         ctx.dataConnect().SourceMode = smAutomation;
         ctx.dataConnect().ActiveItf = &records;
@@ -110,8 +125,8 @@ void setRate(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
 }
 
-void BM_SheetToImage300Dpi(benchmark::State& state) {
-    Sheet sheet;
+void sheetToImage(benchmark::State& state, Code code) {
+    Sheet sheet(code);
     QImage image(roundHalfEven(8.2677 * kDpi), roundHalfEven(11.6929 * kDpi), QImage::Format_RGB32);
     image.setDotsPerMeterX(static_cast<int>(roundHalfEven(kDpi / 0.0254)));
     image.setDotsPerMeterY(image.dotsPerMeterX());
@@ -123,7 +138,14 @@ void BM_SheetToImage300Dpi(benchmark::State& state) {
     }
     setRate(state);
 }
+void BM_SheetToImage300Dpi(benchmark::State& state) {
+    sheetToImage(state, Code::Ean13);
+}
+void BM_QrSheetToImage300Dpi(benchmark::State& state) {
+    sheetToImage(state, Code::Qr);
+}
 BENCHMARK(BM_SheetToImage300Dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QrSheetToImage300Dpi)->Unit(benchmark::kMillisecond);
 
 QPdfWriter& a4(QPdfWriter& pdf) {
     pdf.setResolution(kDpi);
@@ -131,8 +153,8 @@ QPdfWriter& a4(QPdfWriter& pdf) {
     return pdf;
 }
 
-void BM_SheetToPdfDocument(benchmark::State& state) {
-    Sheet sheet;
+void sheetToPdfDocument(benchmark::State& state, Code code) {
+    Sheet sheet(code);
     tPainter painter(sheet.ctx);
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -147,7 +169,14 @@ void BM_SheetToPdfDocument(benchmark::State& state) {
     setRate(state);
     state.counters["pdf bytes"] = static_cast<double>(bytes);
 }
+void BM_SheetToPdfDocument(benchmark::State& state) {
+    sheetToPdfDocument(state, Code::Ean13);
+}
+void BM_QrSheetToPdfDocument(benchmark::State& state) {
+    sheetToPdfDocument(state, Code::Qr);
+}
 BENCHMARK(BM_SheetToPdfDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QrSheetToPdfDocument)->Unit(benchmark::kMillisecond);
 
 void BM_SheetAddedToPdf(benchmark::State& state) {
     Sheet sheet;

@@ -1,5 +1,7 @@
 #include "designer/model/template_file.h"
 
+#include <QFile>
+
 #include "designer/model/store_fixture.h"
 
 namespace plenvo {
@@ -152,6 +154,27 @@ TEST(TemplateFile, RepeatedColumnsAndAttributesKeepTheFirst) {
     const int text = table.columnIndex(col::text);
     EXPECT_EQ(std::get<QString>(*table.rows()[1][text]), "erst");
     EXPECT_EQ(std::get<QString>(*table.rows()[5001][text]), "Zeil");
+}
+
+// Files written before the barcode types of modules existed, and one with an element of a type
+// from a newer version (with columns this version does not read for a barcode), load and save
+// byte for byte as they were.
+TEST_F(StoreTest, OlderFilesAndUnknownBarcodeTypesSaveByteForByte) {
+    for (const char* name : {"sample-1.1.plv", "newer-type.plv"}) {
+        const QString fixture = QStringLiteral(TESTDATA_DIR "/") + name;
+        QFile f(fixture);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray original = f.readAll();
+        ASSERT_TRUE(store().LoadTemplate(fixture)) << name;
+        ASSERT_TRUE(store().SaveTemplate(path(name))) << name;
+        EXPECT_EQ(readFile(name), original) << name;
+    }
+    // The unknown element is there, read like any barcode.
+    ASSERT_TRUE(store().FirstItem());
+    int unknown = 0;
+    while (store().NextItem())
+        unknown += ctx.itemDat().barcodeType() == 60;
+    EXPECT_EQ(unknown, 1);
 }
 
 }  // namespace

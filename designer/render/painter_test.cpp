@@ -510,5 +510,38 @@ TEST(PlatformColor, RedInTheLowByteSystemColoursByIndex) {
         EXPECT_EQ(colorFromPlatform(c.value), c.color) << c.value;
 }
 
+// A barcode of a type this version does not know is a grey box over its element's box with its
+// content; a code of modules whose value it cannot encode draws nothing, not even its quiet zone.
+TEST_F(PainterTest, UnknownTypesShowAGreyBoxAndUnencodableValuesNothing) {
+    newLabel(20000, 10000);
+    tItemDat& d = element(acBarcode, "artikel.url", 0.2, 0.2);
+    d.setBarcodeType(60);
+    d.setSizexInch(1.0);
+    d.setSizeyInch(0.4);
+    ASSERT_TRUE(store().AppendItem());
+    tItemDat& q = element(acBarcode, QString(300, 'x'), 0.2, 0.7);
+    q.setBarcodeType(bcDataMatrix);
+    q.fsize = 1;  // rectangular: 72 characters at most
+    q.fwidth = 100;
+    q.setSizexInch(1.0);
+    q.setSizeyInch(0.25);
+    ASSERT_TRUE(store().AppendItem());
+
+    const QImage image = paint(100, 2, 1);
+    int grey = 0, dark = 0;
+    for (int y = 20; y < 60; ++y) {
+        for (int x = 20; x < 120; ++x) {
+            const QRgb p = image.pixel(x, y);
+            grey += p == qRgb(0xc0, 0xc0, 0xc0);
+            dark += qGray(p) < 0x60;
+        }
+    }
+    EXPECT_GT(grey, 3000);  // of 4000
+    EXPECT_GT(dark, 20);    // the content written over it
+    EXPECT_EQ(image.pixel(19, 19), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(120, 60), qRgb(255, 255, 255));
+    EXPECT_TRUE(inkBounds(image, QRect(0, 65, 200, 35)).isEmpty());
+}
+
 }  // namespace
 }  // namespace plenvo

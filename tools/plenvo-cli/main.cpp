@@ -11,9 +11,9 @@ namespace {
 
 const Command kCommands[] = {
     {"dump", "FILE [--json]", "zeigt Spalten und Zeilen einer Label-Datei", runDump},
-    {"sample", "FILE [--force]",
-     "schreibt eine Beispiel-Label-Datei (70 x 36 mm, 3 x 8 auf A4); eine vorhandene Datei nur "
-     "mit --force",
+    {"sample", "FILE [--codes] [--force]",
+     "schreibt eine Beispiel-Label-Datei (70 x 36 mm, 3 x 8 auf A4) mit EAN-13, mit --codes das "
+     "zweite Beispiel-Etikett mit QR-Code und GS1-128; eine vorhandene Datei nur mit --force",
      runSample},
     {"render",
      "FILE --out BILD.png|BILD.pdf [--dpi N] [--zoom Z] [--sheet] [--data DATEN.dbf|DATEN.csv]",

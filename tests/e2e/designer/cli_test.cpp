@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "cli_run.h"
@@ -73,6 +74,33 @@ TEST(PlenvoCli, ExitCodesTellBadArgumentsFromFilesThatDoNotLoad) {
         const auto r = runProgram("plenvo-cli", c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.stderrHas)) << r.err.toStdString();
+    }
+}
+
+// The second demo label, rendered and printed into a PDF file: its QR code and GS1-128 read back
+// by zbarimg from the image and from the printed page (FNC1 after the date ends no field).
+TEST(PlenvoCli, TheSecondDemoLabelsCodesReadBackRenderedAndPrinted) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("codes.plv");
+    ASSERT_EQ(runProgram("plenvo-cli", {"sample", file, "--codes"}).exitCode, 0);
+    const QString png = dir.filePath("codes.png"), pdf = dir.filePath("codes.pdf");
+    ASSERT_EQ(runProgram("plenvo-cli", {"render", file, "--out", png}).exitCode, 0);
+    const auto printed = runProgram("plenvo-cli", {"print", file, "--out", pdf});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    QProcess raster;
+    raster.start("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, dir.filePath("seite")});
+    ASSERT_TRUE(raster.waitForFinished(60000));
+    const QStringList expected = {"CODE-128:010400638133393115271231",
+                                  "QR-Code:https://zedor.example/artikel"};
+    for (const QString& image : {png, dir.filePath("seite.png")}) {
+        QProcess zbar;
+        zbar.start("zbarimg", {"-q", image});
+        ASSERT_TRUE(zbar.waitForFinished(60000));
+        QStringList found =
+            QString::fromUtf8(zbar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        found.removeDuplicates();
+        found.sort();
+        EXPECT_EQ(found, expected) << image.toStdString();
     }
 }
 
