@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QGraphicsView>
 #include <QTest>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -422,6 +423,78 @@ TEST_F(Designer, AReadOnlyFileOpensForViewingAndSavingIsRefusedWithTheReason) {
     EXPECT_TRUE(messages_.last().contains("schreibgeschützt"));
     EXPECT_EQ(fs::last_write_time(path("liste.frx")), before);
     ::chmod(path("liste.frx").c_str(), 0644);
+}
+
+// Runs a command and gives its standard output.
+std::string output(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+TEST_F(Designer, ALayoutOfAnIndependentWriterIsChangedAndTheRestKept) {
+    const std::string script = std::string(DESIGNER_TESTDATA) + "/make_layout.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path("liste.frx")).c_str()), 0);
+    const std::string show = "/usr/bin/python3 " + script + " show " + path("liste.frx") +
+                             " objtype objcode vpos hpos height width expr fontface xnotiz user";
+    const auto before = lines(output(show));
+    ASSERT_EQ(before.size(), 10u);
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    // The record of a type no one knows stands as a locked placeholder in the detail band.
+    const DesignContent c = d->scene().content();
+    const auto unknown = std::find_if(c.objects.begin(), c.objects.end(),
+                                      [](const DesignObject& o) { return o.id < 0; });
+    ASSERT_NE(unknown, c.objects.end());
+    EXPECT_TRUE(unknown->locked);
+    EXPECT_EQ(unknown->band, 1);
+    EXPECT_EQ(unknown->text, QStringLiteral("unbekanntes Objekt (Typ 30)"));
+    EXPECT_NEAR(unknown->rect.left(), 70000, 1e-6);
+    const QPoint u = at(*d, d->scene().objectSceneRect(unknown->id).center());
+    drag(*d, u, u + QPoint(40, 0));
+    EXPECT_FALSE(d->document().modified());
+    // The price field 10 mm to the right, a label added in the page header.
+    const Layout& l = d->document().layout();
+    ASSERT_EQ(l.objects[3].expression, "preis");
+    d->scene().selectIds({4});
+    d->view().setFocus();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(d->view().viewport(), Qt::Key_Right);
+    trigger(*d, "ActInsertLabel");
+    QTest::mouseClick(d->view().viewport(), Qt::LeftButton, {}, inBand(*d, 0, {120, 2}));
+    ASSERT_EQ(l.objects.size(), 6u);
+    ASSERT_TRUE(d->save());
+
+    const auto after = lines(output(show));
+    ASSERT_EQ(after.size(), 11u);
+    // Every record as the other writer made it, but the price field's left edge.
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (i == 7) continue;
+        EXPECT_NE(std::find(after.begin(), after.end(), before[i]), after.end()) << before[i];
+    }
+    const auto price = std::find_if(after.begin(), after.end(), [](const std::string& s) {
+        return s.find("'preis'") != std::string::npos;
+    });
+    ASSERT_NE(price, after.end());
+    EXPECT_NE(price->find("|53937.008|"), std::string::npos) << *price;
+    const auto added = std::find_if(after.begin(), after.end(), [](const std::string& s) {
+        return s.find("'\"Artikel\"'") != std::string::npos;
+    });
+    ASSERT_NE(added, after.end());
+    EXPECT_EQ(added->substr(0, 4), "5|0|");
 }
 
 TEST_F(Designer, AFailedSaveLeavesTheOldLayoutWholeAndTheChangesUnsaved) {
