@@ -266,6 +266,7 @@ void DesignScene::selectIds(const std::vector<int>& ids) {
     order_.clear();
     for (int id : ids)
         if (object(id)) order_.push_back(id);
+    emit selectionOrderChanged();
 }
 
 void DesignScene::trackSelection() {
@@ -278,6 +279,7 @@ void DesignScene::trackSelection() {
     std::sort(now.begin(), now.end());
     for (int id : now)
         if (std::find(order_.begin(), order_.end(), id) == order_.end()) order_.push_back(id);
+    emit selectionOrderChanged();
 }
 
 double DesignScene::step() const {

@@ -63,6 +63,8 @@ class DesignScene : public QGraphicsScene {
                          const portiva::report::designer::Placement& placement);
     void deleteRequested(const std::vector<int>& ids);
     void objectActivated(int id);
+    // `selectedIds` changed.
+    void selectionOrderChanged();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

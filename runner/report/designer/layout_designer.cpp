@@ -150,7 +150,7 @@ LayoutDesigner::LayoutDesigner(xbase::FileSystem& fs, DesignerSetup setup, QWidg
         if (!readOnly()) document_->remove(ids);
     });
     connect(scene_, &DesignScene::objectActivated, this, &LayoutDesigner::editObject);
-    connect(scene_, &QGraphicsScene::selectionChanged, this, &LayoutDesigner::updateActions);
+    connect(scene_, &DesignScene::selectionOrderChanged, this, &LayoutDesigner::updateActions);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &LayoutDesigner::syncRulers);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -220,6 +220,7 @@ void LayoutDesigner::buildActions() {
     redo->setShortcut(QKeySequence::Redo);
     add("ActCopy", QStringLiteral("Kopieren"), [this] {
         document_->copy(scene_->selectedIds());
+        updateActions();
     })->setShortcut(QKeySequence::Copy);
     add("ActPaste", QStringLiteral("Einfügen"), [this] {
         if (!readOnly()) scene_->selectIds(document_->paste());

@@ -425,6 +425,65 @@ TEST_F(Designer, AReadOnlyFileOpensForViewingAndSavingIsRefusedWithTheReason) {
     ::chmod(path("liste.frx").c_str(), 0644);
 }
 
+TEST_F(Designer, CopyPasteAlignAndPropertiesAreStepsOfTheirOwn) {
+    xbase::PosixFileSystem files;
+    writeLayout(files, path("liste.frx"), sampleReport());
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    LayoutDocument& doc = d->document();
+    const Layout& l = doc.layout();
+    QUndoStack* undo = doc.undoStack();
+    // Copy the label and the field, paste them: two new objects 2 mm further, selected.
+    d->scene().selectIds({1, 2});
+    trigger(*d, "ActCopy");
+    trigger(*d, "ActPaste");
+    ASSERT_EQ(l.objects.size(), 5u);
+    EXPECT_EQ(d->scene().selectedIds(), (std::vector<int>{4, 5}));
+    EXPECT_EQ(l.objects[3].text, "Artikelliste");
+    EXPECT_NEAR(l.objects[3].left, l.objects[0].left + mmToFru(2), 1);
+    EXPECT_NEAR(l.objects[4].top, l.objects[1].top + mmToFru(2), 1);
+    EXPECT_TRUE(l.objects[4].stored.empty());
+    // Align the pasted field to the right edge of the pasted label, then make it the same size.
+    trigger(*d, "ActAlignRight");
+    EXPECT_EQ(l.objects[4].left + l.objects[4].width, l.objects[3].left + l.objects[3].width);
+    trigger(*d, "ActSameSize");
+    EXPECT_EQ(l.objects[4].width, l.objects[3].width);
+    EXPECT_EQ(l.objects[4].height, l.objects[3].height);
+    // Properties: font, pen, fill, alignment, format clause, print when, stretch at once.
+    LayoutObject field = l.objects[1];
+    field.font = {"Times New Roman", 12, fontstyle::kBold, 0};
+    field.align = Align::Right;
+    field.picture = "@$ 9999.99";
+    field.printWhen.expression = "preis > 0";
+    field.printWhen.removeLineIfBlank = true;
+    field.stretch = true;
+    doc.replaceObject(2, field);
+    LayoutObject line = l.objects[2];
+    line.pen = {4, 2, {255, 0, 0}};
+    doc.replaceObject(3, line);
+    EXPECT_EQ(l.objects[1].font.face, "Times New Roman");
+    EXPECT_EQ(l.objects[2].pen.size, 4);
+    ASSERT_EQ(undo->count(), 5);
+    // Each undone in turn.
+    undo->undo();
+    EXPECT_EQ(l.objects[2].pen.size, sampleReport().objects[2].pen.size);
+    undo->undo();
+    EXPECT_EQ(l.objects[1].font, sampleReport().objects[1].font);
+    EXPECT_EQ(l.objects[1].picture, "");
+    EXPECT_FALSE(l.objects[1].stretch);
+    undo->undo();
+    EXPECT_NE(l.objects[4].width, l.objects[3].width);
+    undo->undo();
+    EXPECT_EQ(l.objects[4].left, l.objects[3].left);
+    undo->undo();
+    EXPECT_EQ(l.objects.size(), 3u);
+    while (undo->canRedo())
+        undo->redo();
+    EXPECT_EQ(l.objects.size(), 5u);
+    EXPECT_EQ(l.objects[1].printWhen.expression, "preis > 0");
+    EXPECT_EQ(l.objects[2].pen.pattern, 2);
+}
+
 // Runs a command and gives its standard output.
 std::string output(const std::string& command) {
     std::string out;
