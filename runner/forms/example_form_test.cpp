@@ -4,50 +4,24 @@
 
 #include <QApplication>
 #include <QTest>
-#include <filesystem>
 
-#include "runner/core/application.h"
 #include "runner/forms/basegrid.h"
 #include "runner/forms/brow_title.h"
-#include "runner/forms/form_class.h"
-#include "runner/forms/forms_test_support.h"
+#include "runner/forms/example_form_run.h"
 #include "runner/forms/grid_popup.h"
 #include "runner/forms/ingrid.h"
-#include "runner/ui/main_window.h"
-#include "runner/ui/qt_application_windows.h"
 
 namespace portiva {
 namespace {
 
+using testing::ExampleFormRun;
 using testing::FormsWorld;
 
-QWidget* topLevel(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
-    }
-    return nullptr;
-}
-
 TEST(ExampleForm, TheStockFormShowsTheTableSortsAndSearchesIt) {
-    FormsWorld w;
-    samples::writeBranchTable(w.inst.path("profil.dbf"));
-    w.runner->session().use(w.inst.path("profil.dbf"), "profil");
-    w.runner->session().select("prolag");
-    w.stock().indexes().setOrder("IDENTNR");
-    w.stock().goTop();
-    w.inst.makeDir("FORMS");
-    std::filesystem::copy_file(EXAMPLE_FORMS_DIR "lager.ui", w.inst.path("FORMS/lager.ui"));
-    w.runner->globals().formdir = w.inst.path("FORMS/");
-
-    PortivaMainWindow main(MainWindowOptions{});
-    QtApplicationWindows windows(&main);
-    installFormClasses(windows, w.context);
-    cApplication app(*w.runner, *w.errors, windows);
-    app.lsilent = true;
-    w.context.app = &app;
-    ASSERT_TRUE(app.DoForm("lager"));
-    QWidget* form = topLevel("Lager");
-    ASSERT_NE(form, nullptr);
+    ExampleFormRun run(EXAMPLE_FORMS_DIR);
+    FormsWorld& w = run.world;
+    ASSERT_NE(run.form, nullptr);
+    QWidget* form = run.form;
 
     auto* grid = form->findChild<basegrid*>("datagrid");
     ASSERT_NE(grid, nullptr);
@@ -79,7 +53,6 @@ TEST(ExampleForm, TheStockFormShowsTheTableSortsAndSearchesIt) {
     ASSERT_NE(picker->list()->tableModel(), nullptr);
     EXPECT_EQ(picker->list()->model()->rowCount(), 3);
     EXPECT_EQ(w.lastError(), 0);
-    app.ReleaseForms();
 }
 
 }  // namespace

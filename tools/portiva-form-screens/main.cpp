@@ -11,17 +11,12 @@
 #include <QTest>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
-#include "runner/core/application.h"
 #include "runner/forms/basegrid.h"
 #include "runner/forms/brow_title.h"
-#include "runner/forms/form_class.h"
-#include "runner/forms/forms_test_support.h"
+#include "runner/forms/example_form_run.h"
 #include "runner/forms/grid_popup.h"
-#include "runner/ui/main_window.h"
-#include "runner/ui/qt_application_windows.h"
 
 namespace {
 
@@ -44,33 +39,10 @@ void shoot(QWidget& w, const QString& dir, const QString& name) {
     std::printf("%s/%s.png\n", qPrintable(dir), qPrintable(name));
 }
 
-QWidget* topLevel(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
-    }
-    return nullptr;
-}
-
 int run(const QString& out) {
     using namespace portiva;
-    testing::FormsWorld w;
-    samples::writeBranchTable(w.inst.path("profil.dbf"));
-    w.runner->session().use(w.inst.path("profil.dbf"), "profil");
-    w.runner->session().select("prolag");
-    w.stock().indexes().setOrder("IDENTNR");
-    w.stock().goTop();
-    w.inst.makeDir("FORMS");
-    std::filesystem::copy_file(EXAMPLE_FORMS_DIR "lager.ui", w.inst.path("FORMS/lager.ui"));
-    w.runner->globals().formdir = w.inst.path("FORMS/");
-
-    PortivaMainWindow main(MainWindowOptions{});
-    QtApplicationWindows windows(&main);
-    installFormClasses(windows, w.context);
-    cApplication app(*w.runner, *w.errors, windows);
-    app.lsilent = true;
-    w.context.app = &app;
-    if (!app.DoForm("lager")) return 1;
-    QWidget* form = topLevel("Lager");
+    testing::ExampleFormRun example(EXAMPLE_FORMS_DIR);
+    QWidget* form = example.form;
     if (!form) return 1;
     auto* grid = form->findChild<basegrid*>("datagrid");
     auto* title = form->findChild<BrowTitle*>("browtitle");
@@ -85,15 +57,14 @@ int run(const QString& out) {
     picker->openList();
     QTest::keyClick(picker->list(), 'f');
     shoot(*form, out, "lager-filialliste");
-    app.ReleaseForms();
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 ||
-                                    std::strcmp(argv[1], "-h") == 0);
+    const bool help =
+        argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
     if (argc != 2 || help) {
         std::fputs(kUsage, help ? stdout : stderr);
         return help ? 0 : 2;
