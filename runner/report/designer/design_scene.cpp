@@ -133,8 +133,7 @@ class ObjectItem : public QGraphicsRectItem {
         if (f.pointSizeF() > 0)
             f.setPixelSize(std::max(1, int(std::lround(f.pointSizeF() * 96 / 72))));
         p->setFont(f);
-        p->drawText(r, int(object_.alignment | Qt::AlignTop) | Qt::TextDontClip,
-                    placeholderText(object_));
+        p->drawText(r, int(object_.alignment | Qt::AlignTop), placeholderText(object_));
     }
     void drawSelection(QPainter* p, const QRectF& r) const {
         p->setPen(QPen(QColor(0, 0, 160), 1, Qt::DashLine));
