@@ -12,7 +12,10 @@
 // mapped pages past its new end; every copy runs under the SIGBUS guard (mapping_guard.h), and
 // a faulted copy measures the file again and reports false, so the caller goes to the file.
 // Both ways therefore see the same bytes, and a shortened file gives the engine's own error
-// (a short read), never a crash. Writes through the mapping are in the page cache at once,
+// (a short read), never a crash; with one exception the kernel leaves us: the rest of the page
+// that holds the new end is still mapped, reads there give zeros and writes there are lost.
+// The layers above do not rely on a short read there: an append looks for its own end mark
+// (table.cpp), a reader of the index finds the change counter moved. Writes through the mapping are in the page cache at once,
 // as a pwrite's are: a process killed after a copy loses nothing a pwrite would have kept.
 #pragma once
 
