@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "runner/core/directory_tree.h"
+#include "runner/core/layout_path.h"
+#include "runner/core/report_frame.h"
 #include "runner/core/runner_context.h"
 #include "runner/core/runner_error.h"
 #include "runner/util/byte_text.h"
@@ -172,6 +174,14 @@ void cApplication::ReleaseForms() {
     forms_.clear();
 }
 
+AppForm* cApplication::activeForm() const {
+    std::vector<AppForm*> live;
+    for (const auto& entry : forms_) {
+        if (entry) live.push_back(entry.get());
+    }
+    return live.empty() ? nullptr : windows_.activeForm(live);
+}
+
 void cApplication::ReleaseScreenForms() {
     std::string previous;
     for (int pass = 0; pass < 8; ++pass) {
@@ -205,24 +215,16 @@ void cApplication::ReadEvents() {
     Stop_Waiting();
 }
 
-bool cApplication::checkedLayoutPath(const std::string& name, const std::string& dir,
-                                     const std::string& extension, std::string& path) {
-    const bool absolute = name.front() == '/' || name.compare(1, 2, ":\\") == 0;
-    const std::string folder = absolute ? std::string() : dir;
-    const std::string full = withExtension(folder + name, extension);
-    path = absolute ? locate("", full) : locate(folder, full.substr(folder.size()));
-    if (exists(path)) return true;
-    FileNotFoundMsgBox(path);
-    return false;
-}
-
 bool cApplication::runLayout(const std::string& fileName, bool print, const std::string& clause,
                              bool label) {
     const std::string name = trim(fileName);
     if (name.empty()) return false;
     const RunnerGlobals& g = context_.globals();
-    std::string path;
-    if (!checkedLayoutPath(name, label ? g.labdir : g.repdir, label ? ".lbx" : ".frx", path)) {
+    const LayoutRun run{layoutFile(context_, name, label ? g.labdir : g.repdir,
+                                   label ? ".lbx" : ".frx", AppendExtension::WhenPathHasNoPeriod),
+                        label ? LayoutKind::Label : LayoutKind::Report, clause};
+    if (!exists(run.path)) {
+        FileNotFoundMsgBox(run.path);
         return false;
     }
     if (!layouts_) {
@@ -231,15 +233,22 @@ bool cApplication::runLayout(const std::string& fileName, bool print, const std:
         return false;
     }
     try {
-        if (label) {
-            layouts_->runLabel(path, print, clause);
+        if (print) {
+            layouts_->print(run);
         } else {
-            layouts_->runReport(path, print, clause);
+            ReportFrame frame(reportWindows_, ReportFrame::Use::Output);
+            PreviewWindow window{label ? kLabelPreviewTitle : kReportPreviewTitle, std::nullopt,
+                                 true};
+            // A report previews in a window over the main window's area; a label in the
+            // engine's own preview window.
+            const FormSize main = windows_.mainWindowSize();
+            if (!label) window.size = FormSize{main.width - 8, main.height - 33};
+            layouts_->preview(run, window);
         }
     } catch (const std::exception& e) {
-        const ErrorReport r = reportOf(e, path);
+        const ErrorReport r = reportOf(e, run.path);
         waitingMessage("Fehler " + std::to_string(r.number) +
-                       (label ? " im Label " : " im Report ") + path + "\r\n" + r.message);
+                       (label ? " im Label " : " im Report ") + run.path + "\r\n" + r.message);
         return false;
     }
     return true;

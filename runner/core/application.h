@@ -4,7 +4,8 @@
 // It owns the collection of forms it started (positions from 1; an entry whose form was
 // released stays and holds no form until `ReleaseForms`), starts forms by class name or from
 // form files in `formdir` (Qt Designer ".ui" files), runs menu and program files, hands report
-// and label layouts to the report engine, shows the wait window and the progress bar, receives
+// and label layouts to the report engine (to the printer, or into a preview window during which
+// the main window cannot be closed), shows the wait window and the progress bar, receives
 // the errors of forms (`OnError`), guards the single instance (`Check_Mutex`) and maps the main
 // window's system commands. What is shown goes through `ApplicationWindows` and the UI port;
 // with `lsilent` set (always in the runner) it shows no message boxes and no waiting messages.
@@ -22,20 +23,17 @@
 #include "runner/core/application_windows.h"
 #include "runner/core/error_handler.h"
 #include "runner/core/instance_lock.h"
+#include "runner/core/layout_engine.h"
 #include "runner/core/progress_bar_state.h"
+#include "runner/core/report_windows.h"
 
 namespace portiva {
 
 class RunnerContext;
 
-// The report and label engine as the application object calls it; the layout path is checked
-// before. Throws on an error while the layout runs.
-class LayoutEngine {
-  public:
-    virtual ~LayoutEngine() = default;
-    virtual void runReport(const std::string& path, bool print, const std::string& clause) = 0;
-    virtual void runLabel(const std::string& path, bool print, const std::string& clause) = 0;
-};
+// Titles of the preview windows.
+inline constexpr const char* kReportPreviewTitle = "Berichts-Vorschau";
+inline constexpr const char* kLabelPreviewTitle = "Etiketten-Vorschau";
 
 // Where another running instance is told to come forward, and where this one listens.
 class InstanceChannel {
@@ -60,7 +58,16 @@ class cApplication {
     cApplication(const cApplication&) = delete;
     cApplication& operator=(const cApplication&) = delete;
 
+    // The report side, borrowed; without an engine report and label output is not available,
+    // without report windows the main window keeps its frame and there is no designer or
+    // browser.
     void setLayoutEngine(LayoutEngine* engine) { layouts_ = engine; }
+    void setReportWindows(ReportWindows* windows) { reportWindows_ = windows; }
+    LayoutEngine* layoutEngine() const { return layouts_; }
+    ReportWindows* reportWindows() const { return reportWindows_; }
+    ApplicationWindows& windows() const { return windows_; }
+    // The live form of the collection that is active in the main window; nullptr when none.
+    AppForm* activeForm() const;
     void setInstanceChannel(InstanceChannel* channel) { channel_ = channel; }
 
     // Fields.
@@ -125,8 +132,6 @@ class cApplication {
     bool takeNewForm(std::size_t countBefore);
     void placeAndShow(AppForm& form, bool modal);
     void formCreationFailed(const std::string& className, const ErrorReport& error);
-    bool checkedLayoutPath(const std::string& name, const std::string& dir,
-                           const std::string& extension, std::string& path);
     bool runLayout(const std::string& name, bool print, const std::string& clause, bool label);
     bool runCommandFile(const std::string& fileName, const std::string& extension);
     void waitingMessage(const std::string& text);
@@ -136,6 +141,7 @@ class cApplication {
     ErrorHandling& errors_;
     ApplicationWindows& windows_;
     LayoutEngine* layouts_ = nullptr;
+    ReportWindows* reportWindows_ = nullptr;
     InstanceChannel* channel_ = nullptr;
     std::vector<std::unique_ptr<AppForm>> forms_;
     ProgressBarState progress_;

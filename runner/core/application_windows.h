@@ -38,6 +38,9 @@ class AppForm {
     virtual void activate() = 0;
     // Disables the form, detaches its controls from their data, makes it closable and closes it.
     virtual void release() = 0;
+    // Its always-on-top state (a form that cannot float above others answers false).
+    virtual bool alwaysOnTop() const { return false; }
+    virtual void setAlwaysOnTop(bool /*onTop*/) {}
 };
 
 class ApplicationWindows {

@@ -78,5 +78,6 @@ void registerIdentifierFunctions(xbase::FunctionRegistry& registry, RunnerContex
 void registerOfficeTableFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerTransferFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 void registerNewWareFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
+void registerReportOutputFunctions(xbase::FunctionRegistry& registry, RunnerContext& context);
 
 }  // namespace portiva

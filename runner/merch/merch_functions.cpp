@@ -171,6 +171,7 @@ void registerMerchFunctions(xbase::FunctionRegistry& registry, RunnerContext& co
     registerOfficeTableFunctions(registry, context);
     registerTransferFunctions(registry, context);
     registerNewWareFunctions(registry, context);
+    registerReportOutputFunctions(registry, context);
 }
 
 }  // namespace portiva

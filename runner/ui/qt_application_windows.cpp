@@ -60,6 +60,15 @@ class QtForm : public AppForm {
         widget_->raise();
         widget_->activateWindow();
     }
+    bool alwaysOnTop() const override {
+        return widget_ && (widget_->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    void setAlwaysOnTop(bool onTop) override {
+        if (!widget_ || alwaysOnTop() == onTop) return;
+        const bool visible = widget_->isVisible();
+        widget_->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (visible) widget_->show();  // changing the flags hides a window
+    }
     void release() override {
         if (!widget_) return;
         widget_->setEnabled(false);
