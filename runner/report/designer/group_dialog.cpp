@@ -9,21 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "runner/report/designer/dialog_parts.h"
 #include "runner/report/designer/layout_designer.h"
 #include "xbase/base/codepage.h"
 
 namespace portiva::report::designer {
-
-namespace {
-
-QString qt(const std::string& s) {
-    return QString::fromStdString(xbase::cp1252ToUtf8(s));
-}
-std::string cp(const QString& s) {
-    return xbase::utf8ToCp1252(s.toStdString());
-}
-
-}  // namespace
 
 GroupDialog::GroupDialog(std::vector<GroupEntry> groups, const ExpressionSources& sources,
                          const DesignerPrompts& prompts, QWidget* parent)
@@ -72,13 +62,7 @@ GroupDialog::GroupDialog(std::vector<GroupEntry> groups, const ExpressionSources
     int row = 9;
     for (QCheckBox* c : {newPage_, newColumn_, resetPage_, reprint_})
         grid->addWidget(c, row++, 0, 1, 2);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("OKBtn"));
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &GroupDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &GroupDialog::reject);
+    auto* buttons = okCancel(this);
     grid->addWidget(buttons, row, 0, 1, 2);
     connect(list_, &QListWidget::currentRowChanged, this, [this] {
         takeCurrent();
@@ -91,7 +75,7 @@ void GroupDialog::showList() {
     const QSignalBlocker block(list_);
     list_->clear();
     for (std::size_t i = 0; i < groups_.size(); ++i)
-        list_->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(qt(groups_[i].expression)));
+        list_->addItem(QStringLiteral("%1: %2").arg(i + 1).arg(qtText(groups_[i].expression)));
     list_->setCurrentRow(shown_ >= 0 && shown_ < list_->count() ? shown_ : list_->count() - 1);
     showCurrent();
 }
@@ -100,7 +84,7 @@ void GroupDialog::showCurrent() {
     shown_ = list_->currentRow();
     const bool any = shown_ >= 0 && shown_ < static_cast<int>(groups_.size());
     const GroupEntry e = any ? groups_[shown_] : GroupEntry{};
-    expression_->setText(qt(e.expression));
+    expression_->setText(qtText(e.expression));
     newPage_->setChecked(e.newPage);
     newColumn_->setChecked(e.newColumn);
     resetPage_->setChecked(e.resetPage);
@@ -113,13 +97,13 @@ void GroupDialog::showCurrent() {
 void GroupDialog::takeCurrent() {
     if (shown_ < 0 || shown_ >= static_cast<int>(groups_.size())) return;
     GroupEntry& e = groups_[shown_];
-    e.expression = cp(expression_->text().trimmed());
+    e.expression = layoutText(expression_->text().trimmed());
     e.newPage = newPage_->isChecked();
     e.newColumn = newColumn_->isChecked();
     e.resetPage = resetPage_->isChecked();
     e.reprintHeader = reprint_->isChecked();
     if (QListWidgetItem* item = list_->item(shown_))
-        item->setText(QStringLiteral("%1: %2").arg(shown_ + 1).arg(qt(e.expression)));
+        item->setText(QStringLiteral("%1: %2").arg(shown_ + 1).arg(qtText(e.expression)));
 }
 
 void GroupDialog::addGroup() {
@@ -150,7 +134,7 @@ void GroupDialog::moveGroup(int by) {
 void GroupDialog::accept() {
     takeCurrent();
     for (std::size_t i = 0; i < groups_.size(); ++i) {
-        if (const auto problem = checkExpression(qt(groups_[i].expression))) {
+        if (const auto problem = checkExpression(qtText(groups_[i].expression))) {
             shown_ = static_cast<int>(i);
             showList();
             prompts_.inform(this, QStringLiteral("Gruppe %1: Fehler im Ausdruck: %2")

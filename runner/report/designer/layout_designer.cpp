@@ -22,6 +22,7 @@
 #include "runner/report/designer/design_scene.h"
 #include "runner/report/designer/design_units.h"
 #include "runner/report/designer/designer_dialogs.h"
+#include "runner/report/designer/dialog_parts.h"
 #include "runner/report/designer/mm_ruler.h"
 #include "runner/report/layout_reader.h"
 #include "runner/report/layout_writer.h"
@@ -31,10 +32,6 @@
 namespace portiva::report::designer {
 
 namespace {
-
-std::string cp(const QString& s) {
-    return xbase::utf8ToCp1252(s.toStdString());
-}
 
 // The memo file beside a layout table.
 std::string memoPath(const std::string& path) {
@@ -362,21 +359,21 @@ void LayoutDesigner::insertRequested(DesignKind kind, const Placement& where) {
         case DesignKind::Label: {
             const auto text = setup_.prompts.askText(this, QStringLiteral("Text"));
             if (!text || text->isEmpty()) return;
-            o.text = cp(*text);
+            o.text = layoutText(*text);
             at.rect.setHeight(lineHeight(o.font));
             break;
         }
         case DesignKind::Field: {
             const auto expr = setup_.prompts.askExpression(this, setup_.sources, {}, false);
             if (!expr) return;
-            o.expression = cp(*expr);
+            o.expression = layoutText(*expr);
             at.rect.setHeight(lineHeight(o.font));
             break;
         }
         case DesignKind::Picture: {
             const auto file = setup_.prompts.askPicture(this);
             if (!file) return;
-            o.picture = cp(*file);
+            o.picture = layoutText(*file);
             break;
         }
         default:

@@ -125,27 +125,25 @@ TEST_F(Designer, InsertsEachKindOfObjectWhereClickedAndUndoesIt) {
     }
 }
 
+// An object of `kind` in band `band`, its rectangle in whole millimetres within the band.
+LayoutObject placed(const Layout& l, DesignKind kind, std::size_t band, QRectF mm) {
+    LayoutObject o = newObject(l, kind);
+    o.left = std::round(mmToFru(mm.x()));
+    o.top = l.placeOn(band, std::round(mmToFru(mm.y())));
+    o.width = std::round(mmToFru(mm.width()));
+    o.height = std::round(mmToFru(mm.height()));
+    return o;
+}
+
 // A report with a page header label, a detail field and a page footer line, written by the
 // engine's writer: objects placed as the designer places them.
 Layout sampleReport() {
     Layout l = emptyReport();
-    LayoutObject label = newObject(l, DesignKind::Label);
+    LayoutObject label = placed(l, DesignKind::Label, 0, {10, 3, 40, 5});
     label.text = "Artikelliste";
-    label.left = std::round(mmToFru(10));
-    label.top = l.placeOn(0, std::round(mmToFru(3)));
-    label.width = std::round(mmToFru(40));
-    label.height = std::round(mmToFru(5));
-    LayoutObject field = newObject(l, DesignKind::Field);
+    LayoutObject field = placed(l, DesignKind::Field, 1, {10, 1, 30, 4});
     field.expression = "artikel.name";
-    field.left = std::round(mmToFru(10));
-    field.top = l.placeOn(1, std::round(mmToFru(1)));
-    field.width = std::round(mmToFru(30));
-    field.height = std::round(mmToFru(4));
-    LayoutObject line = newObject(l, DesignKind::Line);
-    line.left = 0;
-    line.top = l.placeOn(2, std::round(mmToFru(2)));
-    line.width = std::round(mmToFru(100));
-    l.objects = {label, field, line};
+    l.objects = {label, field, placed(l, DesignKind::Line, 2, {0, 2, 100, 0})};
     return l;
 }
 

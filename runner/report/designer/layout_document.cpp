@@ -6,6 +6,7 @@
 #include <set>
 
 #include "runner/report/designer/design_units.h"
+#include "runner/report/designer/dialog_parts.h"
 #include "runner/report/layout_columns.h"
 #include "runner/report/layout_geometry.h"
 #include "xbase/base/codepage.h"
@@ -13,10 +14,6 @@
 namespace portiva::report::designer {
 
 namespace {
-
-QString qt(const std::string& cp1252) {
-    return QString::fromStdString(xbase::cp1252ToUtf8(cp1252));
-}
 
 class SnapshotCommand : public QUndoCommand {
   public:
@@ -35,7 +32,7 @@ class SnapshotCommand : public QUndoCommand {
 };
 
 QFont qtFont(const Font& f) {
-    QFont font(qt(f.face));
+    QFont font(qtText(f.face));
     font.setPointSizeF(f.size > 0 ? f.size : 10);
     font.setBold(f.style & fontstyle::kBold);
     font.setItalic(f.style & fontstyle::kItalic);
@@ -58,11 +55,11 @@ Qt::Alignment qtAlign(Align a) {
 QString shownText(const LayoutObject& o) {
     switch (o.kind) {
         case ObjectKind::Label:
-            return qt(o.text);
+            return qtText(o.text);
         case ObjectKind::Field:
-            return qt(o.expression);
+            return qtText(o.expression);
         case ObjectKind::Picture:
-            return qt(o.pictureSource == PictureSource::File ? o.picture : o.expression);
+            return qtText(o.pictureSource == PictureSource::File ? o.picture : o.expression);
         default:
             return {};
     }
@@ -178,7 +175,7 @@ QString bandTitle(const Layout& layout, std::size_t band) {
         case BandType::ColumnHeader:
             return QStringLiteral("Spaltenkopf");
         case BandType::GroupHeader:
-            return QStringLiteral("Gruppenkopf %1: %2").arg(headers).arg(qt(b.expression));
+            return QStringLiteral("Gruppenkopf %1: %2").arg(headers).arg(qtText(b.expression));
         case BandType::Detail:
             return QStringLiteral("Detail");
         case BandType::GroupFooter: {
@@ -186,7 +183,7 @@ QString bandTitle(const Layout& layout, std::size_t band) {
             const Band* header = layout.groupHeader(group);
             return QStringLiteral("Gruppenfuß %1: %2")
                 .arg(group)
-                .arg(header ? qt(header->expression) : QString());
+                .arg(header ? qtText(header->expression) : QString());
         }
         case BandType::ColumnFooter:
             return QStringLiteral("Spaltenfuß");

@@ -10,19 +10,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "runner/report/designer/dialog_parts.h"
 #include "runner/report/designer/layout_designer.h"
 #include "xbase/base/codepage.h"
 
 namespace portiva::report::designer {
 
 namespace {
-
-QString qt(const std::string& s) {
-    return QString::fromStdString(xbase::cp1252ToUtf8(s));
-}
-std::string cp(const QString& s) {
-    return xbase::utf8ToCp1252(s.toStdString());
-}
 
 QComboBox* choices(QWidget* parent, const char* name,
                    std::initializer_list<std::pair<QString, int>> list, int current) {
@@ -61,7 +55,7 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
     const ObjectKind kind = object.kind;
     const bool textual = kind == ObjectKind::Label || kind == ObjectKind::Field;
     if (kind == ObjectKind::Label) {
-        text_ = new QLineEdit(qt(object.text), this);
+        text_ = new QLineEdit(qtText(object.text), this);
         text_->setObjectName(QStringLiteral("TextEdit"));
         put(QStringLiteral("Text :"), text_);
     }
@@ -70,7 +64,7 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
         expression_ = expressionRow(QStringLiteral("Ausdruck :"), "ExpressionEdit",
                                     object.expression, false, row++);
     if (kind == ObjectKind::Field || kind == ObjectKind::Picture) {
-        format_ = new QLineEdit(qt(object.picture), this);
+        format_ = new QLineEdit(qtText(object.picture), this);
         format_->setObjectName(QStringLiteral("FormatEdit"));
         put(kind == ObjectKind::Field ? QStringLiteral("Format :") : QStringLiteral("Bilddatei :"),
             format_);
@@ -85,7 +79,7 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
         face_ = new QFontComboBox(this);
         face_->setObjectName(QStringLiteral("FontBox"));
         face_->setEditable(true);
-        face_->setEditText(qt(object.font.face));
+        face_->setEditText(qtText(object.font.face));
         put(QStringLiteral("Schrift :"), face_);
         size_ = new QSpinBox(this);
         size_->setObjectName(QStringLiteral("SizeEdit"));
@@ -187,20 +181,14 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
                          object.resetAt);
         put(QStringLiteral("Zurücksetzen :"), reset_);
     }
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("OKBtn"));
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &ObjectDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &ObjectDialog::reject);
+    auto* buttons = okCancel(this);
     grid->addWidget(buttons, row, 0, 1, 3);
 }
 
 QLineEdit* ObjectDialog::expressionRow(const QString& caption, const char* name,
                                        const std::string& text, bool allowEmpty, int row) {
     auto* grid = static_cast<QGridLayout*>(layout());
-    auto* edit = new QLineEdit(qt(text), this);
+    auto* edit = new QLineEdit(qtText(text), this);
     edit->setObjectName(QString::fromLatin1(name));
     auto* more = new QPushButton(QStringLiteral("…"), this);
     more->setObjectName(QString::fromLatin1(name) + QStringLiteral("Builder"));
@@ -216,12 +204,12 @@ QLineEdit* ObjectDialog::expressionRow(const QString& caption, const char* name,
 
 LayoutObject ObjectDialog::object() const {
     LayoutObject o = original_;
-    if (text_) o.text = cp(text_->text());
-    if (expression_) o.expression = cp(expression_->text().trimmed());
-    if (format_) o.picture = cp(format_->text());
+    if (text_) o.text = layoutText(text_->text());
+    if (expression_) o.expression = layoutText(expression_->text().trimmed());
+    if (format_) o.picture = layoutText(format_->text());
     if (align_) o.align = static_cast<Align>(value(align_));
     if (face_) {
-        o.font.face = cp(face_->currentText());
+        o.font.face = layoutText(face_->currentText());
         o.font.size = size_->value();
         int style = o.font.style & ~(fontstyle::kBold | fontstyle::kItalic | fontstyle::kUnderline);
         if (bold_->isChecked()) style |= fontstyle::kBold;
@@ -233,7 +221,7 @@ LayoutObject ObjectDialog::object() const {
     if (penPattern_) o.pen.pattern = value(penPattern_);
     if (fill_) o.fill.pattern = value(fill_);
     if (curvature_) o.curvature = curvature_->value();
-    o.printWhen.expression = cp(printWhen_->text().trimmed());
+    o.printWhen.expression = layoutText(printWhen_->text().trimmed());
     o.printWhen.removeLineIfBlank = removeBlank_->isChecked();
     if (stretch_) o.stretch = stretch_->isChecked();
     // The position flags change only when another position was chosen.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "runner/report/designer/design_units.h"
+#include "runner/report/designer/dialog_parts.h"
 
 namespace portiva::report::designer {
 
@@ -158,13 +159,7 @@ PageSetupDialog::PageSetupDialog(QWidget* parent)
                     QStringLiteral("Senkrecht-Waagerecht"), QStringLiteral("Waagerecht-Senkrecht"),
                     QStringLiteral("PrintOrder"));
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("OKBtn"));
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &PageSetupDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PageSetupDialog::reject);
+    auto* buttons = okCancel(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(page);

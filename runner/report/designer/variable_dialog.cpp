@@ -10,21 +10,11 @@
 #include <QPushButton>
 #include <set>
 
+#include "runner/report/designer/dialog_parts.h"
 #include "runner/report/designer/layout_designer.h"
 #include "xbase/base/codepage.h"
 
 namespace portiva::report::designer {
-
-namespace {
-
-QString qt(const std::string& s) {
-    return QString::fromStdString(xbase::cp1252ToUtf8(s));
-}
-std::string cp(const QString& s) {
-    return xbase::utf8ToCp1252(s.toStdString());
-}
-
-}  // namespace
 
 VariableDialog::VariableDialog(std::vector<ReportVariable> variables,
                                const ExpressionSources& sources, const DesignerPrompts& prompts,
@@ -86,13 +76,7 @@ VariableDialog::VariableDialog(std::vector<ReportVariable> variables,
     connect(remove, &QPushButton::clicked, this, &VariableDialog::removeVariable);
     grid->addWidget(add, 7, 0);
     grid->addWidget(remove, 8, 0);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("OKBtn"));
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &VariableDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &VariableDialog::reject);
+    auto* buttons = okCancel(this);
     grid->addWidget(buttons, 9, 0, 1, 3);
     connect(list_, &QListWidget::currentRowChanged, this, [this] {
         takeCurrent();
@@ -105,7 +89,7 @@ void VariableDialog::showList() {
     const QSignalBlocker block(list_);
     list_->clear();
     for (const ReportVariable& v : variables_)
-        list_->addItem(qt(v.name));
+        list_->addItem(qtText(v.name));
     list_->setCurrentRow(shown_ >= 0 && shown_ < list_->count() ? shown_ : list_->count() - 1);
     showCurrent();
 }
@@ -114,9 +98,9 @@ void VariableDialog::showCurrent() {
     shown_ = list_->currentRow();
     const bool any = shown_ >= 0 && shown_ < static_cast<int>(variables_.size());
     const ReportVariable v = any ? variables_[shown_] : ReportVariable{};
-    name_->setText(qt(v.name));
-    value_->setText(qt(v.value));
-    initial_->setText(qt(v.initial));
+    name_->setText(qtText(v.name));
+    value_->setText(qtText(v.value));
+    initial_->setText(qtText(v.initial));
     calculation_->setCurrentIndex(std::max(0, calculation_->findData(int(v.calculation))));
     int at = reset_->findData(v.resetAt);
     if (at < 0) {
@@ -133,13 +117,13 @@ void VariableDialog::showCurrent() {
 void VariableDialog::takeCurrent() {
     if (shown_ < 0 || shown_ >= static_cast<int>(variables_.size())) return;
     ReportVariable& v = variables_[shown_];
-    v.name = cp(name_->text().trimmed());
-    v.value = cp(value_->text().trimmed());
-    v.initial = cp(initial_->text().trimmed());
+    v.name = layoutText(name_->text().trimmed());
+    v.value = layoutText(value_->text().trimmed());
+    v.initial = layoutText(initial_->text().trimmed());
     v.calculation = static_cast<Calculation>(calculation_->currentData().toInt());
     v.resetAt = reset_->currentData().toInt();
     v.releaseAfter = release_->isChecked();
-    if (QListWidgetItem* item = list_->item(shown_)) item->setText(qt(v.name));
+    if (QListWidgetItem* item = list_->item(shown_)) item->setText(qtText(v.name));
 }
 
 void VariableDialog::addVariable() {
@@ -170,11 +154,12 @@ void VariableDialog::accept() {
         QString problem;
         if (v.name.empty())
             problem = QStringLiteral("Der Name fehlt.");
-        else if (!names.insert(qt(v.name).toUpper()).second)
-            problem = QStringLiteral("Der Name %1 ist doppelt.").arg(qt(v.name));
-        else if (const auto p = checkExpression(qt(v.value)))
+        else if (!names.insert(qtText(v.name).toUpper()).second)
+            problem = QStringLiteral("Der Name %1 ist doppelt.").arg(qtText(v.name));
+        else if (const auto p = checkExpression(qtText(v.value)))
             problem = QStringLiteral("Wert: ") + p->message;
-        else if (const auto q = v.initial.empty() ? std::nullopt : checkExpression(qt(v.initial)))
+        else if (const auto q =
+                     v.initial.empty() ? std::nullopt : checkExpression(qtText(v.initial)))
             problem = QStringLiteral("Anfangswert: ") + q->message;
         if (problem.isEmpty()) continue;
         shown_ = static_cast<int>(i);
