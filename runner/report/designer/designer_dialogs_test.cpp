@@ -10,9 +10,16 @@
 #include <QTest>
 #include <filesystem>
 
+#include <QCheckBox>
+#include <QComboBox>
+
 #include "runner/report/designer/design_units.h"
 #include "runner/report/designer/expression_builder.h"
+#include "runner/report/designer/group_dialog.h"
+#include "runner/report/designer/layout_designer.h"
+#include "runner/report/designer/object_dialog.h"
 #include "runner/report/designer/page_setup_dialog.h"
+#include "runner/report/designer/variable_dialog.h"
 #include "xbase/file/file.h"
 #include "xbase/functions/functions.h"
 #include "xbase/session/session.h"
@@ -29,7 +36,11 @@ T* child(QWidget& w, const char* name) {
 }
 
 void click(QWidget& w, const char* name) {
-    QTest::mouseClick(child<QAbstractButton>(w, name), Qt::LeftButton);
+    auto* b = child<QAbstractButton>(w, name);
+    // Check boxes and radio buttons take a click on their mark, which stands at their left.
+    const bool marked = b->inherits("QCheckBox") || b->inherits("QRadioButton");
+    QTest::mouseClick(b, Qt::LeftButton, {},
+                      marked ? QPoint(6, b->height() / 2) : b->rect().center());
 }
 
 void doubleClick(QListWidget* list, QListWidgetItem* item) {
@@ -156,6 +167,130 @@ TEST(PageChoices, ColumnsWiderThanThePaperAreRefused) {
     click(dialog, "OKBtn");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Prompts that record what the dialogs tell the user.
+struct Told {
+    QStringList messages;
+    DesignerPrompts prompts() {
+        DesignerPrompts p;
+        p.inform = [this](QWidget*, const QString& text) { messages << text; };
+        return p;
+    }
+};
+
+void type(QWidget& w, const char* name, const QString& text) {
+    auto* edit = child<QLineEdit>(w, name);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+TEST(GroupDialog, AddsChecksReordersAndRemovesGroups) {
+    Told told;
+    const DesignerPrompts prompts = told.prompts();
+    GroupDialog dialog({{1, "artikel.filiale"}}, ExpressionSources{}, prompts);
+    dialog.show();
+    click(dialog, "AddBtn");
+    type(dialog, "GroupExpression", "artikel.wg(");
+    click(dialog, "NewPageCheck");
+    click(dialog, "OKBtn");
+    EXPECT_TRUE(dialog.isVisible());  // the new group's expression does not parse
+    ASSERT_EQ(told.messages.size(), 1);
+    EXPECT_TRUE(told.messages[0].startsWith("Gruppe 2: Fehler im Ausdruck: Syntaxfehler"));
+    type(dialog, "GroupExpression", "artikel.wg");
+    click(dialog, "UpBtn");  // the new group becomes the outer one
+    click(dialog, "OKBtn");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.groups(),
+              (std::vector<GroupEntry>{{-1, "artikel.wg", true}, {1, "artikel.filiale"}}));
+
+    GroupDialog again(dialog.groups(), ExpressionSources{}, prompts);
+    again.show();
+    child<QListWidget>(again, "GroupList")->setCurrentRow(0);
+    click(again, "RemoveBtn");
+    click(again, "OKBtn");
+    EXPECT_EQ(again.groups(), (std::vector<GroupEntry>{{1, "artikel.filiale"}}));
+}
+
+TEST(ObjectDialog, GivesBackTheObjectUntouchedOrWithTheChangesMade) {
+    Told told;
+    const DesignerPrompts prompts = told.prompts();
+    LayoutObject field;
+    field.kind = ObjectKind::Field;
+    field.expression = "artikel.preis";
+    field.picture = "@Z 9999.99";
+    field.font = {"Arial", 9, fontstyle::kItalic | fontstyle::kStrikeOut, 0};
+    field.floating = false;
+    field.fixToTop = false;  // neither flag: the designer must not invent one
+    field.resetAt = 17;      // a reset the dialog does not list
+    field.calculation = Calculation::Sum;
+    {
+        ObjectDialog dialog(field, ExpressionSources{}, prompts);
+        dialog.show();
+        click(dialog, "OKBtn");
+        const LayoutObject same = dialog.object();
+        EXPECT_EQ(same.font, field.font);
+        EXPECT_EQ(same.picture, field.picture);
+        EXPECT_EQ(same.resetAt, 17);
+        EXPECT_FALSE(same.fixToTop);
+        EXPECT_FALSE(same.floating);
+        EXPECT_EQ(same.calculation, Calculation::Sum);
+        EXPECT_EQ(same.align, Align::Left);
+    }
+    ObjectDialog dialog(field, ExpressionSources{}, prompts);
+    dialog.show();
+    child<QComboBox>(dialog, "AlignBox")->setCurrentIndex(1);
+    click(dialog, "BoldCheck");
+    click(dialog, "StretchCheck");
+    child<QComboBox>(dialog, "PositionBox")->setCurrentIndex(1);
+    type(dialog, "FormatEdit", "@$ 9,999.99");
+    type(dialog, "PrintWhenEdit", "preis >");
+    click(dialog, "OKBtn");
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(told.messages.size(), 1);
+    EXPECT_TRUE(told.messages[0].startsWith("Fehler im Ausdruck: Syntaxfehler an Position"));
+    type(dialog, "PrintWhenEdit", "preis > 0");
+    click(dialog, "OKBtn");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const LayoutObject o = dialog.object();
+    EXPECT_EQ(o.align, Align::Right);
+    EXPECT_EQ(o.font.style, fontstyle::kItalic | fontstyle::kStrikeOut | fontstyle::kBold);
+    EXPECT_TRUE(o.stretch);
+    EXPECT_TRUE(o.floating);
+    EXPECT_EQ(o.picture, "@$ 9,999.99");
+    EXPECT_EQ(o.printWhen.expression, "preis > 0");
+}
+
+TEST(VariableDialog, NamesMustBeUniqueAndValuesParse) {
+    Told told;
+    const DesignerPrompts prompts = told.prompts();
+    ReportVariable total;
+    total.name = "summe";
+    total.value = "preis";
+    total.calculation = Calculation::Sum;
+    VariableDialog dialog({total}, ExpressionSources{}, prompts);
+    dialog.show();
+    click(dialog, "AddBtn");
+    type(dialog, "NameEdit", "SUMME");
+    click(dialog, "OKBtn");
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(told.messages.size(), 1);
+    EXPECT_EQ(told.messages[0],
+              QStringLiteral("Achtung!\nVariable 2: Der Name SUMME ist doppelt."));
+    type(dialog, "NameEdit", "anzahl");
+    type(dialog, "ValueEdit", "1 +");
+    click(dialog, "OKBtn");
+    EXPECT_TRUE(told.messages.last().startsWith("Achtung!\nVariable 2: Wert: Syntaxfehler"));
+    type(dialog, "ValueEdit", "1");
+    child<QComboBox>(dialog, "CalculationBox")->setCurrentIndex(1);
+    click(dialog, "OKBtn");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto vars = dialog.variables();
+    ASSERT_EQ(vars.size(), 2u);
+    EXPECT_EQ(vars[0].name, "summe");
+    EXPECT_EQ(vars[0].calculation, Calculation::Sum);
+    EXPECT_EQ(vars[1].name, "anzahl");
+    EXPECT_EQ(vars[1].calculation, Calculation::Count);
 }
 
 }  // namespace
