@@ -13,6 +13,7 @@
 #include "runner/forms/bound_control.h"
 #include "runner/forms/command_buttons.h"
 #include "runner/forms/date_picker.h"
+#include "runner/forms/form_class.h"
 #include "runner/forms/form_test_support.h"
 #include "runner/forms/win_title.h"
 #include "runner/forms/zip_controls.h"
@@ -187,6 +188,32 @@ TEST(DatePicker, FollowsAndWritesTheBoundField) {
     r.errors.SetErrSave();
     EXPECT_FALSE(checkBindings(form, r.forms));
     EXPECT_EQ(r.context.globals().lasterror, xbase::err::kAliasNotFound);
+}
+
+TEST(DatePicker, AFormWhoseBoundFieldIsMissingIsNotShown) {
+    FormRunner r;
+    installFormClasses(r.windows, r.forms);
+    r.app.lsilent = true;
+    r.errors.SetErrSave();
+    const std::string table = r.inst.path("daten/termine.dbf");
+    samples::writeTable(table, "termin D", {{{"termin", xbase::Value::date(MakeDate(2026, 1, 2))}}},
+                        {});
+    r.context.session().use(table, "termine");
+    r.context.globals().formdir = r.inst.path("forms/");
+    const auto formFile = [](const char* column) {
+        return std::string("<ui version=\"4.0\"><class>Termin</class>"
+                           "<widget class=\"QWidget\" name=\"Termin\">"
+                           "<widget class=\"DatePicker\" name=\"dtpTermin\">"
+                           "<property name=\"date_column\"><string>") +
+               column + "</string></property></widget></widget></ui>";
+    };
+    r.inst.writeFile("forms/gut.ui", formFile("termin"));
+    r.inst.writeFile("forms/schlecht.ui", formFile("beginn"));
+    EXPECT_TRUE(r.app.DoForm("gut"));
+    EXPECT_EQ(r.context.globals().lasterror, 0);
+    EXPECT_FALSE(r.app.DoForm("schlecht"));
+    EXPECT_EQ(r.context.globals().lasterror, xbase::err::kVariableNotFound);
+    EXPECT_EQ(r.app.nformcount(), 1);
 }
 
 struct ZipFixture : ::testing::Test {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "runner/forms/bound_control.h"
 #include "runner/forms/form_loader.h"
 #include "runner/ui/qt_application_windows.h"
 
@@ -48,7 +49,12 @@ void installFormClasses(QtApplicationWindows& windows, FormContext& context) {
         auto create = c.create;
         windows.registerFormClass(upperName(c.name),
                                   [&context, create](const std::vector<xbase::Value>& arguments) {
-                                      return create(FormArgs{context, nullptr, arguments});
+                                      QWidget* form = create(FormArgs{context, nullptr, arguments});
+                                      if (form && !checkBindings(*form, context)) {
+                                          delete form;
+                                          return static_cast<QWidget*>(nullptr);
+                                      }
+                                      return form;
                                   });
     }
     windows.setFormFileReader([&context](QFile& file, QString& error) -> QWidget* {

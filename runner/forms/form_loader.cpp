@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "runner/forms/bound_control.h"
 #include "runner/forms/form_class.h"
 
 namespace portiva {
@@ -31,6 +32,11 @@ QWidget* FormLoader::loadForm(QIODevice& file, QString& error) {
     if (!unknown_.isEmpty()) {
         delete form;
         error = QStringLiteral("Unbekannte Klasse %1").arg(unknown_.join(QStringLiteral(", ")));
+        return nullptr;
+    }
+    if (!checkBindings(*form, context_)) {
+        delete form;
+        error = QStringLiteral("Gebundenes Feld nicht gefunden");
         return nullptr;
     }
     return form;

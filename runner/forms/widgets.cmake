@@ -17,6 +17,7 @@ target_sources(portiva_forms PRIVATE
   form_pictures.cpp
   function_keys.cpp
   month_form.cpp
+  page_frames.cpp
   pchar.cpp
   pos_menu_form.cpp
   price_box.cpp
