@@ -20,10 +20,8 @@ constexpr double kMessageSeconds = 60;
 
 // Runs a range filter on the panel's own inputs and takes its condition and text, leaving the
 // process-wide filter values as they were.
-using FilterOutput = std::string RangeFilters::*;
-
 template <class Apply>
-bool onOwnInputs(RunnerContext& ctx, Apply apply, FilterOutput condition, FilterOutput text,
+bool onOwnInputs(RunnerContext& ctx, Apply apply, FilterValue condition, FilterValue text,
                  cwInp& panel) {
     RangeFilters& g = ctx.globals().filters;
     const RangeFilters kept = g;
@@ -93,80 +91,66 @@ void CodePanel::clearInputs() {
     }
 }
 
-// The inputs of the code panels: the process-wide values when a runner runs, else none.
+RangePanel::RangePanel(FormContext& context, QWidget* parent, const RangeSpec& spec)
+    : CodePanel(context, parent, spec.table, 3), spec_(spec) {
+    setObjectName(QString::fromLatin1(spec.name));
+    RangeFilters* g = context.runner ? &context.runner->globals().filters : nullptr;
+    const int labelWidth = spec.labelWidth;
+    addLabel(QString::fromUtf8(spec.label), 4, labelWidth);
+    addBox(g ? &(g->*spec.from) : nullptr, labelWidth + 8, 70);
+    addLabel(QStringLiteral("bis:"), labelWidth + 84, 40);
+    addBox(g ? &(g->*spec.to) : nullptr, labelWidth + 128, 70);
+    addClearButton(QStringLiteral("Alle"), QString::fromUtf8(spec.tip), 460);
+}
+
+bool RangePanel::CheckFilter(bool canempty) {
+    if (!context().runner) return false;
+    RunnerContext& ctx = *context().runner;
+    von = ctx.globals().filters.*spec_.from;
+    bis = ctx.globals().filters.*spec_.to;
+    return onOwnInputs(
+        ctx,
+        [&](RangeFilters& g) {
+            g.*spec_.from = von;
+            g.*spec_.to = bis;
+            return spec_.apply(ctx, canempty);
+        },
+        spec_.condition, spec_.text, *this);
+}
+
+const RangeSpec kBranches{"cwFil",
+                          "profil",
+                          "Filiale von:",
+                          96,
+                          &RangeFilters::vonfil,
+                          &RangeFilters::bisfil,
+                          &RangeFilters::fifilter,
+                          &RangeFilters::xfil,
+                          "Alle Filialen",
+                          [](RunnerContext& ctx, bool) { return filt_fil(ctx); }};
+const RangeSpec kProductGroups{"cwWar",
+                               "prowar",
+                               "Warengruppe von:",
+                               116,
+                               &RangeFilters::vonwar,
+                               &RangeFilters::biswar,
+                               &RangeFilters::wafilter,
+                               &RangeFilters::xwar,
+                               "Alle Warengruppen",
+                               &filt_war};
+const RangeSpec kSuppliers{"cwLie",
+                           "prolief",
+                           "Lieferant von:",
+                           96,
+                           &RangeFilters::vonlie,
+                           &RangeFilters::bislie,
+                           &RangeFilters::lifilter,
+                           &RangeFilters::xlief,
+                           "Alle Lieferanten",
+                           &filt_lief};
+
+// The inputs of the collection panel: the process-wide values when a runner runs, else none.
 #define PANEL_INPUT(name) (context.runner ? &context.runner->globals().filters.name : nullptr)
-
-cwFil::cwFil(FormContext& context, QWidget* parent) : CodePanel(context, parent, "profil", 3) {
-    setObjectName(QStringLiteral("cwFil"));
-    addLabel(QStringLiteral("Filiale von:"), 4, 96);
-    addBox(PANEL_INPUT(vonfil), 104, 70);
-    addLabel(QStringLiteral("bis:"), 180, 40);
-    addBox(PANEL_INPUT(bisfil), 224, 70);
-    addClearButton(QStringLiteral("Alle"), QStringLiteral("Alle Filialen"), 460);
-}
-
-bool cwFil::CheckFilter(bool) {
-    if (!context().runner) return false;
-    RunnerContext& ctx = *context().runner;
-    vonfil = ctx.globals().filters.vonfil;
-    bisfil = ctx.globals().filters.bisfil;
-    return onOwnInputs(
-        ctx,
-        [&](RangeFilters& g) {
-            g.vonfil = vonfil;
-            g.bisfil = bisfil;
-            return filt_fil(ctx);
-        },
-        &RangeFilters::fifilter, &RangeFilters::xfil, *this);
-}
-
-cwWar::cwWar(FormContext& context, QWidget* parent) : CodePanel(context, parent, "prowar", 3) {
-    setObjectName(QStringLiteral("cwWar"));
-    addLabel(QStringLiteral("Warengruppe von:"), 4, 116);
-    addBox(PANEL_INPUT(vonwar), 124, 70);
-    addLabel(QStringLiteral("bis:"), 200, 40);
-    addBox(PANEL_INPUT(biswar), 244, 70);
-    addClearButton(QStringLiteral("Alle"), QStringLiteral("Alle Warengruppen"), 460);
-}
-
-bool cwWar::CheckFilter(bool canempty) {
-    if (!context().runner) return false;
-    RunnerContext& ctx = *context().runner;
-    vonwar = ctx.globals().filters.vonwar;
-    biswar = ctx.globals().filters.biswar;
-    return onOwnInputs(
-        ctx,
-        [&](RangeFilters& g) {
-            g.vonwar = vonwar;
-            g.biswar = biswar;
-            return filt_war(ctx, canempty);
-        },
-        &RangeFilters::wafilter, &RangeFilters::xwar, *this);
-}
-
-cwLie::cwLie(FormContext& context, QWidget* parent) : CodePanel(context, parent, "prolief", 3) {
-    setObjectName(QStringLiteral("cwLie"));
-    addLabel(QStringLiteral("Lieferant von:"), 4, 96);
-    addBox(PANEL_INPUT(vonlie), 104, 70);
-    addLabel(QStringLiteral("bis:"), 180, 40);
-    addBox(PANEL_INPUT(bislie), 224, 70);
-    addClearButton(QStringLiteral("Alle"), QStringLiteral("Alle Lieferanten"), 460);
-}
-
-bool cwLie::CheckFilter(bool canempty) {
-    if (!context().runner) return false;
-    RunnerContext& ctx = *context().runner;
-    vonlie = ctx.globals().filters.vonlie;
-    bislie = ctx.globals().filters.bislie;
-    return onOwnInputs(
-        ctx,
-        [&](RangeFilters& g) {
-            g.vonlie = vonlie;
-            g.bislie = bislie;
-            return filt_lief(ctx, canempty);
-        },
-        &RangeFilters::lifilter, &RangeFilters::xlief, *this);
-}
 
 cwKol::cwKol(FormContext& context, QWidget* parent) : CodePanel(context, parent, "prokoll", 2) {
     setObjectName(QStringLiteral("cwKol"));

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/runner_globals.h"
 #include "runner/forms/code_boxes.h"
 
 class QLabel;
@@ -31,6 +32,7 @@ namespace portiva {
 
 struct FormContext;
 class DateBox;
+class RunnerContext;
 
 class cwInp : public QFrame {
     Q_OBJECT
@@ -74,31 +76,54 @@ class CodePanel : public cwInp {
     int length_;
 };
 
-class cwFil : public CodePanel {
+using FilterValue = std::string RangeFilters::*;
+
+// What makes a panel of a code range: its table, label, inputs, outputs and range filter.
+struct RangeSpec {
+    const char* name;
+    const char* table;
+    const char* label;
+    int labelWidth;
+    FilterValue from, to;         // the process-wide inputs
+    FilterValue condition, text;  // what the range filter writes
+    const char* tip;
+    bool (*apply)(RunnerContext& ctx, bool canEmpty);
+};
+extern const RangeSpec kBranches, kProductGroups, kSuppliers;
+
+// A from/to panel of one code range.
+class RangePanel : public CodePanel {
     Q_OBJECT
 
   public:
-    explicit cwFil(FormContext& context, QWidget* parent = nullptr);
-    std::string vonfil = "   ", bisfil = "   ";
+    RangePanel(FormContext& context, QWidget* parent, const RangeSpec& spec);
+    std::string von = "   ", bis = "   ";  // the inputs as the last check took them
     bool CheckFilter(bool canempty = false) override;
+
+  private:
+    const RangeSpec& spec_;
 };
 
-class cwWar : public CodePanel {
+// Branches ("Filiale von:", numeric comparison), product groups and suppliers.
+class cwFil : public RangePanel {
     Q_OBJECT
-
   public:
-    explicit cwWar(FormContext& context, QWidget* parent = nullptr);
-    std::string vonwar = "   ", biswar = "   ";
-    bool CheckFilter(bool canempty = false) override;
+    explicit cwFil(FormContext& context, QWidget* parent = nullptr)
+        : RangePanel(context, parent, kBranches) {}
 };
 
-class cwLie : public CodePanel {
+class cwWar : public RangePanel {
     Q_OBJECT
-
   public:
-    explicit cwLie(FormContext& context, QWidget* parent = nullptr);
-    std::string vonlie = "   ", bislie = "   ";
-    bool CheckFilter(bool canempty = false) override;
+    explicit cwWar(FormContext& context, QWidget* parent = nullptr)
+        : RangePanel(context, parent, kProductGroups) {}
+};
+
+class cwLie : public RangePanel {
+    Q_OBJECT
+  public:
+    explicit cwLie(FormContext& context, QWidget* parent = nullptr)
+        : RangePanel(context, parent, kSuppliers) {}
 };
 
 class cwKol : public CodePanel {
