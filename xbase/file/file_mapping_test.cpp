@@ -1,6 +1,10 @@
 #include "xbase/file/file_mapping.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -98,6 +102,38 @@ TEST_F(FileMappingTest, ReadOnlyHandlesReadThroughTheMappingAndRefuseWrites) {
     EXPECT_EQ(readBack(*f, 2, 3), "cde");
     EXPECT_THROW(f->writeAt(0, "z", 1), Error);
     EXPECT_EQ(slurp(path("f")), "abcdef");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A bus error outside a guarded copy is none of the guard's business: it goes on to what was
+// there before (the default action, or the address sanitizer's report, which exits with 1) and
+// ends the process; it is neither swallowed nor retried for ever (in a child, with an alarm).
+TEST_F(FileMappingTest, ABusErrorOutsideTheGuardStillEndsTheProcess) {
+    spit(path("f"), std::string(8192, 'x'));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        auto f = handle(Mapping::Auto);
+        char b[4];
+        if (f->readAt(0, b, 4) != 4) ::_exit(2);  // a guarded copy: the guard is in place
+        const int fd = ::open(path("f").c_str(), O_RDONLY);
+        void* raw = ::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0);
+        if (raw == MAP_FAILED || ::truncate(path("f").c_str(), 0) != 0) ::_exit(3);
+        volatile const char* p = static_cast<const char*>(raw);
+        (void)p[4096];
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+              kAddressSanitizer ? 1 : 128 + SIGBUS);
 }
 
 // XBASE_NO_MAPPING selects the pread path for every file a file system object opens.
