@@ -194,20 +194,32 @@ bool spliceInterior(CdxNode& node, std::size_t first, std::size_t removed, std::
 // key bytes behind them are moved as they are, and the space between is cleared. The page holds
 // the old node's encoding on entry; false (page unusable) when the bit widths change or the
 // entries no longer fit.
-bool spliceLeaf(CdxNode& node, std::size_t first, std::size_t removed, std::size_t added) {
+bool spliceLeaf(CdxNode& node, std::size_t first, std::size_t removed, std::size_t added,
+                std::uint32_t removedMax) {
     unsigned char* page = node.page.data();
-    const LeafWidths w = widthsFor(node);
-    if (pageWidths(page).r != w.r || pageWidths(page).n != w.n) return false;
+    const LeafWidths w = pageWidths(page);
+    for (std::size_t i = first; i < first + added; ++i)
+        if (w.r < 32 && (node.recnos[i] >> w.r) != 0) return false;  // wider entries now
+    // Narrower entries once the one record number that needed these widths is gone.
+    if (removed && widthsFor(node.keyLength, removedMax).r == w.r && widthsFor(node).r != w.r)
+        return false;
     const std::size_t kl = node.keyLength, n = std::size_t(w.n);
     const std::size_t count = node.size(), oldCount = count + removed - added;
     const auto freshOf = [&](std::size_t i) {
         const Compression c = entryCompression(page, i, w);
         return kl - c.dup - c.trail;
     };
-    // Key bytes of the entries before the edit, and of the old entries re-encoded now.
+    const std::size_t oldPool = kLeafRoom - bytes::le16(page + 12) - oldCount * n;
+    // Where the key bytes of entry `first` end, counted from the nearer end of the pool.
     std::size_t top = kCdxPageSize;
-    for (std::size_t i = 0; i < first; ++i)
-        top -= freshOf(i);
+    if (first <= oldCount / 2) {
+        for (std::size_t i = 0; i < first; ++i)
+            top -= freshOf(i);
+    } else {
+        top = kCdxPageSize - oldPool;
+        for (std::size_t i = first; i < oldCount; ++i)
+            top += freshOf(i);
+    }
     const std::size_t oldEnd = std::min(first + removed + 1, oldCount);
     const std::size_t newEnd = std::min(first + added + 1, count);
     std::size_t oldSpan = 0;
@@ -221,7 +233,6 @@ bool spliceLeaf(CdxNode& node, std::size_t first, std::size_t removed, std::size
         prevTrail = c[i - first].trail;
         newSpan += kl - c[i - first].dup - c[i - first].trail;
     }
-    const std::size_t oldPool = kLeafRoom - bytes::le16(page + 12) - oldCount * n;
     const std::size_t pool = oldPool - oldSpan + newSpan;
     if (pool + count * n > kLeafRoom) return false;
     unsigned char old[kCdxPageSize];
@@ -276,25 +287,28 @@ void CdxNode::insert(std::size_t i, std::string_view key, std::uint32_t recno,
     keys.insert(i * keyLength, key.data(), keyLength);
     recnos.insert(recnos.begin() + std::ptrdiff_t(i), recno);
     if (!leaf()) children.insert(children.begin() + std::ptrdiff_t(i), child);
-    spliced(i, 0, 1);
+    spliced(i, 0, 1, 0);
 }
 
 void CdxNode::erase(std::size_t i) {
+    const std::uint32_t gone = recnos[i];
     keys.erase(i * keyLength, keyLength);
     recnos.erase(recnos.begin() + std::ptrdiff_t(i));
     if (!leaf()) children.erase(children.begin() + std::ptrdiff_t(i));
-    spliced(i, 1, 0);
+    spliced(i, 1, 0, gone);
 }
 
 void CdxNode::setKey(std::size_t i, std::string_view key, std::uint32_t recno) {
+    const std::uint32_t gone = recnos[i];
     keys.replace(i * keyLength, keyLength, key.data(), keyLength);
     recnos[i] = recno;
-    spliced(i, 1, 1);
+    spliced(i, 1, 1, gone);
 }
 
-void CdxNode::spliced(std::size_t first, std::size_t removed, std::size_t added) {
+void CdxNode::spliced(std::size_t first, std::size_t removed, std::size_t added,
+                      std::uint32_t removedRecno) {
     if (exact)
-        exact = leaf() ? spliceLeaf(*this, first, removed, added)
+        exact = leaf() ? spliceLeaf(*this, first, removed, added, removedRecno)
                        : spliceInterior(*this, first, removed, added);
 }
 

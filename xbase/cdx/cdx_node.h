@@ -88,8 +88,10 @@ struct CdxNode {
     void moveTail(std::size_t from, CdxNode& other);
 
   private:
-    // Re-encodes the image after `removed` entries at `first` were replaced by `added` ones.
-    void spliced(std::size_t first, std::size_t removed, std::size_t added);
+    // Re-encodes the image after `removed` entries at `first` (0 or 1, of record number
+    // removedRecno) were replaced by `added` ones (0 or 1).
+    void spliced(std::size_t first, std::size_t removed, std::size_t added,
+                 std::uint32_t removedRecno);
 };
 
 // Decodes the page at `offset` (page holds kCdxPageSize bytes).
