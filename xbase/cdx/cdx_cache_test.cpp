@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "xbase/base/error.h"
 #include "xbase/cdx/cdx_file.h"
 #include "xbase/cdx/cdx_tree.h"
@@ -54,42 +56,6 @@ TEST(CdxNodeCacheTest, ExclusiveGivesTheCachedNodeOnlyWhenNobodyElseHoldsIt) {
     EXPECT_NE(cache.exclusive(gone).get(), gone.get());
 }
 
-// A file whose writes fail while `failing` is set.
-class FlakyFileSystem : public PosixFileSystem {
-  public:
-    bool failing = false;
-    std::unique_ptr<File> create(const std::string& path) override {
-        return std::make_unique<Flaky>(PosixFileSystem::create(path), failing);
-    }
-
-  private:
-    class Flaky : public File {
-      public:
-        Flaky(std::unique_ptr<File> inner, bool& failing)
-            : inner_(std::move(inner)), failing_(failing) {}
-        std::size_t readAt(std::uint64_t o, void* b, std::size_t n) override {
-            return inner_->readAt(o, b, n);
-        }
-        void writeAt(std::uint64_t o, const void* d, std::size_t n) override {
-            if (failing_) throw Error(err::kWriteError, "Platte voll");
-            inner_->writeAt(o, d, n);
-        }
-        std::uint64_t size() override { return inner_->size(); }
-        void truncate(std::uint64_t l) override { inner_->truncate(l); }
-        void sync() override { inner_->sync(); }
-        bool tryLock(std::int64_t s, std::int64_t l, LockKind k) override {
-            return inner_->tryLock(s, l, k);
-        }
-        void unlock(std::int64_t s, std::int64_t l) override { inner_->unlock(s, l); }
-        bool writable() const override { return inner_->writable(); }
-        const std::string& path() const override { return inner_->path(); }
-
-      private:
-        std::unique_ptr<File> inner_;
-        bool& failing_;
-    };
-};
-
 class CdxInPlaceTest : public testing::TempDir {
   protected:
     std::vector<std::string> keys(CdxTree& tree) {
@@ -106,7 +72,7 @@ class CdxInPlaceTest : public testing::TempDir {
         scope.commit();
     }
 
-    FlakyFileSystem fs_;
+    testing::FailingFileSystem fs_;
     LockSettings locks_;
     std::unique_ptr<CdxFile> file_ = nullptr;
 };
@@ -132,9 +98,9 @@ TEST_F(CdxInPlaceTest, HeldLeavesAndFailedUpdatesKeepWhatTheFileHolds) {
     EXPECT_EQ(keys(tree).size(), 11u);
 
     held = {};
-    fs_.failing = true;
+    fs_.setBudget(0);
     EXPECT_THROW(insert(tree, "K13       ", 101), Error);
-    fs_.failing = false;
+    fs_.setBudget(LONG_MAX);
     EXPECT_EQ(keys(tree).size(), 11u) << "the cache kept an edit the file never got";
     insert(tree, "K13       ", 101);
     EXPECT_EQ(keys(tree).size(), 12u);

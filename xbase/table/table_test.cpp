@@ -16,6 +16,7 @@ namespace xbase {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FailingFileSystem;
 
 class TableTest : public testing::TempDir {
   protected:
@@ -592,55 +593,6 @@ TEST_F(TableTest, RandomlyDamagedFilesNeverCrashTheReader) {
     }
 }
 
-// A file system whose writes fail after a budget of bytes: the error reaches the caller, and
-// the table stays readable with what was committed before. It also counts the reads.
-class FailingFileSystem : public PosixFileSystem {
-  public:
-    explicit FailingFileSystem(long budget) : budget_(budget) {}
-    struct Reads {
-        long calls = 0;
-        long bytes = 0;
-    } reads;
-    std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
-        return std::make_unique<Wrapped>(PosixFileSystem::open(path, mode), budget_, reads);
-    }
-    std::unique_ptr<File> create(const std::string& path) override {
-        return std::make_unique<Wrapped>(PosixFileSystem::create(path), budget_, reads);
-    }
-
-  private:
-    class Wrapped : public File {
-      public:
-        Wrapped(std::unique_ptr<File> inner, long& budget, Reads& reads)
-            : inner_(std::move(inner)), budget_(budget), reads_(reads) {}
-        std::size_t readAt(std::uint64_t o, void* b, std::size_t n) override {
-            ++reads_.calls;
-            reads_.bytes += static_cast<long>(n);
-            return inner_->readAt(o, b, n);
-        }
-        void writeAt(std::uint64_t o, const void* d, std::size_t n) override {
-            budget_ -= static_cast<long>(n);
-            if (budget_ < 0) throw Error(err::kWriteError, "Platte voll");
-            inner_->writeAt(o, d, n);
-        }
-        std::uint64_t size() override { return inner_->size(); }
-        void truncate(std::uint64_t l) override { inner_->truncate(l); }
-        void sync() override { inner_->sync(); }
-        bool tryLock(std::int64_t s, std::int64_t l, LockKind k) override {
-            return inner_->tryLock(s, l, k);
-        }
-        void unlock(std::int64_t s, std::int64_t l) override { inner_->unlock(s, l); }
-        bool writable() const override { return inner_->writable(); }
-        const std::string& path() const override { return inner_->path(); }
-
-      private:
-        std::unique_ptr<File> inner_;
-        long& budget_;
-        Reads& reads_;
-    };
-    long budget_;
-};
-
 // A seek and a few steps forward read about what they use; a scan reads in windows that grow
 // to the full size, so that it needs few reads.
 TEST_F(TableTest, ReadAheadGrowsWithTheScan) {
@@ -665,6 +617,8 @@ TEST_F(TableTest, ReadAheadGrowsWithTheScan) {
     EXPECT_LE(watching.reads.calls, 12);  // 300,000 bytes: windows of 2, 4, … 64 KB
 }
 
+// Writes that fail after a budget of bytes: the error reaches the caller, and the table stays
+// readable with what was committed before.
 TEST_F(TableTest, AFailedWriteLeavesTheCommittedRecordsAndReleasesTheHeader) {
     const std::string p = make("f.dbf", "n N(5,0)", Layout::Plain);
     FailingFileSystem failing(3 * (6 + 1 + 7) + 3);
