@@ -38,6 +38,9 @@ TEST(CdxNodeCacheTest, StaysWithinItsBudgetLettingSomeLeavesGo) {
     EXPECT_NE(cache.find(1536 + 512 * 999), nullptr) << "the newest leaf was let go";
     cache.erase(1024);
     EXPECT_EQ(cache.find(1024), nullptr);
+    cache.put(nodeAt(0xFFFFFE00, true, 1));  // a slot table that far would overrun the budget
+    EXPECT_EQ(cache.find(0xFFFFFE00), nullptr);
+    EXPECT_LE(cache.bytes(), budget);
     cache.clear();
     EXPECT_EQ(cache.bytes(), 0u);
 }

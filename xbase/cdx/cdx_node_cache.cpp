@@ -29,6 +29,9 @@ void CdxNodeCache::put(const std::shared_ptr<CdxNode>& node) {
         slots_[i] = {node, b};
         return;
     }
+    // The table may take half the budget; pages beyond (an index of more than a gigabyte and
+    // a half with the default budget) are read from the file every time.
+    if (i >= budget_ / 2 / sizeof(Entry)) return;
     makeRoom(b);
     if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() + slots_.size() / 2));
     slots_[i] = {node, b};

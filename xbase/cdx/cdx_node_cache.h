@@ -2,12 +2,13 @@
 //
 // Nodes are found by page offset, in a table with a slot for every page up to the highest one
 // cached (a lookup is one step). The budget counts what a node takes on the heap (its page
-// image, keys and numbers, and the bookkeeping around it) and the table. When a node would take
-// the cache over its budget, leaves go until a quarter of the budget is free again, taken in
-// page order from where the last eviction stopped; interior nodes, which every descent needs,
-// stay unless they alone fill the cache. A node handed out stays valid for whoever holds it after
-// it left the cache. `exclusive` gives the cached node itself for editing when nobody else holds
-// it: an edited node must then be stored (or the cache cleared) before the next lookup. One thread
+// image, keys and numbers, and the bookkeeping around it) and the table. When a node would
+// take the cache over its budget, leaves go until a quarter of the budget is free again, taken
+// in page order from where the last eviction stopped; interior nodes, which every descent
+// needs, stay unless they alone fill the cache. Pages past what a table of half the budget can
+// hold are not cached. A node handed out stays valid for whoever holds it after it left the
+// cache. `exclusive` gives the cached node itself for editing when nobody else holds it: an
+// edited node must then be stored (or the cache cleared) before the next lookup. One thread
 // at a time.
 #pragma once
 
