@@ -462,13 +462,17 @@ void CdxIndex::keysFor(std::uint32_t recno, std::string_view before, std::string
 
 void CdxIndex::applyKeys(std::uint32_t recno) {
     pendingValid_ = false;
-    const std::unique_ptr<CdxFile::UpdateScope> held = std::move(held_);
-    std::unique_ptr<CdxFile::UpdateScope> scope;
+    // The scope of the candidate check ends with this update, however it ends.
+    struct EndHeld {
+        std::optional<CdxFile::UpdateScope>& held;
+        ~EndHeld() { held.reset(); }
+    } endHeld{held_};
+    std::optional<CdxFile::UpdateScope> scope;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];
         const PendingKey& k = pending_[i];
         if (k.had == k.has && (!k.had || k.before == k.after)) continue;
-        if (!scope) scope = std::make_unique<CdxFile::UpdateScope>(*file_);
+        if (!scope) scope.emplace(*file_);
         if (k.had && !t.tree().remove(k.before, recno) && !t.unique())
             throw Error(err::kIndexCorrupt, "Index " + file_->path() + ", Tag " +
                                                 messageText(t.name()) + ": Schlüssel von Satz " +
@@ -477,7 +481,7 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
         if (k.has) addKey(t, k.after, recno);
     }
     if (scope) scope->commit();
-    if (held) held->commit();
+    if (held_) held_->commit();
 }
 
 void CdxIndex::recordAppended(std::uint32_t recno, std::string_view record) {
@@ -506,7 +510,7 @@ void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
         CdxTag& t = *tags_[i];
         const PendingKey& k = pending_[i];
         if (k.had == k.has && (!k.had || k.before == k.after)) continue;
-        if (!held_) held_ = std::make_unique<CdxFile::UpdateScope>(*file_);
+        if (!held_) held_.emplace(*file_);
         if (!t.candidate() || !k.has) continue;
         CdxTree::Position p;
         if (t.tree().seek(k.after, 0, false, p) && t.tree().key(p) == k.after &&

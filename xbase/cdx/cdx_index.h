@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,7 +142,7 @@ class CdxIndex : public TableObserver {
     std::string pendingAfter_;
     bool pendingValid_ = false;
     // The update lock taken for a candidate check, held until the keys are stored.
-    std::unique_ptr<CdxFile::UpdateScope> held_;
+    std::optional<CdxFile::UpdateScope> held_;
 };
 
 }  // namespace xbase

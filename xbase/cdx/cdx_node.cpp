@@ -14,6 +14,7 @@ constexpr std::size_t kHeaderSize = 12;
 constexpr std::size_t kLeafHeaderSize = 24;
 constexpr std::size_t kLeafRoom = kCdxLeafRoom;                    // 488
 constexpr std::size_t kInteriorRoom = kCdxPageSize - kHeaderSize;  // 500
+constexpr std::size_t kEditSlack = 4;
 
 [[noreturn]] void damaged(std::uint32_t offset, const char* what) {
     throw Error(err::kIndexCorrupt,
@@ -130,6 +131,9 @@ void decodeLeaf(const unsigned char* page, CdxNode& node, std::size_t count, cha
     const std::uint64_t dupMask = (std::uint64_t(1) << d) - 1;
     const std::uint64_t trailMask = (std::uint64_t(1) << t) - 1;
     const std::size_t kl = node.keyLength;
+    // Room for a few more entries: the cached node is edited in place.
+    node.keys.reserve((count + kEditSlack) * kl);
+    node.recnos.reserve(count + kEditSlack);
     node.keys.resize(count * kl);
     node.recnos.resize(count);
     std::size_t poolEnd = kCdxPageSize;
