@@ -12,7 +12,6 @@
 #include <QPdfWriter>
 
 #include "designer/automation/automation_provider.h"
-#include "designer/automation/csv_records.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/fake_printer_service.h"
 #include "designer/model/message_port.h"
@@ -20,6 +19,7 @@
 #include "designer/model/units.h"
 #include "designer/render/barcode_encoder.h"
 #include "designer/render/painter.h"
+#include "designer/source/csv_records.h"
 
 namespace plenvo {
 namespace {
@@ -93,8 +93,7 @@ struct Sheet {
             d.sizex = d.sizey = 37 * d.fwidth;
         }
         ctx.dataServer().AppendItem();
-        ctx.dataConnect().SourceMode = smAutomation;
-        ctx.dataConnect().ActiveItf = &records;
+        ctx.dataConnect().Use(records);
     }
     void text(int action, const QString& value, double x, double y, int size, int style) {
         tItemDat& d = ctx.itemDat();
@@ -225,7 +224,7 @@ void BM_CsvRecordsToPdf(benchmark::State& state) {
     for (auto _ : state) {
         CsvRecords records;
         records.parse(csv, nullptr);
-        sheet.ctx.dataConnect().ActiveItf = &records;
+        sheet.ctx.dataConnect().Use(records);
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&out);

@@ -1,22 +1,17 @@
-// The automation provider: what an automation object answers the record source.
+// The automation provider: the automation host's events as a record source.
 //
-// When an automation client drives the designer, the record source forwards every question to
-// the automation object most recently created in the process, through these five operations.
-// The automation server implements them by raising the client's events; the command-line tools
-// implement them over a file of records; tests implement them with scripted answers. The record
-// source borrows the provider and never owns it. Single-threaded: called on the main thread while
-// a client's call waits.
+// When an automation client drives the designer, the record source asks the automation object
+// through these five operations; the automation server implements them by raising the client's
+// events, tests with scripted answers. The record source borrows the provider and never owns it.
+// Single-threaded: called on the main thread while a client's call waits.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "designer/source/record_source.h"
 
 namespace plenvo {
 
-class AutomationProvider {
+class AutomationProvider : public RecordSource {
   public:
-    virtual ~AutomationProvider() = default;
-
     // Position on the first record; true when there is one. Each call starts again at the first.
     virtual bool FireGetFirst() = 0;
     // Move to the next record; true when there is one.
@@ -27,24 +22,12 @@ class AutomationProvider {
     virtual QString FireGetExpr(const QString& expression) = 0;
     // The expression as the client edited it.
     virtual QString FireEditExpr(const QString& expression) = 0;
-    // Why the records ended early (a read error of the source), empty when they ended normally.
-    virtual QString lastError() const { return {}; }
 
-    // Questions of a file of records, asked before printing so that an expression the data cannot
-    // answer is found before the first sheet. A host answers every expression itself, so the
-    // defaults say so.
-    //
-    // Whether the data has a value for the expression on the current record (rather than the
-    // expression standing for itself); when not, `reason` may say why.
-    virtual bool answers(const QString& expression, QString* reason) {
-        (void)expression;
-        (void)reason;
-        return true;
-    }
-    // The names of the data's columns, for messages.
-    virtual QStringList columnNames() const { return {}; }
-    // The number of the current record as the data counts it (from 1), 0 when it has none.
-    virtual long recordNumber() const { return 0; }
+    bool GetFirst() final { return FireGetFirst(); }
+    bool GetNext() final { return FireGetNext(); }
+    bool GetEof() final { return FireGetEof(); }
+    QString GetExpr(const QString& expression) final { return FireGetExpr(expression); }
+    QString EditExpr(const QString& expression) final { return FireEditExpr(expression); }
 };
 
 }  // namespace plenvo

@@ -7,11 +7,13 @@ namespace plenvo {
 
 TPlenvoItf::TPlenvoItf(DesignerContext& context, AutomationTarget& target)
     : context_(context), target_(target) {
-    context_.dataConnect().ActiveItf = this;
+    // Once a host drives the program, the object created last answers, the menu's print too.
+    TDataConnect& source = context_.dataConnect();
+    if (source.SourceMode() == smAutomation) source.Use(*this);
 }
 
 TPlenvoItf::~TPlenvoItf() {
-    if (context_.dataConnect().ActiveItf == this) context_.dataConnect().ActiveItf = nullptr;
+    context_.dataConnect().Release(*this);
 }
 
 QString TPlenvoItf::FileName() const {
@@ -48,8 +50,7 @@ bool TPlenvoItf::Advise(std::unique_ptr<PlenvoItfEvents> sink) {
 void TPlenvoItf::begin() {
     eventFailure_.clear();
     target_.BringForward();
-    context_.dataConnect().SourceMode = smAutomation;
-    context_.dataConnect().ActiveItf = this;
+    context_.dataConnect().Use(*this, smAutomation);
 }
 
 void TPlenvoItf::end() {

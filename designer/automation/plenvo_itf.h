@@ -16,7 +16,8 @@
 // `PlenvoEventError` naming the first failed event, which reaches the host as an error.
 //
 // The object borrows the designer's context and the program's automation target; it owns the
-// sink. Creating it makes it the record source's `ActiveItf`; destroying it clears that again.
+// sink. Once the record source is in the automation mode, creating it makes it the source
+// that answers; destroying it gives the source back (the expression texts answer again).
 // Single-threaded: calls and events run on the main thread, events re-entrantly inside the
 // host's call.
 #pragma once

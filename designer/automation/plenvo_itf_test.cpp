@@ -118,18 +118,19 @@ TEST_F(PlenvoItfTest, MethodsBringTheProgramForwardAndMinimiseItAfterwards) {
          path("FEHLT.PLV"),
          {"forward", "querysave", "open " + path("FEHLT.PLV"), "edit", "minimise"}},
     };
+    // The first case switches from the expression texts; the mode stays for the later ones.
+    EXPECT_EQ(ctx.dataConnect().SourceMode(), smNone);
     for (const Case& c : cases) {
-        ctx.dataConnect().SourceMode = smNone;
         target.calls.clear();
         target.querySave = c.querySave;
         TPlenvoItf itf(ctx, target);
         itf.setFileName(c.fileName);
         EXPECT_NO_THROW((itf.*c.method)()) << c.name;
         EXPECT_EQ(target.calls, c.calls) << c.name;
-        EXPECT_EQ(ctx.dataConnect().SourceMode, smAutomation) << c.name;
-        EXPECT_EQ(ctx.dataConnect().ActiveItf, &itf) << c.name;
+        EXPECT_EQ(ctx.dataConnect().SourceMode(), smAutomation) << c.name;
+        EXPECT_EQ(&ctx.dataConnect().Source(), &itf) << c.name;
     }
-    EXPECT_EQ(ctx.dataConnect().ActiveItf, nullptr);
+    EXPECT_TRUE(ctx.dataConnect().TextsOnly());
 }
 
 TEST_F(PlenvoItfTest, PrintWithoutSinkPrintsNothingAndWithSinkAsksTheHost) {

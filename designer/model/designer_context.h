@@ -13,8 +13,8 @@
 
 #include "data_server.h"
 #include "design_metrics.h"
-#include "designer/automation/data_connect.h"
 #include "designer/model/skip_marks.h"
+#include "designer/source/data_connect.h"
 #include "item_dat.h"
 #include "page_dat.h"
 #include "prn_dat.h"

@@ -64,7 +64,7 @@ int TLabPrinter::PrintPages(int first, int last) {
     if (last < first) return 0;
     if (!context_.dataServer().FirstItem()) return 0;
     TDataConnect& source = context_.dataConnect();
-    if (source.SourceMode == smNone) first = last = 1;
+    if (source.SourceMode() == smNone) first = last = 1;
     if (!source.GetFirst()) return 0;
     paint_.CutMarks = context_.pageDat().flags & flag::kLayoutCutPrint;
     paint_.Started = false;

@@ -62,10 +62,7 @@ class LabPrinterTest : public testing::StoreTest {
         d.sizey = 3000;
         ASSERT_TRUE(store().AppendItem());
     }
-    void useRecords(NumberedRecords& records) {
-        ctx.dataConnect().SourceMode = smAutomation;
-        ctx.dataConnect().ActiveItf = &records;
-    }
+    void useRecords(NumberedRecords& records) { ctx.dataConnect().Use(records); }
     // The positions "column,row" of one printed page that carry ink.
     QStringList filled(const QImage& page) {
         QStringList out;

@@ -60,8 +60,7 @@ class PreviewTest : public testing::StoreTest {
         d.sizex = 25000;
         d.sizey = 10000;
         ASSERT_TRUE(store().AppendItem());
-        ctx.dataConnect().SourceMode = smAutomation;
-        ctx.dataConnect().ActiveItf = &records;
+        ctx.dataConnect().Use(records);
     }
     void open() {
         form.show();

@@ -448,7 +448,7 @@ int tPainter::CountSheets(int limit) {
     TDataConnect& source = context_.dataConnect();
     Started = false;
     int sheets = 0;
-    if (source.SourceMode == smNone || (source.SourceMode == smAutomation && !source.ActiveItf)) {
+    if (source.TextsOnly()) {
         sheets = 1;
     } else if (source.GetFirst() && !AllPositionsSkipped()) {
         bool full = true;

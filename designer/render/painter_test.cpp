@@ -131,10 +131,7 @@ class PainterTest : public testing::StoreTest {
         ctx.pageDat().across = static_cast<std::uint8_t>(across);
         text(acExpression, "nr", 0.1, 0.1, "Arial", 20);
     }
-    void useRecords(CountingRecords& records) {
-        ctx.dataConnect().SourceMode = smAutomation;
-        ctx.dataConnect().ActiveItf = &records;
-    }
+    void useRecords(CountingRecords& records) { ctx.dataConnect().Use(records); }
 };
 
 TEST_F(PainterTest, LabelsSitAtMarginLessPrintableOffsetThenStepByLabelAndGap) {

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 
-#include "designer/automation/data_connect.h"
+#include "designer/source/data_connect.h"
 
 namespace plenvo {
 namespace {

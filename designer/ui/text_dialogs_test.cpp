@@ -265,8 +265,7 @@ TEST_F(TextDialogs, DoubleClickLetsTheRecordSourceEditTheExpression) {
     EXPECT_EQ(field->text(), "name");  // no automation client: unchanged
 
     EditingClient client;
-    ctx.context.dataConnect().SourceMode = smAutomation;
-    ctx.context.dataConnect().ActiveItf = &client;
+    ctx.context.dataConnect().Use(client);
     QTest::mouseDClick(field, Qt::LeftButton);
     EXPECT_EQ(field->text(), "UPPER(name)");
 }

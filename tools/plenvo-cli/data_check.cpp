@@ -4,11 +4,11 @@
 #include <QVector>
 #include <algorithm>
 
-#include "designer/automation/automation_provider.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/template_columns.h"
 #include "designer/render/barcode_check.h"
 #include "designer/render/symbology.h"
+#include "designer/source/record_source.h"
 
 namespace plenvo::cli {
 namespace {
@@ -37,11 +37,11 @@ QVector<Element> dataElements(DesignerContext& ctx) {
 
 }  // namespace
 
-DataCheck checkData(DesignerContext& ctx, AutomationProvider& records, const QString& source) {
+DataCheck checkData(DesignerContext& ctx, RecordSource& records, const QString& source) {
     DataCheck result;
     const QVector<Element> elements = dataElements(ctx);
     const QString name = QFileInfo(source).fileName();
-    if (!records.FireGetFirst()) return result;
+    if (!records.GetFirst()) return result;
     QStringList asked, unanswered;
     for (const Element& e : elements) {
         if (asked.contains(e.expression)) continue;
@@ -57,11 +57,11 @@ DataCheck checkData(DesignerContext& ctx, AutomationProvider& records, const QSt
     }
     const bool anyBarcode =
         std::any_of(elements.begin(), elements.end(), [](const Element& e) { return e.barcode; });
-    for (bool more = anyBarcode; more; more = records.FireGetNext()) {
+    for (bool more = anyBarcode; more; more = records.GetNext()) {
         for (const Element& e : elements) {
             // An expression without a column is told once above, not for every record.
             if (!e.barcode || unanswered.contains(e.expression)) continue;
-            const QString value = records.FireGetExpr(e.expression);
+            const QString value = records.GetExpr(e.expression);
             // The types drawn as modules take UTF-8, the others the template's single bytes.
             const Symbology* s = FindSymbology(e.type);
             const QByteArray bytes = s && s->modules ? value.toUtf8() : value.toLatin1();

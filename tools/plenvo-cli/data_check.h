@@ -13,7 +13,7 @@
 
 namespace plenvo {
 
-class AutomationProvider;
+class RecordSource;
 class DesignerContext;
 
 namespace cli {
@@ -24,7 +24,7 @@ struct DataCheck {
 };
 
 // Checks the open template of `ctx` against `records`; `source` names the data in the lines.
-DataCheck checkData(DesignerContext& ctx, AutomationProvider& records, const QString& source);
+DataCheck checkData(DesignerContext& ctx, RecordSource& records, const QString& source);
 
 }  // namespace cli
 }  // namespace plenvo

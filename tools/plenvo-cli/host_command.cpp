@@ -10,7 +10,7 @@
 
 #include "commands.h"
 #include "designer/automation/plenvo_client.h"
-#include "designer/automation/record_file.h"
+#include "designer/source/record_file.h"
 
 namespace plenvo::cli {
 namespace {
@@ -23,15 +23,15 @@ struct HostOptions {
 // The host's events, answered by a record provider.
 class RecordEvents : public PlenvoItfEvents {
   public:
-    explicit RecordEvents(AutomationProvider& records) : records_(records) {}
-    int OnGetFirst() override { return records_.FireGetFirst() ? 1 : 0; }
-    int OnGetNext() override { return records_.FireGetNext() ? 1 : 0; }
-    int OnGetEof() override { return records_.FireGetEof() ? 1 : 0; }
-    QString OnGetExpr(const QString& sexpr) override { return records_.FireGetExpr(sexpr); }
-    QString OnEditExpr(const QString& sexpr) override { return records_.FireEditExpr(sexpr); }
+    explicit RecordEvents(RecordSource& records) : records_(records) {}
+    int OnGetFirst() override { return records_.GetFirst() ? 1 : 0; }
+    int OnGetNext() override { return records_.GetNext() ? 1 : 0; }
+    int OnGetEof() override { return records_.GetEof() ? 1 : 0; }
+    QString OnGetExpr(const QString& sexpr) override { return records_.GetExpr(sexpr); }
+    QString OnEditExpr(const QString& sexpr) override { return records_.EditExpr(sexpr); }
 
   private:
-    AutomationProvider& records_;
+    RecordSource& records_;
 };
 
 std::optional<QString> parseArgs(const QStringList& args, HostOptions& o) {
@@ -73,7 +73,7 @@ int runHost(const QStringList& args) {
     HostOptions o;
     if (const auto reason = parseArgs(args, o)) return usageError(*reason);
     QString error;
-    const std::unique_ptr<AutomationProvider> records = openRecordFile(o.data, o.condition, &error);
+    const std::unique_ptr<RecordSource> records = openRecordFile(o.data, o.condition, &error);
     if (!records) return fail(error);
     RecordEvents events(*records);
 

@@ -26,7 +26,6 @@
 
 #include "commands.h"
 #include "data_check.h"
-#include "designer/automation/record_file.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/message_port.h"
 #include "designer/model/units.h"
@@ -35,6 +34,7 @@
 #include "designer/output/print_target.h"
 #include "designer/output/qt_printer_service.h"
 #include "designer/render/painter.h"
+#include "designer/source/record_file.h"
 #include "stderr_message_port.h"
 
 namespace plenvo::cli {
@@ -131,7 +131,7 @@ bool chooseOutput(DesignerContext& ctx, QtPrinterService& printers, const PrintO
 }
 
 // The data checked against the template, every finding on stderr; false when the job ends here.
-bool dataUsable(DesignerContext& ctx, AutomationProvider& records, const PrintOptions& o) {
+bool dataUsable(DesignerContext& ctx, RecordSource& records, const PrintOptions& o) {
     const DataCheck check = checkData(ctx, records, o.data);
     for (const QString& line : check.missing + check.barcodes)
         std::fprintf(stderr, "%s\n", qPrintable(line));
@@ -183,7 +183,7 @@ int runPrint(const QStringList& args) {
             std::fprintf(stderr, "%s\n", qPrintable(store.ErrorDetail));
         return 1;
     }
-    std::unique_ptr<AutomationProvider> records;
+    std::unique_ptr<RecordSource> records;
     if (!o.data.isEmpty()) {
         QString error;
         records = openRecordFile(o.data, o.condition, &error);
@@ -192,8 +192,7 @@ int runPrint(const QStringList& args) {
             return 1;
         }
         if (!dataUsable(ctx, *records, o)) return 1;
-        ctx.dataConnect().SourceMode = smAutomation;
-        ctx.dataConnect().ActiveItf = records.get();
+        ctx.dataConnect().Use(*records);
     }
     if (!o.docName.isEmpty()) ctx.printDocName() = o.docName;
     if (!chooseOutput(ctx, printers, o)) return 1;

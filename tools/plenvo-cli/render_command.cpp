@@ -16,7 +16,6 @@
 #include <optional>
 
 #include "commands.h"
-#include "designer/automation/record_file.h"
 #include "designer/model/designer_context.h"
 #include "designer/model/fake_printer_service.h"
 #include "designer/model/message_port.h"
@@ -24,6 +23,7 @@
 #include "designer/model/units.h"
 #include "designer/render/painter.h"
 #include "designer/render/raster_size.h"
+#include "designer/source/record_file.h"
 #include "stderr_message_port.h"
 
 namespace plenvo::cli {
@@ -159,7 +159,7 @@ int runRender(const QStringList& args) {
             std::fprintf(stderr, "%s\n", qPrintable(store.ErrorDetail));
         return 1;
     }
-    std::unique_ptr<AutomationProvider> records;
+    std::unique_ptr<RecordSource> records;
     if (!o.data.isEmpty()) {
         QString error;
         records = openRecordFile(o.data, {}, &error);
@@ -167,8 +167,7 @@ int runRender(const QStringList& args) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        ctx.dataConnect().SourceMode = smAutomation;
-        ctx.dataConnect().ActiveItf = records.get();
+        ctx.dataConnect().Use(*records);
     }
     if (!(o.pdf ? renderPdf(ctx, o) : renderPng(ctx, o))) return 1;
     std::printf("%s\n", qPrintable(QFileInfo(o.out).absoluteFilePath()));

@@ -125,8 +125,7 @@ int main(int argc, char** argv) {
     DesignerContext ctx(messages, printers);
     demoSheet(ctx);
     DemoRecords records;
-    ctx.dataConnect().SourceMode = smAutomation;
-    ctx.dataConnect().ActiveItf = &records;
+    ctx.dataConnect().Use(records);
     NoDialog dialog;
     NoTarget target;
     TLabPrinter printer(ctx, target, dialog);

@@ -153,7 +153,7 @@ TEST_F(AutomationWindowTest, PreViewShowsTheHostsRecordsUntilThePreviewIsClosed)
     EXPECT_EQ(events.mid(2, sheet.size()), sheet);
     // The main window of an automation start stays hidden.
     EXPECT_TRUE(form.isHidden());
-    EXPECT_EQ(ctx.dataConnect().SourceMode, smAutomation);
+    EXPECT_EQ(ctx.dataConnect().SourceMode(), smAutomation);
 }
 
 TEST_F(AutomationWindowTest, EditAsksTheSaveQuestionFirstAndShowsTheWindowEvenWhenCancelled) {

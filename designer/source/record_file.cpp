@@ -7,10 +7,10 @@
 
 namespace plenvo {
 
-std::unique_ptr<AutomationProvider> openRecordFile(const QString& path, const QString& forCondition,
-                                                   QString* error) {
+std::unique_ptr<RecordSource> openRecordFile(const QString& path, const QString& forCondition,
+                                             QString* error) {
     QString reason;
-    std::unique_ptr<AutomationProvider> records;
+    std::unique_ptr<RecordSource> records;
     if (QFileInfo(path).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0) {
         auto table = std::make_unique<DbfRecords>();
         if (table->open(path, forCondition, &reason)) records = std::move(table);

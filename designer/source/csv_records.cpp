@@ -118,17 +118,17 @@ bool CsvRecords::parse(const QByteArray& bytes, QString* error) {
     return true;
 }
 
-bool CsvRecords::FireGetFirst() {
+bool CsvRecords::GetFirst() {
     current_ = 0;
     return current_ < recordCount();
 }
 
-bool CsvRecords::FireGetNext() {
+bool CsvRecords::GetNext() {
     if (current_ < recordCount()) ++current_;
     return current_ < recordCount();
 }
 
-bool CsvRecords::FireGetEof() {
+bool CsvRecords::GetEof() {
     return recordCount() == 0 || current_ >= recordCount();
 }
 
@@ -151,7 +151,7 @@ bool CsvRecords::answers(const QString& expression, QString*) {
     return fieldOf(expression) >= 0;
 }
 
-QString CsvRecords::FireGetExpr(const QString& expression) {
+QString CsvRecords::GetExpr(const QString& expression) {
     const int field = fieldOf(expression);
     if (field < 0) return expression;
     if (current_ < 0 || current_ >= recordCount()) return {};

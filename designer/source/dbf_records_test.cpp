@@ -24,12 +24,12 @@ class DbfRecordsTest : public ::testing::Test {
     }
     // The values of `expression` for every record, walked as the print run walks them: first,
     // then next until there is none, with the end test before each step.
-    static QStringList walk(AutomationProvider& records, const QString& expression,
+    static QStringList walk(RecordSource& records, const QString& expression,
                             QList<bool>* ends = nullptr) {
         QStringList values;
-        for (bool more = records.FireGetFirst(); more; more = records.FireGetNext()) {
-            values << records.FireGetExpr(expression);
-            if (ends) *ends << records.FireGetEof();
+        for (bool more = records.GetFirst(); more; more = records.GetNext()) {
+            values << records.GetExpr(expression);
+            if (ends) *ends << records.GetEof();
         }
         return values;
     }
@@ -60,8 +60,8 @@ TEST_F(DbfRecordsTest, WalksVisibleRecordsAndEndsAfterTheLast) {
         EXPECT_EQ(walk(records, "ALLTRIM(identnr)", &ends), c.identifiers) << c.name;
         // The end test is false on every record, the last one included.
         EXPECT_EQ(ends, QList<bool>(c.identifiers.size(), false)) << c.name;
-        EXPECT_TRUE(records.FireGetEof()) << c.name;
-        EXPECT_FALSE(records.FireGetNext()) << c.name;
+        EXPECT_TRUE(records.GetEof()) << c.name;
+        EXPECT_FALSE(records.GetNext()) << c.name;
         EXPECT_EQ(records.visibleCount(), c.identifiers.size()) << c.name;
         EXPECT_TRUE(records.lastError().isEmpty()) << c.name;
         // First starts again.
@@ -74,8 +74,8 @@ TEST_F(DbfRecordsTest, WalksVisibleRecordsAndEndsAfterTheLast) {
 TEST_F(DbfRecordsTest, EvaluatesExpressionsAndShowsFailingOnesAsTheirText) {
     DbfRecords records;
     ASSERT_TRUE(records.open(table(12), {}, nullptr));
-    ASSERT_TRUE(records.FireGetFirst());
-    ASSERT_TRUE(records.FireGetNext());
+    ASSERT_TRUE(records.GetFirst());
+    ASSERT_TRUE(records.GetNext());
     struct Case {
         QString expression, value;
     } cases[] = {
@@ -100,10 +100,10 @@ TEST_F(DbfRecordsTest, EvaluatesExpressionsAndShowsFailingOnesAsTheirText) {
     };
     for (const Case& c : cases) {
         // Twice: the second answer comes from the cached parse.
-        EXPECT_EQ(records.FireGetExpr(c.expression), c.value) << c.expression.toStdString();
-        EXPECT_EQ(records.FireGetExpr(c.expression), c.value) << c.expression.toStdString();
+        EXPECT_EQ(records.GetExpr(c.expression), c.value) << c.expression.toStdString();
+        EXPECT_EQ(records.GetExpr(c.expression), c.value) << c.expression.toStdString();
     }
-    EXPECT_EQ(records.FireEditExpr("vkpreis"), "vkpreis");
+    EXPECT_EQ(records.EditExpr("vkpreis"), "vkpreis");
 }
 
 TEST(LabelDecimalPoint, FollowsTheRegionAndIsGermanWithoutOne) {
@@ -141,9 +141,9 @@ TEST_F(DbfRecordsTest, RefusesWhatCannotBeRead) {
         EXPECT_FALSE(records.open(c.path, c.condition, &error)) << c.name;
         EXPECT_TRUE(error.contains(c.reasonPart)) << c.name << ": " << error.toStdString();
         EXPECT_FALSE(records.isOpen());
-        EXPECT_FALSE(records.FireGetFirst()) << c.name;
-        EXPECT_TRUE(records.FireGetEof()) << c.name;
-        EXPECT_EQ(records.FireGetExpr("identnr"), "identnr") << c.name;
+        EXPECT_FALSE(records.GetFirst()) << c.name;
+        EXPECT_TRUE(records.GetEof()) << c.name;
+        EXPECT_EQ(records.GetExpr("identnr"), "identnr") << c.name;
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(DbfRecordsTest, ConditionFailingOnALaterRecordEndsTheRecordsWithItsReason
         << error.toStdString();
     EXPECT_EQ(walk(records, "ALLTRIM(identnr)"), QStringList({"1", "2"}));
     EXPECT_FALSE(records.lastError().isEmpty());
-    EXPECT_TRUE(records.FireGetEof());
+    EXPECT_TRUE(records.GetEof());
 }
 
 TEST_F(DbfRecordsTest, SeesRecordsAppendedByAnotherWriterWhileOpen) {
@@ -174,7 +174,7 @@ TEST_F(DbfRecordsTest, DatabaseSourceReadsTheStockTableOfTheDataDirectory) {
     table(3);
     TDataConnect source;
     source.SelectDatabase(dir.path());
-    EXPECT_EQ(source.SourceMode, smDatabase);
+    EXPECT_EQ(source.SourceMode(), smDatabase);
     // The design view asks before any preview connects.
     ASSERT_TRUE(source.GetFirst());
     EXPECT_EQ(source.GetExpr("identnr"), "       1");
@@ -203,7 +203,7 @@ TEST_F(DbfRecordsTest, DatabaseSourceMayNameItsTable) {
 
 TEST_F(DbfRecordsTest, DatabaseSourceWithoutTableHasNoRecords) {
     TDataConnect source;
-    source.SelectDatabase(dir.filePath("leer"));
+    source.SelectDatabase(dir.path());
     EXPECT_FALSE(source.Connect());
     EXPECT_FALSE(source.GetFirst());
     EXPECT_FALSE(source.GetNext());
@@ -211,7 +211,6 @@ TEST_F(DbfRecordsTest, DatabaseSourceWithoutTableHasNoRecords) {
     EXPECT_EQ(source.GetExpr("identnr"), "identnr");
     // The table appears later: the next preview's Connect finds it.
     table(1);
-    source.DataDir = dir.path();
     EXPECT_TRUE(source.Connect());
     EXPECT_TRUE(source.GetFirst());
 }

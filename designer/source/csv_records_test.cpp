@@ -9,8 +9,8 @@ namespace {
 
 QStringList walk(CsvRecords& csv, const QString& expression) {
     QStringList values;
-    for (bool more = csv.FireGetFirst(); more; more = csv.FireGetNext()) {
-        values << csv.FireGetExpr(expression);
+    for (bool more = csv.GetFirst(); more; more = csv.GetNext()) {
+        values << csv.GetExpr(expression);
     }
     return values;
 }
@@ -53,7 +53,7 @@ TEST(CsvRecords, Utf8OrWindows1252) {
 TEST(CsvRecords, ExpressionsFindTheirFields) {
     CsvRecords csv;
     ASSERT_TRUE(csv.parse("artikelnr,VKPreis,artikel.ean\n100,\"1,99\",4006381333931\n", nullptr));
-    ASSERT_TRUE(csv.FireGetFirst());
+    ASSERT_TRUE(csv.GetFirst());
     struct Case {
         const char* expression;
         const char* value;
@@ -67,38 +67,38 @@ TEST(CsvRecords, ExpressionsFindTheirFields) {
         {"a.b.vkpreis", "1,99"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(csv.FireGetExpr(c.expression), c.value) << c.expression;
-    EXPECT_EQ(csv.FireEditExpr("artikelnr"), "artikelnr");
+        EXPECT_EQ(csv.GetExpr(c.expression), c.value) << c.expression;
+    EXPECT_EQ(csv.EditExpr("artikelnr"), "artikelnr");
 }
 
 TEST(CsvRecords, RecordsEndAndStartAgain) {
     CsvRecords csv;
     ASSERT_TRUE(csv.parse("nr\n1\n2\n", nullptr));
-    EXPECT_FALSE(csv.FireGetEof());
-    EXPECT_TRUE(csv.FireGetFirst());
-    EXPECT_FALSE(csv.FireGetEof());
-    EXPECT_TRUE(csv.FireGetNext());
+    EXPECT_FALSE(csv.GetEof());
+    EXPECT_TRUE(csv.GetFirst());
+    EXPECT_FALSE(csv.GetEof());
+    EXPECT_TRUE(csv.GetNext());
     // On the last record the records have not ended yet: a sheet may still start with it.
-    EXPECT_FALSE(csv.FireGetEof());
-    EXPECT_FALSE(csv.FireGetNext());
-    EXPECT_TRUE(csv.FireGetEof());
-    EXPECT_FALSE(csv.FireGetNext());
-    EXPECT_EQ(csv.FireGetExpr("nr"), "");
-    EXPECT_TRUE(csv.FireGetFirst());
-    EXPECT_EQ(csv.FireGetExpr("nr"), "1");
+    EXPECT_FALSE(csv.GetEof());
+    EXPECT_FALSE(csv.GetNext());
+    EXPECT_TRUE(csv.GetEof());
+    EXPECT_FALSE(csv.GetNext());
+    EXPECT_EQ(csv.GetExpr("nr"), "");
+    EXPECT_TRUE(csv.GetFirst());
+    EXPECT_EQ(csv.GetExpr("nr"), "1");
 
     CsvRecords empty;
     ASSERT_TRUE(empty.parse("nr\n", nullptr));
-    EXPECT_TRUE(empty.FireGetEof());
-    EXPECT_FALSE(empty.FireGetFirst());
+    EXPECT_TRUE(empty.GetEof());
+    EXPECT_FALSE(empty.GetFirst());
 }
 
 TEST(CsvRecords, SingleRecordIsNotAtItsEndBeforeItIsPrinted) {
     CsvRecords csv;
     ASSERT_TRUE(csv.parse("nr\n1\n", nullptr));
-    ASSERT_TRUE(csv.FireGetFirst());
-    EXPECT_FALSE(csv.FireGetEof());
-    EXPECT_EQ(csv.FireGetExpr("nr"), "1");
+    ASSERT_TRUE(csv.GetFirst());
+    EXPECT_FALSE(csv.GetEof());
+    EXPECT_EQ(csv.GetExpr("nr"), "1");
 }
 
 TEST(CsvRecords, ReportsWhatCannotBeRead) {

@@ -46,7 +46,7 @@ TEST_F(DatabasePrintTest, PrintsOneLabelPerVisibleRecordOnAsManySheetsAsNeeded) 
         const QString data = path(QString::number(c.records) + "-" + QString::number(c.sheets));
         QDir().mkpath(data);
         samples::writeStockTable(QFile::encodeName(data + "/prolag.dbf").toStdString(), c.records,
-                                c.deleted);
+                                 c.deleted);
         ctx.dataConnect().SelectDatabase(data);
         EXPECT_EQ(print(), c.sheets) << c.records << " records";
     }

@@ -7,13 +7,13 @@
 #include <QString>
 #include <memory>
 
-#include "automation_provider.h"
+#include "record_source.h"
 
 namespace plenvo {
 
 // The records of `path`; nothing, with a German reason in `error`, when the file cannot be used
 // (unreadable, a CSV file without records, a FOR condition for a CSV file or one that fails).
-std::unique_ptr<AutomationProvider> openRecordFile(const QString& path, const QString& forCondition,
-                                                   QString* error);
+std::unique_ptr<RecordSource> openRecordFile(const QString& path, const QString& forCondition,
+                                             QString* error);
 
 }  // namespace plenvo

@@ -86,16 +86,16 @@ bool DbfRecords::navigate(Step&& step) {
     }
 }
 
-bool DbfRecords::FireGetFirst() {
+bool DbfRecords::GetFirst() {
     return navigate([](xbase::WorkArea& a) { a.goTop(); });
 }
 
-bool DbfRecords::FireGetNext() {
+bool DbfRecords::GetNext() {
     if (area_ && area_->eof()) return false;
     return navigate([](xbase::WorkArea& a) { a.skip(1); });
 }
 
-bool DbfRecords::FireGetEof() {
+bool DbfRecords::GetEof() {
     return !area_ || area_->eof();
 }
 
@@ -104,13 +104,13 @@ int DbfRecords::visibleCount() {
     const bool atEnd = area_->eof();
     const std::uint32_t current = area_->recno();
     int count = 0;
-    for (bool more = FireGetFirst(); more; more = FireGetNext())
+    for (bool more = GetFirst(); more; more = GetNext())
         ++count;
     if (!atEnd) navigate([&](xbase::WorkArea& a) { a.goTo(current); });
     return count;
 }
 
-QString DbfRecords::FireGetExpr(const QString& expression) {
+QString DbfRecords::GetExpr(const QString& expression) {
     if (!area_) return expression;
     const std::string text = xbase::utf8ToCp1252(expression.toStdString());
     if (unparsable_.count(text)) return expression;

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "automation_provider.h"
+#include "designer/automation/automation_provider.h"
 
 namespace plenvo {
 namespace {
@@ -33,29 +33,31 @@ Answers ask(TDataConnect& source) {
             source.GetEof(),  source.GetExpr("artnr"), source.EditExpr("artnr")};
 }
 
-TEST(TDataConnect, AnswersByMode) {
+TEST(TDataConnect, AnswersByTheSourceItHolds) {
     const Answers itself{true, true, true, false, "artnr", "artnr"};
     const Answers forwarded{true, false, false, true, "Wert von artnr", "artnr.neu"};
     // A database source whose table cannot be opened has no records.
     const Answers database{false, false, false, true, "artnr", "artnr"};
+    enum Choice { Nothing, Provider, ProviderGivenBack, Database };
     struct Case {
         const char* name;
+        Choice choice;
         TSourceMode mode;
-        bool withProvider;
         Answers expected;
         int forwardedCalls;
     } cases[] = {
-        {"none", smNone, false, itself, 0},
-        {"none, provider ignored", smNone, true, itself, 0},
-        {"automation", smAutomation, true, forwarded, 5},
-        {"automation without provider", smAutomation, false, itself, 0},
-        {"database, not connected", smDatabase, true, database, 0},
+        {"none", Nothing, smNone, itself, 0},
+        {"automation", Provider, smAutomation, forwarded, 5},
+        {"automation, provider given back", ProviderGivenBack, smAutomation, itself, 0},
+        {"database, not connected", Database, smDatabase, database, 0},
     };
     for (const Case& c : cases) {
         ScriptedProvider provider;
         TDataConnect source;
-        source.SourceMode = c.mode;
-        if (c.withProvider) source.ActiveItf = &provider;
+        if (c.choice == Provider || c.choice == ProviderGivenBack) source.Use(provider);
+        if (c.choice == ProviderGivenBack) source.Release(provider);
+        if (c.choice == Database) source.SelectDatabase("/nirgends/daten");
+        EXPECT_EQ(source.SourceMode(), c.mode) << c.name;
         const Answers a = ask(source);
         EXPECT_EQ(a.connect, c.expected.connect) << c.name;
         EXPECT_EQ(a.first, c.expected.first) << c.name;
@@ -69,8 +71,8 @@ TEST(TDataConnect, AnswersByMode) {
 
 TEST(TDataConnect, StartsWithoutClientAndNeverEnds) {
     TDataConnect source;
-    EXPECT_EQ(source.SourceMode, smNone);
-    EXPECT_EQ(source.ActiveItf, nullptr);
+    EXPECT_EQ(source.SourceMode(), smNone);
+    EXPECT_TRUE(source.TextsOnly());
     for (int i = 0; i < 1000; ++i)
         ASSERT_TRUE(source.GetNext());
     EXPECT_FALSE(source.GetEof());

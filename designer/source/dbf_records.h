@@ -1,4 +1,4 @@
-// Records from a DBF table, as an automation provider: the database record source of the
+// Records from a DBF table, as a record source: the database source of the
 // designer and the batch printer's records from a table file.
 //
 // The table is opened read-only through the table engine in a session of its own, under its
@@ -31,7 +31,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "automation_provider.h"
+#include "record_source.h"
 
 namespace xbase {
 class ExpressionCache;
@@ -45,7 +45,7 @@ namespace plenvo {
 // the locale is C or POSIX (which name no region).
 QChar labelDecimalPoint();
 
-class DbfRecords : public AutomationProvider {
+class DbfRecords : public RecordSource {
   public:
     DbfRecords();
     ~DbfRecords() override;
@@ -64,11 +64,10 @@ class DbfRecords : public AutomationProvider {
     // The reason the records ended early, empty when they ended normally.
     QString lastError() const override { return lastError_; }
 
-    bool FireGetFirst() override;
-    bool FireGetNext() override;
-    bool FireGetEof() override;
-    QString FireGetExpr(const QString& expression) override;
-    QString FireEditExpr(const QString& expression) override { return expression; }
+    bool GetFirst() override;
+    bool GetNext() override;
+    bool GetEof() override;
+    QString GetExpr(const QString& expression) override;
     // The expression parses and evaluates on the current record; otherwise `reason` holds the
     // engine's message.
     bool answers(const QString& expression, QString* reason) override;

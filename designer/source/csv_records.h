@@ -1,4 +1,4 @@
-// Records from a CSV file, as an automation provider for the command-line tools.
+// Records from a CSV file, as a record source for the command-line tools.
 //
 // The first line names the fields; every further line is one record. Fields are separated by the
 // first comma, semicolon or tab found outside quotes in the header line; a field in double quotes
@@ -20,11 +20,11 @@
 #include <QStringList>
 #include <QVector>
 
-#include "automation_provider.h"
+#include "record_source.h"
 
 namespace plenvo {
 
-class CsvRecords : public AutomationProvider {
+class CsvRecords : public RecordSource {
   public:
     // Reads the file; false with a German reason in `error` when it cannot be read or parsed.
     bool load(const QString& path, QString* error);
@@ -36,12 +36,11 @@ class CsvRecords : public AutomationProvider {
     // Index of the current record, -1 before the first.
     int current() const { return current_; }
 
-    bool FireGetFirst() override;
-    bool FireGetNext() override;
-    bool FireGetEof() override;
-    QString FireGetExpr(const QString& expression) override;
-    QString FireEditExpr(const QString& expression) override { return expression; }
-    // A field answers an expression as FireGetExpr finds it; the record number counts the
+    bool GetFirst() override;
+    bool GetNext() override;
+    bool GetEof() override;
+    QString GetExpr(const QString& expression) override;
+    // A field answers an expression as GetExpr finds it; the record number counts the
     // records after the header from 1.
     bool answers(const QString& expression, QString* reason) override;
     QStringList columnNames() const override { return header_; }
