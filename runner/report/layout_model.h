@@ -203,7 +203,9 @@ struct LayoutObject {
     double top = 0, left = 0, height = 0, width = 0;  // FRU; top absolute (see above)
     std::string text;                                 // Label: the caption, unquoted
     std::string expression;  // Field: the expression; Picture (Expression/GeneralField): source
-    std::string picture;     // Field: format clause unquoted ("@$ 999.99"); Picture: file name
+    // Field: format clause unquoted ("@$ 999.99"); Label: "@I" centred, "@J" right;
+    // Picture: the file name.
+    std::string picture;
     Align align = Align::Left;
     char dataType = 'C';  // FILLCHAR of a field: C, N, D
     Calculation calculation = Calculation::None;

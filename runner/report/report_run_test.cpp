@@ -1,0 +1,416 @@
+// Runs of layouts over tables made here, drawn to PDF and read back with pdftotext, pdfinfo,
+// pdftoppm and zbarimg: what prints where, on which page, with which totals.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+
+#include "runner/report/band_render.h"
+#include "runner/report/filter_clause.h"
+#include "runner/report/layout_writer.h"
+#include "runner/report/report_run.h"
+#include "runner/report/report_test_support.h"
+#include "tests/support/test_installation.h"
+#include "xbase/base/error.h"
+
+namespace portiva::report {
+namespace {
+
+using namespace testing;
+using xbase::Value;
+
+std::string art(int i) {
+    char s[8];
+    std::snprintf(s, sizeof s, "ART%02d", i);
+    return s;
+}
+
+// 30 articles in three branches of ten; preis = 2 × number.
+std::vector<std::vector<Value>> salesRows(int n = 30) {
+    std::vector<std::vector<Value>> rows;
+    for (int i = 1; i <= n; ++i) {
+        char branch[4];
+        std::snprintf(branch, sizeof branch, "%03d", (i - 1) / 10 + 1);
+        rows.push_back({Value::character(branch), Value::character(art(i)),
+                        Value::numeric(2.0 * i, 2), Value::character(""), Value::character("")});
+    }
+    return rows;
+}
+
+int occurrences(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+class ReportRun : public ::testing::Test {
+  protected:
+    std::string path(const std::string& name) const { return dir_.path(name); }
+
+    // Writes the layout with our writer and runs the file into a PDF.
+    RunResult toPdf(const Layout& l, const std::string& name, RunOptions options = {}) {
+        writeLayout(session_.fileSystem(), path(name + ".frx"), l);
+        PdfSink sink(path(name + ".pdf"), "Umsatzliste", "Umsätze je Filiale");
+        return runLayoutFile(path(name + ".frx"), session_, sink, options);
+    }
+
+    samples::TestInstallation dir_;
+    xbase::Session session_;
+};
+
+// The list: page header, detail with a print-when line and a stretching memo, a group by branch
+// with its sums, a summary with count and average, "Seite n von m" in the page footer.
+Layout salesList() {
+    Layout l = emptyReport();
+    l.addGroup("filiale", 2500, 2500);
+    l.bands[bandIndex(l, BandType::Detail)].height = 8000;
+    l.bands.push_back({});
+    l.bands.back().type = BandType::Summary;
+    l.bands.back().height = 5000;
+    const std::size_t header = bandIndex(l, BandType::PageHeader);
+    const std::size_t group = bandIndex(l, BandType::GroupHeader);
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    const std::size_t footer = bandIndex(l, BandType::GroupFooter);
+    const std::size_t page = bandIndex(l, BandType::PageFooter);
+    const std::size_t summary = bandIndex(l, BandType::Summary);
+    l.objects.push_back(textAt(l, header, 500, 1000, "Umsatzliste"));
+    l.objects.push_back(fieldAt(l, group, 300, 1000, "'Filiale ' + filiale"));
+    l.objects.push_back(fieldAt(l, detail, 0, 1000, "artikel", 10000));
+    LayoutObject price = fieldAt(l, detail, 0, 12000, "preis", 10000);
+    price.picture = "9999.99";
+    price.align = Align::Right;
+    l.objects.push_back(price);
+    LayoutObject dear = textAt(l, detail, 0, 25000, "teuer");
+    dear.printWhen.expression = "preis > 50";
+    l.objects.push_back(dear);
+    LayoutObject memo = fieldAt(l, detail, 2000, 1000, "notiz");
+    memo.stretch = true;
+    l.objects.push_back(memo);
+    LayoutObject end = textAt(l, detail, 4200, 1000, "ENDE");
+    end.floating = true;
+    end.printWhen.expression = "!EMPTY(notiz)";
+    l.objects.push_back(end);
+    l.objects.push_back(textAt(l, footer, 300, 1000, "Summe"));
+    LayoutObject sum = fieldAt(l, footer, 300, 12000, "preis", 10000);
+    sum.calculation = Calculation::Sum;
+    sum.resetAt = reset::resetGroup(1);
+    sum.picture = "9999.99";
+    l.objects.push_back(sum);
+    l.objects.push_back(fieldAt(l, page, 3000, 60000,
+                                "'Seite ' + ALLTRIM(STR(_PAGENO)) + ' von ' + "
+                                "ALLTRIM(STR(_PAGETOTAL))"));
+    l.objects.push_back(textAt(l, summary, 300, 1000, "Anzahl"));
+    LayoutObject count = fieldAt(l, summary, 300, 12000, "artikel", 10000);
+    count.calculation = Calculation::Count;
+    l.objects.push_back(count);
+    l.objects.push_back(textAt(l, summary, 2300, 1000, "Durchschnitt"));
+    LayoutObject average = fieldAt(l, summary, 2300, 12000, "preis", 10000);
+    average.calculation = Calculation::Average;
+    average.picture = "9999.99";
+    l.objects.push_back(average);
+    return l;
+}
+
+TEST_F(ReportRun, ListWithGroupsSumsSummaryAndPageNumbers) {
+    std::string memo;
+    for (int i = 1; i <= 60; ++i)
+        memo += "Wort" + std::to_string(i) + " ";
+    auto rows = salesRows();
+    rows[2][3] = Value::character(memo);
+    makeSales(session_, path("umsatz.dbf"), rows);
+    std::vector<int> progress;
+    RunOptions options;
+    options.progress = [&](int page, std::uint64_t) { progress.push_back(page); };
+    const RunResult r = toPdf(salesList(), "liste", options);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(r.records, 30u);
+    const std::string pdf = path("liste.pdf");
+    const int pages = pdfPages(pdf);
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(r.pages, pages);
+    EXPECT_EQ(static_cast<int>(progress.size()), pages);
+
+    const auto words = pdfWords(pdf);
+    for (int p = 1; p <= pages; ++p) {
+        SCOPED_TRACE(p);
+        const Word* seite = findWord(words, "Seite", p);
+        ASSERT_NE(seite, nullptr);
+        EXPECT_GT(seite->y, 0.85 * 842);  // in the page footer
+        const Word* n = findWord(words, std::to_string(p), p);
+        EXPECT_NE(n, nullptr);
+        EXPECT_NE(findWord(words, "Umsatzliste", p), nullptr);  // page header on every page
+        const std::string text = pdfText(pdf);
+        EXPECT_NE(text.find("Seite " + std::to_string(p) + " von " + std::to_string(pages)),
+                  std::string::npos);
+    }
+    const std::string text = pdfText(pdf);
+    // Each group's sum right after its last article, before the next group.
+    const struct {
+        const char* last;
+        const char* sum;
+        const char* next;
+    } groups[] = {{"ART10", "110.00", "Filiale 002"},
+                  {"ART20", "310.00", "Filiale 003"},
+                  {"ART30", "510.00", "Anzahl"}};
+    for (const auto& g : groups) {
+        const auto last = text.find(g.last), sum = text.find(g.sum), next = text.find(g.next);
+        ASSERT_NE(sum, std::string::npos) << g.sum;
+        EXPECT_LT(last, sum) << g.sum;
+        EXPECT_LT(sum, next) << g.sum;
+    }
+    EXPECT_EQ(occurrences(text, "Summe"), 3);
+    EXPECT_NE(text.find("30"), std::string::npos);
+    const Word* anzahl = findWord(words, "Anzahl");
+    const Word* avg = findWord(words, "31.00");
+    ASSERT_TRUE(anzahl && avg);
+    EXPECT_EQ(anzahl->page, pages);
+    // Print When: only the five articles above 50.
+    EXPECT_EQ(occurrences(text, "teuer"), 5);
+    // The memo stretched: every word printed, the floating ENDE below its last line.
+    for (int i = 1; i <= 60; ++i)
+        EXPECT_NE(findWord(words, "Wort" + std::to_string(i)), nullptr);
+    const Word* last = findWord(words, "Wort60");
+    const Word* ende = findWord(words, "ENDE");
+    ASSERT_TRUE(last && ende);
+    EXPECT_TRUE(ende->page > last->page || ende->y > last->y);
+    const Word* art4 = findWord(words, "ART04");
+    ASSERT_NE(art4, nullptr);
+    EXPECT_TRUE(art4->page > ende->page || art4->y > ende->y);
+}
+
+TEST_F(ReportRun, PdfCarriesTitleAndSubject) {
+    makeSales(session_, path("umsatz.dbf"), salesRows(3));
+    toPdf(emptyReport(), "leer");
+    const std::string info = commandOutput("pdfinfo -meta '" + path("leer.pdf") + "'");
+    EXPECT_NE(info.find("Umsatzliste"), std::string::npos) << info;
+    EXPECT_NE(info.find("Umsätze je Filiale"), std::string::npos) << info;
+}
+
+TEST_F(ReportRun, LabelsGoAcrossThenDown) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    Layout l = emptyLabel();
+    l.objects.push_back(fieldAt(l, bandIndex(l, BandType::Detail), 1000, 1000, "artikel", 20000));
+    writeLayout(session_.fileSystem(), path("etikett.lbx"), l);
+    PdfSink sink(path("etikett.pdf"), "Etiketten", "");
+    const RunResult r = runLayoutFile(path("etikett.lbx"), session_, sink);
+    EXPECT_EQ(r.pages, 2);
+    ASSERT_EQ(pdfPages(path("etikett.pdf")), 2);
+    const auto words = pdfWords(path("etikett.pdf"));
+    const double columnPt = 70 / 25.4 * 72, rowPt = 297.0 / 8 / 25.4 * 72;
+    for (int i = 1; i <= 30; ++i) {
+        SCOPED_TRACE(i);
+        const Word* w = findWord(words, art(i));
+        ASSERT_NE(w, nullptr);
+        const int position = (i - 1) % 24;
+        EXPECT_EQ(w->page, (i - 1) / 24 + 1);
+        EXPECT_NEAR(w->x, 7.2 + (position % 3) * columnPt, 2);
+        EXPECT_NEAR(w->y, 7.2 + (position / 3) * rowPt, 4);
+    }
+}
+
+// EAN-13 as modules of one bit each, quiet zones included.
+std::string ean13Modules(const std::string& digits) {
+    static const char* kL[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                               "0110001", "0101111", "0111011", "0110111", "0001011"};
+    static const char* kG[] = {"0100111", "0110011", "0011011", "0100001", "0011101",
+                               "0111001", "0000101", "0010001", "0001001", "0010111"};
+    static const char* kParity[] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
+                                    "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
+    std::string m = std::string(11, '0') + "101";
+    const int first = digits[0] - '0';
+    for (int i = 1; i <= 6; ++i) {
+        const int d = digits[i] - '0';
+        m += kParity[first][i - 1] == 'L' ? kL[d] : kG[d];
+    }
+    m += "01010";
+    for (int i = 7; i <= 12; ++i) {
+        std::string r = kL[digits[i] - '0'];
+        for (char& c : r)
+            c = c == '0' ? '1' : '0';
+        m += r;
+    }
+    return m + "101" + std::string(11, '0');
+}
+
+void writeBarcode(const std::string& digits, const std::string& file) {
+    const std::string m = ean13Modules(digits);
+    QImage image(static_cast<int>(m.size()) * 4, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (m[i] == '1') p.fillRect(static_cast<int>(i) * 4, 0, 4, 200, Qt::black);
+    p.end();
+    image.save(QString::fromStdString(file));
+}
+
+TEST_F(ReportRun, BarcodePictureFieldScansBack) {
+    const std::string codes[] = {"4006381333931", "5901234123457", "9780201379624"};
+    auto rows = salesRows(3);
+    for (int i = 0; i < 3; ++i) {
+        rows[i][4] = Value::character(codes[i]);
+        writeBarcode(codes[i], path(codes[i] + ".png"));
+    }
+    makeSales(session_, path("umsatz.dbf"), rows);
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 12000;
+    LayoutObject picture;
+    picture.kind = ObjectKind::Picture;
+    picture.pictureSource = PictureSource::Expression;
+    picture.pictureScale = PictureScale::KeepShape;
+    picture.expression = "'" + dir_.base() + "' + ALLTRIM(ean) + '.png'";
+    picture.top = l.placeOn(detail, 500);
+    picture.left = 2000;
+    picture.width = 25000;
+    picture.height = 10000;
+    l.objects.push_back(picture);
+    const RunResult r = toPdf(l, "codes");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const std::string png = path("seite");
+    commandOutput("pdftoppm -r 200 -png '" + path("codes.pdf") + "' '" + png + "'");
+    const std::string found = commandOutput("zbarimg -q --raw '" + png + "-1.png'");
+    for (const auto& c : codes)
+        EXPECT_NE(found.find(c), std::string::npos) << c << ": " << found;
+}
+
+TEST_F(ReportRun, FaultyObjectsAreReportedOnceAndPrintEmpty) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.objects.push_back(fieldAt(l, detail, 0, 1000, "artikel", 10000));
+    l.objects.push_back(fieldAt(l, detail, 0, 12000, "preis +", 5000));
+    l.objects.push_back(fieldAt(l, detail, 0, 18000, "unbekannt * 2", 5000));
+    LayoutObject picture;
+    picture.kind = ObjectKind::Picture;
+    picture.picture = "logo_fehlt.png";
+    picture.top = l.placeOn(detail, 0);
+    picture.left = 30000;
+    picture.width = picture.height = 1000;
+    l.objects.push_back(picture);
+    const RunResult r = toPdf(l, "fehler");
+    EXPECT_EQ(r.records, 30u);
+    ASSERT_EQ(r.problems.size(), 3u);
+    const struct {
+        const char* says;
+    } wanted[] = {{"Fehler 10 in Feld »preis +« im Band Detail bei 30,5 mm von links"},
+                  {"Bilddatei fehlt oder ist kein Bild: logo_fehlt.png"},
+                  {"Fehler 12 in Feld »unbekannt * 2« im Band Detail bei 45,7 mm von links"}};
+    for (const auto& w : wanted)
+        EXPECT_TRUE(
+            std::any_of(r.problems.begin(), r.problems.end(),
+                        [&](const std::string& p) { return p.find(w.says) != std::string::npos; }))
+            << w.says << "\n"
+            << r.problems[0] << "\n"
+            << r.problems[1] << "\n"
+            << r.problems[2];
+    const std::string text = pdfText(path("fehler.pdf"));
+    EXPECT_NE(text.find("ART01"), std::string::npos);
+    EXPECT_NE(text.find("ART30"), std::string::npos);
+}
+
+TEST_F(ReportRun, BandTallerThanThePageIsCutAndTheRunGoesOn) {
+    makeSales(session_, path("umsatz.dbf"), salesRows(4));
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 200000;  // 20 inches
+    l.objects.push_back(fieldAt(l, detail, 0, 1000, "artikel"));
+    l.objects.push_back(fieldAt(l, detail, 150000, 1000, "'UNTEN'"));
+    l.objects.push_back(fieldAt(l, bandIndex(l, BandType::PageFooter), 1000, 1000, "'FUSS'"));
+    const RunResult r = toPdf(l, "hoch");
+    EXPECT_EQ(r.pages, 4);
+    const std::string text = pdfText(path("hoch.pdf"));
+    EXPECT_EQ(occurrences(text, "FUSS"), 4);
+    EXPECT_EQ(occurrences(text, "UNTEN"), 0);
+    EXPECT_NE(text.find("ART04"), std::string::npos);
+}
+
+TEST_F(ReportRun, GroupChangingOnEveryRecordAndVariablesReferringToThemselves) {
+    makeSales(session_, path("umsatz.dbf"), salesRows(12));
+    Layout l = emptyReport();
+    l.addGroup("RECNO()", 0, 2000);
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    const std::size_t footer = bandIndex(l, BandType::GroupFooter);
+    l.objects.push_back(fieldAt(l, detail, 0, 1000, "'Z' + ALLTRIM(STR(zaehler))", 10000));
+    l.objects.push_back(fieldAt(l, detail, 0, 12000, "'D' + ALLTRIM(STR(doppelt))", 10000));
+    l.objects.push_back(fieldAt(l, footer, 0, 1000, "'N' + ALLTRIM(STR(anzahl))", 10000));
+    l.variables.push_back({"zaehler", "zaehler + 1", "0", true, Calculation::None, 1, {}});
+    l.variables.push_back({"doppelt", "zaehler * 2", "0", true, Calculation::None, 1, {}});
+    l.variables.push_back({"anzahl", "1", "", true, Calculation::Sum, reset::resetGroup(1), {}});
+    const RunResult r = toPdf(l, "gruppen");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const std::string text = pdfText(path("gruppen.pdf"));
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_NE(text.find("Z" + std::to_string(i) + " "), std::string::npos) << i;
+        EXPECT_NE(text.find("D" + std::to_string(2 * i)), std::string::npos) << i;
+    }
+    EXPECT_EQ(occurrences(text, "N1"), 12);  // every group one record
+}
+
+TEST_F(ReportRun, FilterClausesChooseTheRecords) {
+    xbase::WorkArea& area = makeSales(session_, path("umsatz.dbf"), salesRows(10));
+    struct Case {
+        const char* clause;
+        std::uint32_t start;  // record to stand on first (0 = top)
+        std::vector<std::uint32_t> records;
+    } cases[] = {
+        {"", 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"ALL FOR preis > 14", 5, {8, 9, 10}},
+        {"for preis < 3 .OR. preis > 18", 0, {1, 10}},
+        {"WHILE preis < 8", 0, {1, 2, 3}},
+        {"NEXT 3", 4, {4, 5, 6}},
+        {"REST", 8, {8, 9, 10}},
+        {"RECORD 5", 0, {5}},
+        {"NEXT 5 FOR MOD(RECNO(), 2) = 0", 1, {2, 4}},
+        {"REST WHILE filiale = '001' FOR 'ART0' $ artikel NOCONSOLE", 6, {6, 7, 8, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clause);
+        const FilterClause clause = FilterClause::parse(c.clause);
+        if (c.start) area.goTo(c.start);
+        RecordWalk walk(clause, area, session_);
+        std::vector<std::uint32_t> seen;
+        for (bool more = walk.first(); more; more = walk.next())
+            seen.push_back(area.recno());
+        EXPECT_EQ(seen, c.records);
+    }
+    for (const char* bad : {"FOR preis >", "NEXT", "NEXT drei", "SORTIERT", "preis > 3"}) {
+        SCOPED_TRACE(bad);
+        try {
+            FilterClause::parse(bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const xbase::Error& e) {
+            EXPECT_EQ(e.number(), xbase::err::kSyntax);
+        }
+    }
+}
+
+TEST_F(ReportRun, BlankLinesMarkedForRemovalGiveTheirHeightBack) {
+    makeSales(session_, path("umsatz.dbf"), salesRows(1));
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 6000;
+    LayoutObject empty = fieldAt(l, detail, 0, 1000, "notiz");
+    empty.height = 2000;
+    empty.printWhen.removeLineIfBlank = true;
+    LayoutObject hidden = textAt(l, detail, 2000, 1000, "versteckt");
+    hidden.height = 2000;
+    hidden.printWhen.expression = ".F.";
+    hidden.printWhen.removeLineIfBlank = true;
+    LayoutObject kept = fieldAt(l, detail, 4000, 1000, "artikel");
+    kept.height = 2000;
+    l.objects = {empty, hidden, kept};
+    Problems problems;
+    auto objects = prepareObjects(l, {}, problems);
+    ReportContext ctx(session_);
+    const RenderedBand band = renderBand(l, detail, objects, ctx, problems);
+    EXPECT_NEAR(band.height, 2000, 0.01);
+    ASSERT_EQ(band.items.size(), 1u);
+    EXPECT_NEAR(band.items[0].rect.top(), 0, 0.01);
+    EXPECT_EQ(band.items[0].text, "ART01");
+}
+
+}  // namespace
+}  // namespace portiva::report
