@@ -2,7 +2,8 @@
 # The table engine's write path in one run beside the SQLite anchor (../shared/bench), so that
 # both see the same machine at the same moment: the anchor first (one run, 1,000,000 rows),
 # then for each build folder given (e.g. one made before a change and one after) the index
-# benchmark with the files mapped and with XBASE_NO_MAPPING=1, and the table's filtered scan.
+# benchmark with the files mapped and with XBASE_NO_MAPPING=1, the table's appends and replaces
+# without an index, and its filtered scan.
 # Ratios to write down: ours ÷ SQLite autocommit (append rows/s ÷ anchor 1, key changes/s ÷
 # anchor 4).
 # Usage: bash bench/xbase/write_path_figures.sh [--records=N] [--repetitions=N] BUILD_DIR...
@@ -16,7 +17,7 @@ repetitions=3
 builds=()
 for arg in "$@"; do
     case "$arg" in
-        --help|-h) sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --help|-h) sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | grep '^#' | sed 's/^# \{0,1\}//'; exit 0 ;;
         --records=*) records="${arg#--records=}" ;;
         --repetitions=*) repetitions="${arg#--repetitions=}" ;;
         *) builds+=("$(cd "$arg" && pwd)") ;;
@@ -43,6 +44,8 @@ for build in "${builds[@]}"; do
     "$build/bin/xbase_cdx_bench" "${bench_args[@]}"
     echo "== $build: xbase_cdx_bench, XBASE_NO_MAPPING=1"
     XBASE_NO_MAPPING=1 "$build/bin/xbase_cdx_bench" "${bench_args[@]}"
+    echo "== $build: xbase_table_bench append_shared, replace_shared (no index)"
+    "$build/bin/xbase_table_bench" --records="$records" --benchmark_filter='append_shared|replace_shared'
     echo "== $build: xbase_table_bench filtered_scan"
     "$build/bin/xbase_table_bench" "${bench_args[@]}" --benchmark_filter='filtered_scan'
 done
