@@ -16,7 +16,9 @@
 // that holds the new end is still mapped, reads there give zeros and writes there are lost.
 // The layers above do not rely on a short read there: an append looks for its own end mark
 // (table.cpp), a reader of the index finds the change counter moved. Writes through the mapping are in the page cache at once,
-// as a pwrite's are: a process killed after a copy loses nothing a pwrite would have kept.
+// as a pwrite's are: a process killed after a copy loses nothing a pwrite would have kept. The
+// kernel stamps the file's modification time when a write first dirties a page, not at every
+// write: "changed since" stays true, the exact time of the last write may be seconds older.
 #pragma once
 
 #include <cstddef>
