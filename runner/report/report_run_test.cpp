@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "runner/report/band_render.h"
 #include "runner/report/filter_clause.h"
@@ -22,7 +23,7 @@ using namespace testing;
 using xbase::Value;
 
 std::string art(int i) {
-    char s[8];
+    char s[16];
     std::snprintf(s, sizeof s, "ART%02d", i);
     return s;
 }
@@ -410,6 +411,109 @@ TEST_F(ReportRun, BlankLinesMarkedForRemovalGiveTheirHeightBack) {
     ASSERT_EQ(band.items.size(), 1u);
     EXPECT_NEAR(band.items[0].rect.top(), 0, 0.01);
     EXPECT_EQ(band.items[0].text, "ART01");
+}
+
+TEST_F(ReportRun, GroupsOnNewPagesWithTheirOwnPageNumbers) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    // Two detail rows of 4.5 inches fit on a page under a group header.
+    struct Case {
+        bool newPage, resetPage, reprint;
+        const char* lastFooter;  // the page footer of the last page
+        int headers;             // group header lines in the whole PDF
+        int secondGroupPage;     // the page where the header of branch 002 first stands
+    } cases[] = {
+        {false, false, false, "S15", 3, 5},
+        {true, false, false, "S15", 3, 6},
+        {true, true, false, "S5", 3, 6},
+        {false, false, true, "S15", 17, 5},  // repeated at the top of every further page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.newPage << c.resetPage << c.reprint);
+        Layout l = emptyReport();
+        l.addGroup("filiale", 2000, 0);
+        const std::size_t group = bandIndex(l, BandType::GroupHeader);
+        l.bands[group].newPage = c.newPage;
+        l.bands[group].resetPage = c.resetPage;
+        l.bands[group].reprintHeader = c.reprint;
+        const std::size_t detail = bandIndex(l, BandType::Detail);
+        l.bands[detail].height = 45000;
+        l.objects.push_back(fieldAt(l, group, 0, 1000, "'KOPF' + filiale"));
+        l.objects.push_back(fieldAt(l, detail, 0, 1000, "artikel"));
+        l.objects.push_back(fieldAt(l, bandIndex(l, BandType::PageFooter), 1000, 1000,
+                                    "'S' + ALLTRIM(STR(_PAGENO))"));
+        const RunResult r = toPdf(l, "seiten");
+        EXPECT_EQ(r.pages, 15);
+        const auto words = pdfWords(path("seiten.pdf"));
+        EXPECT_NE(findWord(words, c.lastFooter, 15), nullptr);
+        EXPECT_EQ(occurrences(pdfText(path("seiten.pdf")), "KOPF"), c.headers);
+        const Word* second = findWord(words, "KOPF002");
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->page, c.secondGroupPage);
+    }
+}
+
+TEST_F(ReportRun, TwoColumnsFillDownThenAcross) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    Layout l = emptyReport();
+    l.page.columns = 2;
+    l.page.columnWidth = 40000;
+    l.page.columnSpacing = 2000;
+    l.page.leftMargin = 1000;
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 5000;
+    l.objects.push_back(fieldAt(l, detail, 0, 0, "artikel"));
+    const RunResult r = toPdf(l, "spalten");
+    const auto words = pdfWords(path("spalten.pdf"));
+    const Word* first = findWord(words, "ART01");
+    ASSERT_NE(first, nullptr);
+    // The rows a column holds, from where the second column starts.
+    int rows = 0;
+    for (int i = 1; i <= 30; ++i) {
+        const Word* w = findWord(words, art(i));
+        ASSERT_NE(w, nullptr) << i;
+        if (w->page == 1 && w->x > first->x + 100 && rows == 0) rows = i - 1;
+    }
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(r.pages, 30 > 2 * rows ? 2 : 1);
+    const Word* second = findWord(words, art(rows + 1));
+    EXPECT_NEAR(second->x, first->x + 42000 / 10000.0 * 72, 2);
+    EXPECT_NEAR(second->y, first->y, 1);
+}
+
+// The designer-saved report runs over tables of its shape: every object lands in its band.
+TEST_F(ReportRun, DesignerSavedReportRuns) {
+    if (!std::filesystem::is_directory(FIXTURE_LAYOUTS)) GTEST_SKIP() << "no fixture layouts";
+    for (const char* f : {"summary.frx", "summary.frt"})
+        std::filesystem::copy_file(std::string(FIXTURE_LAYOUTS) + "/" + f, path(f));
+    xbase::FileSystem& fs = session_.fileSystem();
+    xbase::Table::create(fs, path("pledges.dbf"),
+                         xbase::parseFieldList("campaignid C(5), amountpled N(10,2), paid L"));
+    xbase::WorkArea& pledges = session_.use(path("pledges.dbf"), "pledges");
+    pledges.append({{"campaignid", Value::character("C1")},
+                    {"amountpled", Value::numeric(250, 2)},
+                    {"paid", Value::logical(true)}});
+    xbase::Table::create(fs, path("campaign.dbf"),
+                         xbase::parseFieldList("campaignid C(5), name C(30), chair C(30), "
+                                               "descript C(40), notes M, launchdate D, "
+                                               "enddate D, goal N(12,2)"));
+    xbase::WorkArea& campaign = session_.use(path("campaign.dbf"), "campaign");
+    for (const char* name : {"Winterhilfe", "Sommerfest"})
+        campaign.append({{"campaignid", Value::character(name[0] == 'W' ? "C1" : "C2")},
+                         {"name", Value::character(name)},
+                         {"chair", Value::character("Frau Vorsitz")},
+                         {"goal", Value::numeric(1000, 2)}});
+    PdfSink sink(path("summary.pdf"), "Summary", "");
+    const RunResult r = runLayoutFile(path("summary.frx"), session_, sink);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(r.records, 2u);
+    const auto words = pdfWords(path("summary.pdf"));
+    const Word* title = findWord(words, "Summary");
+    const Word* name = findWord(words, "Winterhilfe");
+    const Word* label = findWord(words, "Chairperson");
+    ASSERT_TRUE(title && name && label);
+    EXPECT_LT(title->y, name->y);                             // page header above the group footer
+    EXPECT_NEAR(label->y, name->y + 3750.0 / 10000 * 72, 2);  // next line of the footer
+    EXPECT_NE(findWord(words, "Sommerfest"), nullptr);
 }
 
 }  // namespace
