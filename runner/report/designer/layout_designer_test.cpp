@@ -10,14 +10,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <tuple>
 
 #include "runner/report/designer/design_scene.h"
 #include "runner/report/designer/design_units.h"
 #include "runner/report/designer/layout_designer.h"
 #include "runner/report/layout_reader.h"
 #include "runner/report/layout_writer.h"
+#include "runner/report/page_sink.h"
+#include "runner/report/report_run.h"
+#include "runner/report/report_test_support.h"
 #include "tests/support/test_installation.h"
 #include "xbase/file/file.h"
+#include "xbase/session/session.h"
+#include "xbase/table/field_list.h"
 
 namespace portiva::report::designer {
 namespace {
@@ -482,18 +489,6 @@ TEST_F(Designer, CopyPasteAlignAndPropertiesAreStepsOfTheirOwn) {
     EXPECT_EQ(l.objects[2].pen.pattern, 2);
 }
 
-// Runs a command and gives its standard output.
-std::string output(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -507,7 +502,7 @@ TEST_F(Designer, ALayoutOfAnIndependentWriterIsChangedAndTheRestKept) {
     ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path("liste.frx")).c_str()), 0);
     const std::string show = "/usr/bin/python3 " + script + " show " + path("liste.frx") +
                              " objtype objcode vpos hpos height width expr fontface xnotiz user";
-    const auto before = lines(output(show));
+    const auto before = lines(testing::commandOutput(show));
     ASSERT_EQ(before.size(), 10u);
     auto d = open("liste.frx");
     ASSERT_TRUE(d);
@@ -535,7 +530,7 @@ TEST_F(Designer, ALayoutOfAnIndependentWriterIsChangedAndTheRestKept) {
     ASSERT_EQ(l.objects.size(), 6u);
     ASSERT_TRUE(d->save());
 
-    const auto after = lines(output(show));
+    const auto after = lines(testing::commandOutput(show));
     ASSERT_EQ(after.size(), 11u);
     // Every record as the other writer made it, but the price field's left edge.
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -552,6 +547,55 @@ TEST_F(Designer, ALayoutOfAnIndependentWriterIsChangedAndTheRestKept) {
     });
     ASSERT_NE(added, after.end());
     EXPECT_EQ(added->substr(0, 4), "5|0|");
+}
+
+TEST_F(Designer, TheEnginesPdfShowsTheChangeAndEverythingElseAsBefore) {
+    const std::string script = std::string(DESIGNER_TESTDATA) + "/make_layout.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path("liste.frx")).c_str()), 0);
+    xbase::Session session;
+    xbase::Table::create(session.fileSystem(), path("artikel.dbf"),
+                         xbase::parseFieldList("identnr C(8), name C(20), preis N(8,2)"));
+    xbase::WorkArea& area = session.use(path("artikel.dbf"), "artikel");
+    for (const auto& [id, name, price] : std::vector<std::tuple<const char*, const char*, double>>{
+             {"00000001", "Hemd", 12.5}, {"00000002", "Hose", 49.9}, {"00000003", "Jacke", 7.25}})
+        area.append({{"identnr", xbase::Value::character(id)},
+                     {"name", xbase::Value::character(name)},
+                     {"preis", xbase::Value::numeric(price, 2)}});
+    auto pdf = [&](const std::string& file) {
+        session.current().goTop();
+        PdfSink sink(path(file), "Artikelliste", "");
+        runLayoutFile(path("liste.frx"), session, sink);
+        return testing::pdfWords(path(file));
+    };
+    const auto before = pdf("vorher.pdf");
+    ASSERT_NE(testing::findWord(before, "49.90"), nullptr);
+    ASSERT_NE(testing::findWord(before, "Artikelliste"), nullptr);
+
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    d->scene().selectIds({4});  // the price field
+    d->view().setFocus();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(d->view().viewport(), Qt::Key_Right);
+    trigger(*d, "ActInsertLabel");  // "Artikel" in the page header
+    QTest::mouseClick(d->view().viewport(), Qt::LeftButton, {}, inBand(*d, 0, {120, 2}));
+    ASSERT_TRUE(d->save());
+    const auto after = pdf("nachher.pdf");
+
+    const double tenMm = 10 / 25.4 * 72;
+    const std::set<std::string> prices = {"12.50", "49.90", "7.25"};
+    EXPECT_EQ(after.size(), before.size() + 1);
+    for (const testing::Word& w : before) {
+        const testing::Word* now = testing::findWord(after, w.text, w.page);
+        ASSERT_NE(now, nullptr) << w.text;
+        const double shift = prices.contains(w.text) ? tenMm : 0;
+        EXPECT_NEAR(now->x, w.x + shift, 0.2) << w.text;
+        EXPECT_NEAR(now->y, w.y, 0.2) << w.text;
+    }
+    const testing::Word* added = testing::findWord(after, "Artikel");
+    ASSERT_NE(added, nullptr);
+    EXPECT_NEAR(added->x, 120 / 25.4 * 72, 3);
+    EXPECT_LT(added->y, testing::findWord(after, "Hemd")->y);  // in the page header, above
 }
 
 TEST_F(Designer, AFailedSaveLeavesTheOldLayoutWholeAndTheChangesUnsaved) {
