@@ -1,5 +1,7 @@
 #include "xbase/cdx/cdx_file.h"
 
+#include <time.h>
+
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
@@ -15,6 +17,14 @@ namespace {
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what) {
     throw Error(err::kIndexCorrupt, "Indexdatei " + path + " ist beschädigt: " + what);
+}
+
+// The monotonic clock as the kernel last stored it: read at every move inside a leaf, it
+// costs a fraction of the exact clock and is off by less than a tick (a few ms) of kTrust.
+std::chrono::nanoseconds coarseNow() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
 std::uint64_t roundUp(std::uint64_t v) {
@@ -161,11 +171,15 @@ void CdxFile::end(bool update) {
 void CdxFile::refreshCounter() {
     const std::uint32_t c = changeCounter();
     counterKnown_ = true;
-    lastCheck_ = std::chrono::steady_clock::now();
+    lastCheck_ = coarseNow();
     if (c != counter_) {
         counter_ = c;
         dropCache();
     }
+}
+
+bool CdxFile::recentlyChecked() const {
+    return coarseNow() - lastCheck_ < kTrust;
 }
 
 void CdxFile::dropCache() {

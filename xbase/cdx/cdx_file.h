@@ -100,7 +100,7 @@ class CdxFile {
     // Whether the counter was compared within the last moment (kTrust): moves inside a
     // cached leaf may go on without looking again.
     static constexpr std::chrono::milliseconds kTrust{100};
-    bool recentlyChecked() const { return std::chrono::steady_clock::now() - lastCheck_ < kTrust; }
+    bool recentlyChecked() const;
 
     std::shared_ptr<const CdxNode> node(std::uint32_t offset, std::size_t keyLength, char trail);
     // A node of held's to change (update scope): the cached node itself when nobody else
@@ -165,7 +165,7 @@ class CdxFile {
     std::uint32_t counter_ = 0;
     bool counterKnown_ = false;
     bool readLocked_ = false;
-    std::chrono::steady_clock::time_point lastCheck_{};
+    std::chrono::nanoseconds lastCheck_{-kTrust};  // on the coarse monotonic clock
     std::uint64_t generation_ = 0;
     std::uint64_t size_ = 0;
     CdxNodeCache cache_;

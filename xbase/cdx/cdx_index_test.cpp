@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
@@ -583,6 +584,29 @@ TEST_F(CdxIndexTest, SecondHandleSeesChangesThroughTheCounter) {
     EXPECT_TRUE(theirs.seek(Value::character("A"), true).found);
     EXPECT_EQ(mine.next(mine.seek(Value::character("K150"), true).recno), 302u);
     EXPECT_EQ(index_->check(), std::vector<std::string>{});
+}
+
+// A move inside a cached leaf trusts the counter for a moment after it was compared; once that
+// moment is over, the next move looks again and sees another handle's change.
+TEST_F(CdxIndexTest, MovesInACachedLeafLookAgainAfterTheTrustedMoment) {
+    makeTable("name C(8)");
+    index_->createTag({"NAME", "name", "", false, false, false});
+    for (int i = 0; i < 20; i += 2)
+        add({{"NAME", Value::character("K" + std::to_string(10 + i))}});
+    reopen(Access::Shared);
+    auto other = Table::open(fs_, tablePath_, Access::Shared, std::chrono::milliseconds(2000));
+    auto otherIndex = CdxIndex::openStructural(fs_, *other, *functions_);
+    CdxOrder mine(*index_, index_->requireTag("NAME"));
+    const std::uint32_t k10 = mine.seek(Value::character("K10"), true).recno;
+    ASSERT_EQ(k10, 1u);
+    ASSERT_TRUE(index_->file().recentlyChecked());
+    std::string rec = other->blankRecord();
+    other->setValue(rec, *other->structure().find("NAME"), Value::character("K11"));
+    const std::uint32_t k11 = other->append(rec);
+    std::this_thread::sleep_for(CdxFile::kTrust + std::chrono::milliseconds(20));
+    EXPECT_FALSE(index_->file().recentlyChecked());
+    EXPECT_EQ(mine.next(k10), k11);
+    EXPECT_TRUE(index_->file().recentlyChecked());
 }
 
 class CdxDamageTest : public CdxFixture {
