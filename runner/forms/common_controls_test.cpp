@@ -201,10 +201,11 @@ TEST(DatePicker, AFormWhoseBoundFieldIsMissingIsNotShown) {
     r.context.session().use(table, "termine");
     r.context.globals().formdir = r.inst.path("forms/");
     const auto formFile = [](const char* column) {
-        return std::string("<ui version=\"4.0\"><class>Termin</class>"
-                           "<widget class=\"QWidget\" name=\"Termin\">"
-                           "<widget class=\"DatePicker\" name=\"dtpTermin\">"
-                           "<property name=\"date_column\"><string>") +
+        return std::string(
+                   "<ui version=\"4.0\"><class>Termin</class>"
+                   "<widget class=\"QWidget\" name=\"Termin\">"
+                   "<widget class=\"DatePicker\" name=\"dtpTermin\">"
+                   "<property name=\"date_column\"><string>") +
                column + "</string></property></widget></widget></ui>";
     };
     r.inst.writeFile("forms/gut.ui", formFile("termin"));

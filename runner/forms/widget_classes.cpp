@@ -1,6 +1,7 @@
 // The classes of buttons, boxes, dates, pages, inputs, filter panels and base forms in the
 // registry (form_class.h): one line per class.
 #include "runner/forms/art_pict.h"
+#include "runner/forms/article_inputs.h"
 #include "runner/forms/base_forms.h"
 #include "runner/forms/big_checker.h"
 #include "runner/forms/code_boxes.h"
@@ -10,6 +11,7 @@
 #include "runner/forms/filter_panels.h"
 #include "runner/forms/flat_boxes.h"
 #include "runner/forms/form_class.h"
+#include "runner/forms/ident_inputs.h"
 #include "runner/forms/month_form.h"
 #include "runner/forms/page_frames.h"
 #include "runner/forms/pos_menu_form.h"
@@ -141,6 +143,10 @@ constexpr FormClass kWidgetClasses[] = {
     {"cwKol", kFilters, &makeWidget<cwKol>},
     {"cwAus", kFilters, &makeWidget<cwAus>},
     {"cwFilterBox", kFilters, &makeWidget<cwFilterBox>},
+    {"cIdInpBox", kBoxes, &makeWidget<cIdInpBox>},
+    {"cArtInpBox", kBoxes, &makeWidget<cArtInpBox>},
+    {"IdInpGrid", kBoxes, &makeWidget<IdInpGrid>},
+    {"ArtInpGrid", kBoxes, &makeWidget<ArtInpGrid>},
 
     {"PageFrm1", kForms, &makeWidget<PageFrm<1>>, true},
     {"PageFrm2", kForms, &makeWidget<PageFrm<2>>, true},

@@ -12,6 +12,9 @@ target_sources(portiva_forms PRIVATE
   control_errors.cpp
   date_box.cpp
   date_picker.cpp
+  drop_down_input.cpp
+  ident_inputs.cpp
+  article_inputs.cpp
   filter_panels.cpp
   flat_boxes.cpp
   form_pictures.cpp
@@ -30,6 +33,7 @@ target_link_libraries(portiva_forms PRIVATE PkgConfig::LIBARCHIVE)
 
 project_add_test(NAME portiva_form_widgets_test
   SOURCES input_boxes_test.cpp filter_panels_test.cpp common_controls_test.cpp
+    input_controls_test.cpp
   LIBS portiva_forms installation_samples Qt6::Test
   LABELS runner
   QT_MAIN)
