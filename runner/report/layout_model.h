@@ -217,7 +217,7 @@ struct LayoutObject {
     Font font;
     Pen pen;
     Fill fill;
-    bool transparent = false;       // MODE 1
+    bool transparent = true;        // MODE 1, as the designer makes text objects
     bool floating = false;          // FLOAT
     bool stretch = false;           // STRETCH: stretch with overflow
     bool fixToTop = false;          // TOP

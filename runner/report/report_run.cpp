@@ -145,6 +145,7 @@ class Pass {
     void headers(int level);
     void detail();
     void summary();
+    void keepVariables();
 
     const Layout& layout_;
     ReportContext ctx_;
@@ -462,6 +463,13 @@ void Pass::summary() {
     placeWide(bands_.summary);
 }
 
+// Variables not released after the report stay as the session's variables.
+void Pass::keepVariables() {
+    if (!sink_) return;
+    for (const Variable& v : vars_)
+        if (!v.def->releaseAfter) ctx_.session().setVariable(v.def->name, ctx_.value(v.slot));
+}
+
 RunResult Pass::run() {
     RecordWalk walk(clause_, area_, ctx_);
     const bool any = walk.first();
@@ -505,6 +513,7 @@ RunResult Pass::run() {
     }
     if (!result_.cancelled) summary();
     closePage();
+    keepVariables();
     return result_;
 }
 

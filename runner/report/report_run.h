@@ -12,7 +12,8 @@
 // - Report variables: at the start and at each reset they take their initial value; on every
 //   record they take their value expression, or add it to their calculation (count, sum,
 //   average, lowest, highest, standard deviation, variance); they reset at the end of the
-//   report, of each page, of each column, or of a group. Calculated fields likewise.
+//   report, of each page, of each column, or of a group. Calculated fields likewise. Variables
+//   not marked "release after report" stay in the session as its variables after the run.
 // - Groups: a group starts whenever its expression, or that of a group outside it, changes
 //   value from one record to the next; its footer prints with the record pointer on the
 //   group's last record, its header on the first. Headers may start a new page (and page

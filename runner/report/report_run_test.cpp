@@ -340,7 +340,12 @@ TEST_F(ReportRun, GroupChangingOnEveryRecordAndVariablesReferringToThemselves) {
     l.variables.push_back({"zaehler", "zaehler + 1", "0", true, Calculation::None, 1, {}});
     l.variables.push_back({"doppelt", "zaehler * 2", "0", true, Calculation::None, 1, {}});
     l.variables.push_back({"anzahl", "1", "", true, Calculation::Sum, reset::resetGroup(1), {}});
+    l.variables.push_back({"gesamt", "preis", "", false, Calculation::Sum, reset::kReport, {}});
     const RunResult r = toPdf(l, "gruppen");
+    // Only the variable not released after the report stays in the session.
+    ASSERT_NE(session_.variable("GESAMT"), nullptr);
+    EXPECT_DOUBLE_EQ(session_.variable("GESAMT")->asDouble(), 156);
+    EXPECT_EQ(session_.variable("ZAEHLER"), nullptr);
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     const std::string text = pdfText(path("gruppen.pdf"));
     for (int i = 1; i <= 12; ++i) {

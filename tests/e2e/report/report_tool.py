@@ -54,9 +54,9 @@ def write_layout(folder, name):
     table.open(dbf.READ_WRITE)
     heights = [6000, 2500, 5000, 6000]  # page header, detail, group footer, page footer
     start = band_starts(heights)
-    base = dict(platform='WINDOWS', penred=-1, pengreen=-1, penblue=-1, fillred=-1,
-                fillgreen=-1, fillblue=-1, penpat=8, fontface='Arial', fontsize=10,
-                supalways=True)
+    # as the designer saves text objects: transparent, black pen, default fill
+    base = dict(platform='WINDOWS', mode=1, penred=0, pengreen=0, penblue=0, fillred=-1,
+                fillgreen=-1, fillblue=-1, fontface='Arial', fontsize=10, supalways=True)
     table.append(dict(platform='WINDOWS', objtype=1, objcode=53, vpos=1, hpos=0, height=0,
                       width=-1, expr='ORIENTATION=0\r\nPAPERSIZE=9\r\nCOLOR=1\r\n',
                       fontface='Courier New', fontsize=10))
@@ -87,6 +87,62 @@ def write_layout(folder, name):
     os.rename(os.path.join(folder, name + '.dbf'), layout)
     os.rename(os.path.join(folder, name + '.fpt'), os.path.join(folder, name + '.frt'))
     return layout
+
+
+def write_labels(folder, name):
+    """3 x 8 labels of 70 x 37.125 mm on A4, printed across then down, on the whole page."""
+    table = dbf.Table(os.path.join(folder, name + '.dbf'), COLUMNS, dbf_type='vfp',
+                      codepage='cp1252')
+    table.open(dbf.READ_WRITE)
+    width, height = 70 / 25.4 * 10000, 297 / 8 / 25.4 * 10000
+    heights = [0, 0, height, 0, 0]  # page header, column header, detail, column footer, footer
+    start = band_starts(heights)
+    table.append(dict(platform='WINDOWS', objtype=1, objcode=53, vpos=3, hpos=0, height=0,
+                      width=round(width, 3), top=True, bottom=True,
+                      expr='ORIENTATION=0\r\nPAPERSIZE=9\r\n', fontface='Arial', fontsize=10))
+    for code, h in zip((1, 2, 4, 6, 7), heights):
+        table.append(dict(platform='WINDOWS', objtype=9, objcode=code, height=round(h, 3),
+                          plain=True))
+    table.append(dict(platform='WINDOWS', objtype=8, expr='artikel', vpos=start[2] + 1000,
+                      hpos=1000, height=1800, width=20000, fillchar='C', fontface='Arial',
+                      fontsize=10, mode=1, penred=0, pengreen=0, penblue=0, fillred=-1,
+                      fillgreen=-1, fillblue=-1, supalways=True))
+    table.close()
+    layout = os.path.join(folder, name + '.lbx')
+    os.rename(os.path.join(folder, name + '.dbf'), layout)
+    os.rename(os.path.join(folder, name + '.fpt'), os.path.join(folder, name + '.lbt'))
+    return layout
+
+
+def pdfwords(pdf):
+    """(word, page, x, y) in points from the top left of each page."""
+    html = subprocess.run(['pdftotext', '-bbox', pdf, '-'], capture_output=True,
+                          text=True).stdout
+    words, page = [], 0
+    for line in html.splitlines():
+        if '<page ' in line:
+            page += 1
+        if '<word ' in line:
+            attrs = dict(part.split('="') for part in line.split('>')[0].split()[1:])
+            text = line.split('>')[1].split('<')[0]
+            words.append((text, page, float(attrs['xMin'].rstrip('"')),
+                          float(attrs['yMin'].rstrip('"'))))
+    return words
+
+
+def check_labels(tool, folder, table):
+    layout = write_labels(folder, 'etiketten')
+    pdf = os.path.join(folder, 'etiketten.pdf')
+    code, out, err = run(tool, layout, '--table', table, '--out', pdf)
+    check(code == 0, 'Etiketten: %d %s' % (code, err))
+    where = {w[0]: w[1:] for w in pdfwords(pdf)}
+    column, row = 70 / 25.4 * 72, 297 / 8 / 25.4 * 72
+    for i in range(1, 41):
+        position = (i - 1) % 24
+        page, x, y = where.get('Artikel-%02d' % i, (0, 0, 0))
+        want = ((i - 1) // 24 + 1, 7.2 + (position % 3) * column, 7.2 + (position // 3) * row)
+        check(page == want[0] and abs(x - want[1]) < 2 and abs(y - want[2]) < 4,
+              'Etikett %d bei %r statt %r' % (i, (page, x, y), want))
 
 
 def write_table(folder, xbase_tool):
@@ -140,6 +196,7 @@ def main(tool, xbase_tool):
         text = pdftext(pdf)
         check(code == 0 and text.index('Artikel-40') < text.index('Artikel-01'),
               'Reihenfolge des Tags nicht befolgt: ' + err)
+        check_labels(tool, folder, table)
         # Bad calls and bad input: a one-line German reason, exit 2 or 1.
         shutil.copy(table, os.path.join(folder, 'keinlayout.frx'))
         cases = [
