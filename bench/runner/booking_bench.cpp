@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -384,6 +385,26 @@ void oneProcess(benchmark::State& state, const Installation& inst, const Booker&
     countPerBooking(state, *ctx, n);
 }
 
+// Runs body(p) in kProcesses forked processes at once; the seconds from the first start to the
+// last end, or nothing when a process's body said false.
+std::optional<double> inEightProcesses(const std::function<bool(int process)>& body) {
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(body(p) ? 0 : 1);
+        children.push_back(pid);
+    }
+    bool ok = true;
+    for (pid_t c : children) {
+        int status = 0;
+        ::waitpid(c, &status, 0);
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (!ok) return std::nullopt;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
 // kProcesses forked processes, each `perProcess` bookings on its own stretch; bookings per
 // second in total, from the first start to the last end.
 void eightProcesses(benchmark::State& state, const Installation& inst, const Booker& booker) {
@@ -392,31 +413,17 @@ void eightProcesses(benchmark::State& state, const Installation& inst, const Boo
         std::vector<int> starts;
         for (int p = 0; p < kProcesses; ++p)
             starts.push_back(stretch());
-        const auto begin = std::chrono::steady_clock::now();
-        std::vector<pid_t> children;
-        for (int p = 0; p < kProcesses; ++p) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                auto ctx = inst.context();
-                auto book = booker(*ctx, starts[static_cast<std::size_t>(p)], p + 1);
-                int refused = 0;
-                for (int i = 0; i < perProcess; ++i)
-                    refused += book() ? 0 : 1;
-                ::_exit(refused == 0 ? 0 : 1);
-            }
-            children.push_back(pid);
-        }
-        bool ok = true;
-        for (pid_t c : children) {
-            int status = 0;
-            ::waitpid(c, &status, 0);
-            ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        if (!ok) state.SkipWithError("a process had a booking refused");
-        state.SetIterationTime(seconds);
-        state.counters["bookings/s"] = double(kProcesses * perProcess) / seconds;
+        const auto seconds = inEightProcesses([&](int p) {
+            auto ctx = inst.context();
+            auto book = booker(*ctx, starts[static_cast<std::size_t>(p)], p + 1);
+            bool all = true;
+            for (int i = 0; i < perProcess; ++i)
+                all = book() && all;
+            return all;
+        });
+        if (!seconds) return state.SkipWithError("a process had a booking refused");
+        state.SetIterationTime(*seconds);
+        state.counters["bookings/s"] = double(kProcesses * perProcess) / *seconds;
     }
 }
 
@@ -482,33 +489,19 @@ void sqliteEightProcesses(benchmark::State& state, const Installation& inst) {
         std::vector<int> starts;
         for (int p = 0; p < kProcesses; ++p)
             starts.push_back(stretch());
-        const auto begin = std::chrono::steady_clock::now();
-        std::vector<pid_t> children;
-        for (int p = 0; p < kProcesses; ++p) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                SqliteTransfer anchor(inst.dir() + "anchor.sqlite");
-                PieceRange pieces(starts[static_cast<std::size_t>(p)]);
-                int missed = 0;
-                for (int i = 0; i < perProcess; ++i) {
-                    const int n = pieces.take();
-                    missed += anchor.book(ident(n), branch(n), branch(n + 1), p + 1) ? 0 : 1;
-                }
-                ::_exit(missed == 0 ? 0 : 1);
+        const auto seconds = inEightProcesses([&](int p) {
+            SqliteTransfer anchor(inst.dir() + "anchor.sqlite");
+            PieceRange pieces(starts[static_cast<std::size_t>(p)]);
+            bool all = true;
+            for (int i = 0; i < perProcess; ++i) {
+                const int n = pieces.take();
+                all = anchor.book(ident(n), branch(n), branch(n + 1), p + 1) && all;
             }
-            children.push_back(pid);
-        }
-        bool ok = true;
-        for (pid_t c : children) {
-            int status = 0;
-            ::waitpid(c, &status, 0);
-            ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        if (!ok) state.SkipWithError("a process found no entry");
-        state.SetIterationTime(seconds);
-        state.counters["bookings/s"] = double(kProcesses * perProcess) / seconds;
+            return all;
+        });
+        if (!seconds) return state.SkipWithError("a process found no entry");
+        state.SetIterationTime(*seconds);
+        state.counters["bookings/s"] = double(kProcesses * perProcess) / *seconds;
     }
 }
 
