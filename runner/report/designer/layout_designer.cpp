@@ -143,9 +143,7 @@ LayoutDesigner::LayoutDesigner(xbase::FileSystem& fs, DesignerSetup setup, QWidg
         if (!readOnly()) document_->setBandHeight(band, h);
     });
     connect(scene_, &DesignScene::insertRequested, this, &LayoutDesigner::insertRequested);
-    connect(scene_, &DesignScene::deleteRequested, this, [this](const std::vector<int>& ids) {
-        if (!readOnly()) document_->remove(ids);
-    });
+    connect(scene_, &DesignScene::deleteRequested, this, &LayoutDesigner::removeObjects);
     connect(scene_, &DesignScene::objectActivated, this, &LayoutDesigner::editObject);
     connect(scene_, &DesignScene::selectionOrderChanged, this, &LayoutDesigner::updateActions);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -382,6 +380,13 @@ void LayoutDesigner::insertRequested(DesignKind kind, const Placement& where) {
     const int id = document_->insert(o, at);
     scene_->selectIds({id});
     status_->clear();
+}
+
+void LayoutDesigner::removeObjects(std::vector<int> ids) {
+    if (readOnly()) return;
+    // The ids of the objects after them change: nothing stays selected.
+    scene_->selectIds({});
+    document_->remove(ids);
 }
 
 void LayoutDesigner::arrangeSelection(Arrangement how) {

@@ -101,6 +101,7 @@ class LayoutDesigner : public QMainWindow {
     void editVariables();
     void editPage();
     void arrangeSelection(Arrangement how);
+    void removeObjects(std::vector<int> ids);  // a copy: the selection it may come from is cleared
     void updateActions();
     QString layoutName() const;
 

@@ -487,6 +487,15 @@ TEST_F(Designer, CopyPasteAlignAndPropertiesAreStepsOfTheirOwn) {
     EXPECT_EQ(l.objects.size(), 5u);
     EXPECT_EQ(l.objects[1].printWhen.expression, "preis > 0");
     EXPECT_EQ(l.objects[2].pen.pattern, 2);
+    // Delete takes the selected field; the objects after it move up and none stays selected.
+    d->scene().selectIds({2});
+    d->view().setFocus();
+    QTest::keyClick(d->view().viewport(), Qt::Key_Delete);
+    ASSERT_EQ(l.objects.size(), 4u);
+    EXPECT_EQ(l.objects[1].kind, ObjectKind::Line);
+    EXPECT_TRUE(d->scene().selectedIds().empty());
+    undo->undo();
+    EXPECT_EQ(l.objects[1].expression, "artikel.name");
 }
 
 std::vector<std::string> lines(const std::string& text) {
