@@ -8,7 +8,7 @@
 
 #include "runner/report/page_sink.h"
 #include "runner/report/report_run.h"
-#include "tools/portiva-report/page_viewer.h"
+#include "tools/portiva-report/page_preview.h"
 #include "xbase/base/codepage.h"
 #include "xbase/base/error.h"
 #include "xbase/file/path_util.h"
@@ -123,7 +123,10 @@ int run(const Command& cmd, std::ostream& out, std::ostream& err) {
     } else {
         report::PageListSink sink;
         r = runTo(sink, cmd, session, err);
-        showPages(sink, title);
+        showPreview(sink, [&](QPrinter& printer) {
+            report::PrinterSink again(printer);
+            runTo(again, cmd, session, err);
+        });
     }
     out << r.pages << (r.pages == 1 ? " Seite, " : " Seiten, ") << r.records << " Sätze\n";
     return 0;
