@@ -12,6 +12,17 @@
 #include "units.h"
 
 namespace plenvo {
+namespace {
+
+// A cell read as an integer (0 unless it holds one) and as a text (empty unless it holds one).
+qint64 intOf(const Cell& c) {
+    return c && std::holds_alternative<qint64>(*c) ? std::get<qint64>(*c) : 0;
+}
+QString textOf(const Cell& c) {
+    return c && std::holds_alternative<QString>(*c) ? std::get<QString>(*c) : QString();
+}
+
+}  // namespace
 
 TDataServer::TDataServer(tItemDat& item, tPageDat& page, tPrndat& printer,
                          const DesignMetrics& metrics, MessagePort& messages)
@@ -97,8 +108,7 @@ bool TDataServer::saveTable() {
 
 // ---- elements ----
 
-void TDataServer::writeItem() {
-    const tItemDat& d = item_;
+void TDataServer::writeItem(const tItemDat& d) {
     SetInt(col::action, d.action);
     SetInt(col::posx, d.posx);
     SetInt(col::posy, d.posy);
@@ -127,7 +137,12 @@ void TDataServer::writeItem() {
 }
 
 void TDataServer::readItem() {
-    tItemDat& d = item_;
+    readItem(ClientDataSet.cursor(), item_);
+}
+
+void TDataServer::readItem(int row, tItemDat& d) const {
+    auto GetInt = [&](const QString& column) { return intOf(ClientDataSet.valueAt(row, column)); };
+    auto GetStr = [&](const QString& column) { return textOf(ClientDataSet.valueAt(row, column)); };
     d.action = static_cast<std::uint8_t>(GetInt(col::action));
     d.posx = static_cast<std::int32_t>(GetInt(col::posx));
     d.posy = static_cast<std::int32_t>(GetInt(col::posy));
@@ -149,10 +164,10 @@ void TDataServer::readItem() {
     d.fchset = static_cast<std::uint8_t>(GetInt(col::fchset));
 }
 
-bool TDataServer::AppendItem() {
+bool TDataServer::AppendItem(const tItemDat& item) {
     try {
         ClientDataSet.append();
-        writeItem();
+        writeItem(item);
         return true;
     } catch (const ColumnError& e) {
         reportColumnError(e);
@@ -223,6 +238,21 @@ bool TDataServer::NextItem() {
     return true;
 }
 
+bool TDataServer::ForEachItem(const std::function<bool(const tItemDat&)>& visit) {
+    if (!IsActive()) return true;
+    tItemDat d;
+    try {
+        for (int row = 0; row < ClientDataSet.recordCount(); ++row) {
+            readItem(row, d);
+            if (!visit(d)) break;
+        }
+    } catch (const ColumnError& e) {
+        reportColumnError(e);
+        return false;
+    }
+    return true;
+}
+
 // ---- column access ----
 
 void TDataServer::SetInt(const QString& column, qint64 value) {
@@ -234,13 +264,11 @@ void TDataServer::SetStr(const QString& column, const QString& value) {
 }
 
 qint64 TDataServer::GetInt(const QString& column) const {
-    const Cell c = ClientDataSet.value(column);
-    return c && std::holds_alternative<qint64>(*c) ? std::get<qint64>(*c) : 0;
+    return intOf(ClientDataSet.value(column));
 }
 
 QString TDataServer::GetStr(const QString& column) const {
-    const Cell c = ClientDataSet.value(column);
-    return c && std::holds_alternative<QString>(*c) ? std::get<QString>(*c) : QString();
+    return textOf(ClientDataSet.value(column));
 }
 
 bool TDataServer::WriteBlob(const char* bytes, int count) {

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include "template_table.h"
 
@@ -41,12 +42,18 @@ class TDataServer {
     QString ErrorDetail;
 
     // Elements, through tItemDat.
-    bool AppendItem();
+    bool AppendItem() { return AppendItem(item_); }
+    // Appends the given element, as AppendItem does with tItemDat.
+    bool AppendItem(const tItemDat& item);
     bool ReplaceItem();
     bool DeleteItem();
     bool ItemAt(int px, int py);
     bool FirstItem();
     bool NextItem();
+    // Calls `visit` with every element in drawing order, each read as NextItem reads it (a field
+    // a kind does not read keeps the previous element's value), without moving the cursor or
+    // touching tItemDat; `visit` answering false stops. False when a column is missing (told).
+    bool ForEachItem(const std::function<bool(const tItemDat&)>& visit);
     bool HasChanges() const { return ClientDataSet.hasChanges(); }
     void UndoChanges() { ClientDataSet.revert(); }
     void CommitChanges() { ClientDataSet.commit(); }
@@ -72,8 +79,9 @@ class TDataServer {
     TemplateTable ClientDataSet;
 
   private:
-    void writeItem();
+    void writeItem(const tItemDat& d);
     void readItem();
+    void readItem(int row, tItemDat& d) const;
     void takeRecords(int kind, void (TDataServer::*readOne)(), bool read);
     void readPrinterRecord();
     void readPageRecord();

@@ -328,5 +328,52 @@ TEST_F(StoreTest, AFailedLoadLeavesNoRowForLaterOperations) {
     EXPECT_FALSE(messages.messages.isEmpty());
 }
 
+// The store's iteration and its append of a given element leave the cursor and tItemDat (the
+// dialogs' edit buffer) alone.
+TEST_F(StoreTest, IterationAndAppendingAGivenElementLeaveCursorAndEditBufferAlone) {
+    newLabel();
+    addElement(acStaticText, "A", 100, 200);
+    addElement(acExpression, "B", 300, 400);
+    tItemDat given;
+    given.action = acBarcode;
+    given.text = "C";
+    given.setBarcodeType(bcQrCode);
+    given.fsize = 3;
+    given.fwidth = 150;
+    given.flags = flag::kBarcodeText;
+    tItemDat& buffer = ctx.itemDat();
+    buffer = tItemDat{};
+    buffer.text = "im Dialog";
+    ASSERT_TRUE(store().AppendItem(given));
+    EXPECT_EQ(buffer.text, "im Dialog");
+    ASSERT_TRUE(store().ItemAt(0, 0));  // A becomes current, and the buffer
+    const int cursor = store().ClientDataSet.cursor();
+    buffer.text = "im Dialog";
+
+    QStringList seen;
+    EXPECT_TRUE(store().ForEachItem([&](const tItemDat& d) {
+        seen << QStringLiteral("%1:%2:%3").arg(d.action).arg(d.text).arg(d.posx);
+        return true;
+    }));
+    EXPECT_EQ(seen, QStringList({"1:A:100", "2:B:300", "3:C:0"}));
+    EXPECT_EQ(store().ClientDataSet.cursor(), cursor);
+    EXPECT_EQ(buffer.text, "im Dialog");
+
+    // The appended element reads back as it was given; false from the visitor stops.
+    int visited = 0;
+    store().ForEachItem([&](const tItemDat& d) {
+        ++visited;
+        if (d.action != acBarcode) return true;
+        EXPECT_EQ(d.barcodeType(), bcQrCode);
+        EXPECT_EQ(d.fsize, 3);
+        EXPECT_EQ(d.fwidth, 150);
+        EXPECT_EQ(d.flags, flag::kBarcodeText);
+        return false;
+    });
+    EXPECT_EQ(visited, 3);
+    store().ForEachItem([&](const tItemDat&) { return ++visited, false; });
+    EXPECT_EQ(visited, 4);
+}
+
 }  // namespace
 }  // namespace plenvo

@@ -107,9 +107,14 @@ void TemplateTable::remove() {
 }
 
 Cell TemplateTable::value(const QString& name) const {
+    return valueAt(cursor_, name);
+}
+
+Cell TemplateTable::valueAt(int row, const QString& name) const {
     const int c = requireColumn(name);
     requireRecord();
-    return rows_[cursor_][c];
+    if (row < 0 || row >= rows_.size()) throw ColumnError(QStringLiteral("Kein solcher Datensatz"));
+    return rows_[row][c];
 }
 
 void TemplateTable::setValue(const QString& name, Cell value) {

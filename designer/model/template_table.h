@@ -61,6 +61,8 @@ class TemplateTable {
     void insert();
     void remove();
     Cell value(const QString& name) const;
+    // The value of a column in any record, without moving the cursor.
+    Cell valueAt(int row, const QString& name) const;
     void setValue(const QString& name, Cell value);
 
     // Change log.

@@ -87,8 +87,7 @@ int tPainter::pixelY(double inch) const {
     return toPixels(inch, DpiY, Zoom);
 }
 
-QPoint tPainter::itemPixel(double x, double y) const {
-    const tItemDat& d = context_.itemDat();
+QPoint tPainter::itemPixel(const tItemDat& d, double x, double y) const {
     return {pixelX(x + d.posxInch()), pixelY(y + d.posyInch())};
 }
 
@@ -124,10 +123,9 @@ void tPainter::ClearPage() {
     Canvas->fillRect(area, Canvas->brush());
 }
 
-void tPainter::SelectItemFont() {
+void tPainter::SelectItemFont(const tItemDat& d) {
     // Without a canvas there is nothing to select into; the bell belongs to the user interface.
     if (!Canvas) return;
-    const tItemDat& d = context_.itemDat();
     if (d.fname.isEmpty()) return;
     QFont f(d.fname);
     // A font of 0 points does not exist; the smallest size stands in for it.
@@ -152,12 +150,12 @@ qsizetype tPainter::shownLength() const {
     return static_cast<qsizetype>(std::clamp(pixels, 1.0, kMaxPixel)) + 1;
 }
 
-void tPainter::writeText(const QPoint& at, const QString& whole) {
+void tPainter::writeText(const QPoint& at, const QString& whole, int orient) {
     const QString text = whole.left(shownLength());
     const QFontMetrics metrics(font_, Canvas->device());
     Canvas->save();
     Canvas->translate(at);
-    Canvas->rotate(-90.0 * (context_.itemDat().orient % 4));
+    Canvas->rotate(-90.0 * (orient % 4));
     Canvas->setFont(font_);
     Canvas->fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()),
                      Canvas->brush());
@@ -166,28 +164,26 @@ void tPainter::writeText(const QPoint& at, const QString& whole) {
     Canvas->restore();
 }
 
-void tPainter::DrawItem(int kind, double x, double y) {
+void tPainter::DrawItem(const tItemDat& d, double x, double y) {
     if (!Canvas) return;
-    const tItemDat& d = context_.itemDat();
-    switch (kind) {
+    switch (d.action) {
         case acStaticText:
-            SelectItemFont();
-            writeText(itemPixel(x, y), d.text);
+            SelectItemFont(d);
+            writeText(itemPixel(d, x, y), d.text, d.orient);
             break;
         case acExpression:
-            SelectItemFont();
-            drawExpression(itemPixel(x, y), context_.dataConnect().GetExpr(d.text));
+            SelectItemFont(d);
+            drawExpression(d, itemPixel(d, x, y), context_.dataConnect().GetExpr(d.text));
             break;
         case acBarcode:
-            drawBarcode(itemPixel(x, y), context_.dataConnect().GetExpr(d.text));
+            drawBarcode(d, itemPixel(d, x, y), context_.dataConnect().GetExpr(d.text));
             break;
         default:
             break;
     }
 }
 
-void tPainter::drawExpression(const QPoint& at, QString value) {
-    const tItemDat& d = context_.itemDat();
+void tPainter::drawExpression(const tItemDat& d, const QPoint& at, QString value) {
     // A right-aligned value shows its end, every other its beginning.
     if (value.size() > shownLength())
         value = d.alignment() == 2 ? value.right(shownLength()) : value.left(shownLength());
@@ -219,12 +215,11 @@ void tPainter::drawExpression(const QPoint& at, QString value) {
     Canvas->save();
     Canvas->setClipRect(boxes[o], Qt::IntersectClip);
     Canvas->fillRect(boxes[o], Canvas->brush());
-    writeText(at + kAlong[o] * shift, value);
+    writeText(at + kAlong[o] * shift, value, d.orient);
     Canvas->restore();
 }
 
-void tPainter::drawBarcode(const QPoint& at, const QString& value) {
-    const tItemDat& d = context_.itemDat();
+void tPainter::drawBarcode(const tItemDat& d, const QPoint& at, const QString& value) {
     const int o = d.orient % 4;
     const bool upright = o == 1 || o == 3;
     const int alongDpi = upright ? DpiY : DpiX;
@@ -232,8 +227,8 @@ void tPainter::drawBarcode(const QPoint& at, const QString& value) {
     const double extent = upright ? d.sizexInch() : d.sizeyInch();
     const int length = toPixels(extent, acrossDpi, Zoom) - 1;
     const Symbology* symbology = FindSymbology(d.barcodeType());
-    if (!symbology) return drawUnknownBarcode(at, value);
-    if (symbology->modules) return drawModules(at, *symbology->modules, value);
+    if (!symbology) return drawUnknownBarcode(d, at, value);
+    if (symbology->modules) return drawModules(d, at, *symbology->modules, value);
     if (length < 1) return;
     const std::string pattern =
         symbology->encode(d.len, d.flags & flag::kBarcodeCheck, singleByte(value));
@@ -253,8 +248,7 @@ void tPainter::drawBarcode(const QPoint& at, const QString& value) {
     }
 }
 
-QRect tPainter::itemBox(const QPoint& at) const {
-    const tItemDat& d = context_.itemDat();
+QRect tPainter::itemBox(const tItemDat& d, const QPoint& at) const {
     const int w = pixelX(d.sizexInch()), h = pixelY(d.sizeyInch());
     switch (d.orient % 4) {
         case 1:
@@ -270,8 +264,8 @@ QRect tPainter::itemBox(const QPoint& at) const {
 
 // A barcode of a type this version does not know (written by a newer one): a grey box with its
 // content, so that it is seen, can be moved and is kept as it is.
-void tPainter::drawUnknownBarcode(const QPoint& at, const QString& value) {
-    const QRect box = itemBox(at);
+void tPainter::drawUnknownBarcode(const tItemDat& d, const QPoint& at, const QString& value) {
+    const QRect box = itemBox(d, at);
     Canvas->save();
     Canvas->setClipRect(box, Qt::IntersectClip);
     Canvas->fillRect(box, QColor(0xc0, 0xc0, 0xc0));
@@ -287,8 +281,8 @@ void tPainter::drawUnknownBarcode(const QPoint& at, const QString& value) {
 // from the anchor, y across it. The module is the element's `fwidth`, made smaller where the
 // symbol with its quiet zones would not fit the element's box; the box is white first, so the
 // quiet zones are kept whatever lies beneath. A value the code cannot encode draws nothing.
-void tPainter::drawModules(const QPoint& at, ModuleCode code, const QString& value) {
-    const tItemDat& d = context_.itemDat();
+void tPainter::drawModules(const tItemDat& d, const QPoint& at, ModuleCode code,
+                           const QString& value) {
     // No symbol holds more than a few thousand characters; a longer value is refused whole.
     constexpr qsizetype kMostModuleInput = 8000;
     if (value.size() > kMostModuleInput) return;
@@ -385,15 +379,16 @@ void tPainter::DrawLabel(double x, double y) {
     if (!Canvas) return;
     if (CutMarks) drawCutMarks(x, y);
     TDataServer& store = context_.dataServer();
-    if (!store.FirstItem()) return;
     // The design surface is the label: what reaches past its edge is cut there, here as well.
     const tPageDat& page = context_.pageDat();
     const QRect label(QPoint(pixelX(x), pixelY(y)),
                       QPoint(pixelX(x + page.widthInch()) - 1, pixelY(y + page.heightInch()) - 1));
     Canvas->save();
     Canvas->setClipRect(label, Qt::IntersectClip);
-    while (store.NextItem())
-        DrawItem(context_.itemDat().action, x, y);
+    store.ForEachItem([&](const tItemDat& item) {
+        DrawItem(item, x, y);
+        return true;
+    });
     Canvas->restore();
 }
 

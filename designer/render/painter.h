@@ -6,8 +6,9 @@
 // barcodes as one-pixel lines from the encoders' width patterns), every element clipped at the
 // label's edge as the design surface clips it, draws cut marks, places labels
 // on a sheet in rows and columns, leaves the positions marked in the skip marks empty, and pulls
-// one record per label from the record source. Elements are read through the store into the
-// process's tItemDat, so drawing leaves the last element of the template there.
+// one record per label from the record source. The painter draws the elements it is given; a
+// label's come from the store's iteration, which leaves the store's cursor and the process's
+// tItemDat (the dialogs' edit buffer) as they were.
 //
 // A painter is created by its user (design surface, preview, print run) and lives as long as it;
 // it borrows the designer's context and, between `Setup` and the end of drawing, the QPainter.
@@ -30,6 +31,7 @@ class QPainter;
 namespace plenvo {
 
 class DesignerContext;
+class tItemDat;
 
 // How many of `count` labels in a row (or column) lie wholly on paper of `paper` inches, the
 // first at `margin`, each `size` long with `gap` between them; all of them when the paper is not
@@ -64,10 +66,10 @@ class tPainter {
     void Setup(QPainter& canvas, double zoom);
     // White solid brush, black one-pixel pen, the canvas's clip area (or the device) white.
     void ClearPage();
-    // The canvas font from tItemDat; an empty font name leaves it as it is.
-    void SelectItemFont();
-    // Draws tItemDat as an element of the given kind on the label whose origin is (x, y) inches.
-    void DrawItem(int kind, double x, double y);
+    // The canvas font from an element; an empty font name leaves it as it is.
+    void SelectItemFont(const tItemDat& item);
+    // Draws the element on the label whose origin is (x, y) inches.
+    void DrawItem(const tItemDat& item, double x, double y);
     // Cut marks when wanted, then every element of the template in table order.
     void DrawLabel(double x, double y);
     // One label position of the current sheet, column and row from 1; false when the record
@@ -100,16 +102,16 @@ class tPainter {
   private:
     int pixelX(double inch) const;
     int pixelY(double inch) const;
-    QPoint itemPixel(double x, double y) const;
+    QPoint itemPixel(const tItemDat& d, double x, double y) const;
     bool advanceRecord();
     qsizetype shownLength() const;
-    void writeText(const QPoint& at, const QString& whole);
-    void drawExpression(const QPoint& at, QString value);
-    void drawBarcode(const QPoint& at, const QString& value);
-    void drawModules(const QPoint& at, ModuleCode code, const QString& value);
-    void drawUnknownBarcode(const QPoint& at, const QString& value);
+    void writeText(const QPoint& at, const QString& whole, int orient);
+    void drawExpression(const tItemDat& d, const QPoint& at, QString value);
+    void drawBarcode(const tItemDat& d, const QPoint& at, const QString& value);
+    void drawModules(const tItemDat& d, const QPoint& at, ModuleCode code, const QString& value);
+    void drawUnknownBarcode(const tItemDat& d, const QPoint& at, const QString& value);
     // The element's box on the canvas, its anchor at `at` (the orientation's corner).
-    QRect itemBox(const QPoint& at) const;
+    QRect itemBox(const tItemDat& d, const QPoint& at) const;
     void drawCutMarks(double x, double y);
     void fillPixels(int x1, int y1, int x2, int y2);
     void drawRun(int x, int y, int dx, int dy, int length);

@@ -540,5 +540,23 @@ TEST_F(PainterTest, UnknownTypesShowAGreyBoxAndUnencodableValuesNothing) {
     EXPECT_TRUE(inkBounds(image, QRect(0, 65, 200, 35)).isEmpty());
 }
 
+// Drawing a label, a sheet or the design view leaves the store's current record and tItemDat
+// (the dialogs' edit buffer) as they were.
+TEST_F(PainterTest, DrawingLeavesTheCurrentRecordAndTheEditBufferAlone) {
+    newLabel(20000, 10000);
+    text(acStaticText, "A", 0.1, 0.1, "Arial", 10);
+    text(acStaticText, "B", 0.1, 0.5, "Arial", 10);
+    ctx.metrics().DesignDpiX = ctx.metrics().DesignDpiY = 100;
+    ctx.metrics().DesignZoom = 1;
+    ASSERT_TRUE(store().ItemAt(15, 15));
+    const int cursor = store().ClientDataSet.cursor();
+    ctx.itemDat().posx = 4242;  // being moved, not yet written back
+    const QImage image = paint(100, 2, 1);
+    EXPECT_FALSE(inkBounds(image, QRect(0, 40, 200, 30)).isEmpty());  // B was drawn
+    EXPECT_EQ(store().ClientDataSet.cursor(), cursor);
+    EXPECT_EQ(ctx.itemDat().text, "A");
+    EXPECT_EQ(ctx.itemDat().posx, 4242);
+}
+
 }  // namespace
 }  // namespace plenvo

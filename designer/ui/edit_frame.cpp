@@ -135,7 +135,7 @@ void TEditFrame::PlaceElement(QPoint at) {
         if (store.AppendItem()) {
             QPainter canvas(&Image1->image());
             painter_.Setup(canvas, context_.metrics().DesignZoom);
-            painter_.DrawItem(item.action, 0, 0);
+            painter_.DrawItem(item, 0, 0);
             painter_.Canvas = nullptr;
             Image1->update();
         }
@@ -157,18 +157,6 @@ bool TEditFrame::SelectionIsCurrent() const {
     const TemplateTable& table = context_.dataServer().ClientDataSet;
     return selectedRow_ >= 0 && table.cursor() == selectedRow_ &&
            selectedRow_ < table.recordCount() && table.rows()[selectedRow_] == selectedRecord_;
-}
-
-bool TEditFrame::SelectionIntact() {
-    TDataServer& store = context_.dataServer();
-    const QVector<Row>& rows = store.ClientDataSet.rows();
-    if (selectedRow_ < 0 || selectedRow_ >= rows.size() || rows[selectedRow_] != selectedRecord_)
-        return false;
-    // Make the selected record current again and read it back into tItemDat.
-    bool ok = store.FirstItem();
-    for (int i = 0; ok && i <= selectedRow_; ++i)
-        ok = store.NextItem();
-    return ok;
 }
 
 bool TEditFrame::selectAt(QPoint at, TEditState selectedState) {
@@ -229,7 +217,7 @@ void TEditFrame::releaseDragged(QPoint at) {
     // The frame follows to the release point too, so that it shows where the element is written.
     focus_->DragTo(at);
     if (!focus_->moved()) return;
-    if (!SelectionIntact()) return CancelSelection();
+    if (!SelectionIsCurrent()) return CancelSelection();
     TDataServer& store = context_.dataServer();
     store.CommitChanges();
     focus_->HideFrame();
@@ -245,7 +233,7 @@ void TEditFrame::releaseDragged(QPoint at) {
 void TEditFrame::releaseEditPending(QPoint at) {
     state_ = esIdle;
     focus_->HideFrame();
-    if (!SelectionIntact()) return;
+    if (!SelectionIsCurrent()) return;
     TDataServer& store = context_.dataServer();
     if (!host_.EditElement(context_.itemDat().action)) {
         focus_->ShowFrame();
@@ -255,7 +243,11 @@ void TEditFrame::releaseEditPending(QPoint at) {
     store.ReplaceItem();
     if (store.HasChanges()) store.Modified = true;
     Redraw();
-    selectAt(at, esSelected);
+    // The edited element stays selected, now last in the drawing order.
+    noteSelection();
+    state_ = esSelected;
+    focus_->ShowAt(at);
+    ShowCoords(focus_->anchor());
 }
 
 void TEditFrame::DoubleClick() {
@@ -273,7 +265,7 @@ void TEditFrame::CancelSelection() {
 
 void TEditFrame::NudgeSelected(Nudge direction) {
     if (state_ != esSelected) return;
-    if (!SelectionIntact()) return CancelSelection();
+    if (!SelectionIsCurrent()) return CancelSelection();
     static const QPoint steps[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
     const QPoint before = focus_->anchor();
     focus_->HideFrame();
@@ -289,7 +281,7 @@ void TEditFrame::NudgeSelected(Nudge direction) {
 
 void TEditFrame::EraseSelected() {
     if (state_ != esSelected) return;
-    if (!SelectionIntact()) return CancelSelection();
+    if (!SelectionIsCurrent()) return CancelSelection();
     context_.dataServer().DeleteItem();
     focus_->HideFrame();
     state_ = esIdle;

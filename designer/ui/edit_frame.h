@@ -7,11 +7,10 @@
 // except that a newly placed element is drawn alone. Commit points of the change log: just before
 // a new element is appended and just before a dragged element is written back.
 //
-// The surface remembers which record it selected. Anything that walks the table between the
-// selection and a keyboard command (a redraw, a preview, the list view) moves the store's current
-// record; before it changes anything, the surface goes back to the selected record and drops the
-// selection when that record is no longer there as it was, so that a keyboard command never
-// changes an element other than the one the user selected.
+// The surface remembers which record it selected. Drawing (a redraw, a preview, a print) leaves
+// the store's current record and tItemDat alone; what else moves the current record (the list
+// view, an undo) makes the surface drop the selection before it changes anything, so that a
+// keyboard command never changes an element other than the one the user selected.
 //
 // The main window creates one surface per shown template and owns it (Qt parent ownership); the
 // surface borrows the designer's context, the interaction state and its host, which outlive it.
@@ -84,7 +83,6 @@ class TEditFrame : public QFrame {
     // Selects the element under the point, if any: frame shown, coordinates, state.
     bool selectAt(QPoint at, TEditState selectedState);
     void noteSelection();
-    bool SelectionIntact();
     void releaseDragged(QPoint at);
     void releaseEditPending(QPoint at);
 

@@ -199,6 +199,21 @@ TEST_F(EditFrameTest, DoubleClickEditRewritesTheElementAtTheEndAndSelectsItAgain
     EXPECT_TRUE(store().Modified);
 }
 
+// Where elements overlap, the edited one stays selected after its rewrite (not the one now first
+// under the pointer), so a keyboard command afterwards acts on it.
+TEST_F(EditFrameTest, AnEditedElementOverAnotherStaysSelected) {
+    build({{acStaticText, "A"}, {acStaticText, "B"}});
+    host.edit = [this] {
+        item().text = "Neu";
+        return true;
+    };
+    doubleClick({5, 5});  // A, drawn first, is found first
+    ASSERT_EQ(state, esSelected);
+    frame->NudgeSelected(Nudge::Right);
+    EXPECT_EQ(texts(), QStringList({"B", "Neu"}));
+    EXPECT_EQ(column("posx"), QVector<qint64>({0, inchToUnits(1 / 192.0)}));
+}
+
 TEST_F(EditFrameTest, CancelledEditKeepsTheSelectionAndTheTable) {
     build({{acStaticText, "A"}});
     doubleClick({5, 5});
