@@ -16,6 +16,7 @@
 #include "runner/forms/page_frames.h"
 #include "runner/forms/pos_menu_form.h"
 #include "runner/forms/price_box.h"
+#include "runner/forms/size_dialog.h"
 #include "runner/forms/win_title.h"
 #include "runner/forms/zip_controls.h"
 #include "runner/ui/qt_text.h"
@@ -64,6 +65,11 @@ QWidget* makeMonthForm(const FormArgs& a) {
     return new MonthForm({textArgument(a, 0), arg(1), dateOfValue(arg(2)), dateOfValue(arg(3)),
                           flag(4, true), flag(5, true), flag(6, false)},
                          {}, a.parent);
+}
+
+// GroeBox(title).
+QWidget* makeSizeDialog(const FormArgs& a) {
+    return new GroeBox(a.context, a.parent, textArgument(a, 0));
 }
 
 QWidget* makeCalendar(const FormArgs& a) {
@@ -165,6 +171,8 @@ constexpr FormClass kWidgetClasses[] = {
     {"ArtPict", kForms, &makeArtPict},
     {"MonthForm", kForms, &makeMonthForm},
     {"cCalendar", kForms, &makeCalendar},
+    {"GroeBox", kForms, &makeSizeDialog},
+    {"cSizeGrid", kForms, &makeWidget<cSizeGrid>},
 };
 
 }  // namespace

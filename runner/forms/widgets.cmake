@@ -24,6 +24,7 @@ target_sources(portiva_forms PRIVATE
   pchar.cpp
   pos_menu_form.cpp
   price_box.cpp
+  size_dialog.cpp
   win_title.cpp
   zip_controls.cpp
 )
@@ -33,7 +34,7 @@ target_link_libraries(portiva_forms PRIVATE PkgConfig::LIBARCHIVE)
 
 project_add_test(NAME portiva_form_widgets_test
   SOURCES input_boxes_test.cpp filter_panels_test.cpp common_controls_test.cpp
-    input_controls_test.cpp
+    input_controls_test.cpp size_dialog_test.cpp
   LIBS portiva_forms installation_samples Qt6::Test
   LABELS runner
   QT_MAIN)
