@@ -400,12 +400,14 @@ void Pass::placeFlowing(std::size_t band, bool isDetail) {
     if (band == kNone) return;
     if (!isDetail) finishRow();
     const bool acrossDetail = across() && isDetail;
-    RenderedBand r = renderBand(layout_, band, objects_, ctx_, problems_, !accumulates_);
+    // A detail band is measured before its record counts in the totals, so that a page footer
+    // that a lack of room brings first does not hold it yet; then drawn with it.
+    const bool accumulating = isDetail && accumulates_;
+    RenderedBand r = renderBand(layout_, band, objects_, ctx_, problems_, !accumulating);
     broke_ = false;
     ensureRoom(r.height);
-    if (isDetail && accumulates_) accumulate();
-    if ((isDetail && accumulates_) || broke_)
-        r = renderBand(layout_, band, objects_, ctx_, problems_);
+    if (accumulating) accumulate();
+    if (accumulating || broke_) r = renderBand(layout_, band, objects_, ctx_, problems_);
     const double x = acrossDetail || columns_ > 1 ? columnX(column_) : left_;
     const double clip = std::max(0.0, bodyBottom_ - y_);
     draw(r, x, y_, std::min(r.height, clip));

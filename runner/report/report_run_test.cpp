@@ -521,5 +521,28 @@ TEST_F(ReportRun, DesignerSavedReportRuns) {
     EXPECT_NE(findWord(words, "Sommerfest"), nullptr);
 }
 
+// A page footer's sum counts the records of its own page: the record that no longer fits
+// counts on the next one.
+TEST_F(ReportRun, PageSumsHoldTheRecordsOfTheirPage) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 10000;  // ten records on a page
+    l.objects.push_back(fieldAt(l, detail, 0, 1000, "artikel"));
+    LayoutObject sum = fieldAt(l, bandIndex(l, BandType::PageFooter), 1000, 1000, "preis");
+    sum.calculation = Calculation::Sum;
+    sum.resetAt = reset::kPage;
+    sum.picture = "9999.99";
+    l.objects.push_back(sum);
+    const RunResult r = toPdf(l, "seitensummen");
+    ASSERT_EQ(r.pages, 3);
+    const auto words = pdfWords(path("seitensummen.pdf"));
+    const char* sums[] = {"110.00", "310.00", "510.00"};
+    for (int p = 1; p <= 3; ++p) {
+        EXPECT_NE(findWord(words, sums[p - 1], p), nullptr) << p;
+        EXPECT_NE(findWord(words, art(10 * p), p), nullptr) << p;
+    }
+}
+
 }  // namespace
 }  // namespace portiva::report
