@@ -26,7 +26,9 @@ void CdxNodeCache::put(const std::shared_ptr<CdxNode>& node) {
     const std::size_t i = node->offset / kCdxPageSize;
     if (i < slots_.size() && slots_[i].node) {
         bytes_ = bytes_ - slots_[i].bytes + b;
-        slots_[i] = {node, b};
+        slots_[i].bytes = b;
+        if (slots_[i].node != node) slots_[i].node = node;
+        if (bytes() > budget_) makeRoom(0);  // the node grew
         return;
     }
     // The table may take half the budget; pages beyond (an index of more than a gigabyte and
