@@ -35,8 +35,10 @@ bool openDesignerWindow(const portiva::DesignerWindow& window, xbase::Session& s
     setup.sources = expressionSources(session.area(session.currentNumber()), session.functions());
     setup.preview = hooks.preview;
     if (hooks.prompts) setup.prompts = *hooks.prompts;
-    LayoutDesigner designer(session.fileSystem(), std::move(setup), mainWindow);
-    designer.setWindowFlag(Qt::Window);
+    // Not a child of the main window: the runner disables that while the designer is open, and a
+    // child window would be disabled with it.
+    LayoutDesigner designer(session.fileSystem(), std::move(setup));
+    if (mainWindow) designer.move(mainWindow->window()->geometry().topLeft());
     designer.setWindowFlag(Qt::WindowStaysOnTopHint, window.onTop);
     designer.setWindowModality(Qt::ApplicationModal);
     if (!designer.load()) return false;

@@ -3,11 +3,11 @@
 //
 // Opens a `LayoutDesigner` on the window's file with its title and size (also the minimum),
 // always on top when asked, modal over the whole application so that the main window cannot be
-// used meanwhile, and returns when the user closed it. The expression builder lists the fields
-// of the session's current table and the functions of the session's registry; the preview
-// button runs the layout as it stands over that table (when the caller gives a preview). The
-// compaction after a changed file is the caller's (ReportEdit); the designer only writes the
-// file when the user saves.
+// used meanwhile, placed where the main window is, and returns when the user closed it. The
+// expression builder lists the fields of the session's current table and the functions of the
+// session's registry; the preview button runs the layout as it stands over that table (when the
+// caller gives a preview). The compaction after a changed file is the caller's (ReportEdit); the
+// designer only writes the file when the user saves.
 //
 // False when the layout could not be read (the designer told the user why and nothing was
 // changed). GUI thread only.

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QGraphicsView>
+#include <QMainWindow>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "runner/core/application.h"
@@ -15,8 +18,10 @@
 #include "runner/merch/report_output.h"
 #include "runner/report/designer/design_scene.h"
 #include "runner/report/designer/design_units.h"
+#include "runner/report/designer/runner_designer.h"
 #include "runner/report/layout_reader.h"
 #include "runner/report/layout_writer.h"
+#include "runner/report/output/report_preview.h"
 #include "runner/util/recording_user_interface.h"
 #include "tests/support/installation_tables.h"
 #include "tests/support/test_installation.h"
@@ -209,6 +214,44 @@ TEST_F(ReportEditDesigner, AMissingLayoutIsMadeNewAndAnUnreadableOneIsRefused) {
     ASSERT_EQ(told_.size(), 1);
     EXPECT_TRUE(told_[0].startsWith("Achtung!\nDas Layout ")) << told_[0].toStdString();
     EXPECT_TRUE(told_[0].contains("kann nicht gelesen werden"));
+}
+
+TEST_F(ReportEditDesigner, TheRunnersReportWindowsOpenItAndItsPreviewRunsTheUnsavedLayout) {
+    xbase::PosixFileSystem files;
+    writeLayout(files, layout(), emptyReport());
+    QMainWindow main;
+    main.resize(1024, 768);
+    main.show();
+    QtReportWindows qtWindows(&main, ctx_->session());
+    DesignerHooks hooks = windows_.hooks;
+    QString pageLine;
+    QString previewTitle;
+    hooks.shown = [&](LayoutDesigner& d) {
+        // The runner disables its main window meanwhile; the designer stays usable.
+        EXPECT_TRUE(d.isEnabled());
+        addLabel(d);  // not saved: the preview shows it all the same
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<ReportPreview*>(w); p && p->isVisible()) {
+                    pageLine = p->pageLine();
+                    previewTitle = p->windowTitle();
+                    EXPECT_FALSE(p->hasPrintButton());
+                    p->close();
+                }
+        });
+        d.action("ActPreview")->trigger();
+        answer_ = 0;
+        d.close();
+    };
+    registerDesigner(qtWindows, ctx_->session(), hooks);
+    app_.setReportWindows(&qtWindows);
+    const auto before = stamp();
+    ReportEdit(*ctx_, app_, "liste", "Berichts-Designer: liste");
+    EXPECT_EQ(pageLine, QStringLiteral("Seite 1 von 1"));
+    EXPECT_EQ(previewTitle, QStringLiteral("Berichts-Vorschau"));
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(stamp(), before);
+    EXPECT_EQ(ctx_->session().current().recno(), 1u);
 }
 
 }  // namespace
