@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <type_traits>
 
 #include "runner/core/application.h"
 #include "runner/core/runner_context.h"
@@ -222,7 +223,14 @@ TEST_F(ReportEditDesigner, TheRunnersReportWindowsOpenItAndItsPreviewRunsTheUnsa
     QMainWindow main;
     main.resize(1024, 768);
     main.show();
-    QtReportWindows qtWindows(&main, ctx_->session());
+    // The report windows tell the user through the UI port where they take one.
+    auto qtWindows = [&] {
+        if constexpr (std::is_constructible_v<QtReportWindows, QMainWindow*, xbase::Session&,
+                                              UserInterfacePort&>)
+            return std::make_unique<QtReportWindows>(&main, ctx_->session(), *ui_);
+        else
+            return std::make_unique<QtReportWindows>(&main, ctx_->session());
+    }();
     DesignerHooks hooks = windows_.hooks;
     QString pageLine;
     QString previewTitle;
@@ -243,8 +251,8 @@ TEST_F(ReportEditDesigner, TheRunnersReportWindowsOpenItAndItsPreviewRunsTheUnsa
         answer_ = 0;
         d.close();
     };
-    registerDesigner(qtWindows, ctx_->session(), hooks);
-    app_.setReportWindows(&qtWindows);
+    registerDesigner(*qtWindows, ctx_->session(), hooks);
+    app_.setReportWindows(qtWindows.get());
     const auto before = stamp();
     ReportEdit(*ctx_, app_, "liste", "Berichts-Designer: liste");
     EXPECT_EQ(pageLine, QStringLiteral("Seite 1 von 1"));

@@ -75,7 +75,7 @@ void registerDesigner(QtReportWindows& windows, xbase::Session& session, Designe
             h.preview = [&session, prompts](const Layout& layout, QWidget* over) {
                 previewLayout(layout, session, over, prompts);
             };
-        openDesignerWindow(window, session, parent, h);
+        return openDesignerWindow(window, session, parent, h);
     });
 }
 
