@@ -304,3 +304,23 @@ TEST_F(ZipFixture, UnzipsInsideTheDestinationOnly) {
 
 }  // namespace
 }  // namespace portiva
+
+namespace portiva {
+namespace {
+
+// Qt Designer knows a class as "portiva::<name>" and saves a widget under its C++ class name:
+// every class of the table builds without a runner and is a class of exactly its name.
+TEST(WidgetClasses, EachBuildsWithoutARunnerUnderItsOwnName) {
+    FormContext none;
+    QWidget parent;
+    for (const FormClass& c : widgetClasses()) {
+        static const std::vector<xbase::Value> kNoArguments;
+        std::unique_ptr<QWidget> built(c.create(FormArgs{none, &parent, kNoArguments}));
+        ASSERT_NE(built, nullptr) << c.name;
+        EXPECT_EQ(std::string(built->metaObject()->className()), std::string("portiva::") + c.name);
+        EXPECT_EQ(findFormClass(c.name), &c);
+    }
+}
+
+}  // namespace
+}  // namespace portiva

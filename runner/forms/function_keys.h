@@ -51,6 +51,98 @@ class FunctionKey : public BaseKey {
     int key_;
 };
 
+// The keys by their names: `cKeyEsc` is key 0.
+class cKeyEsc : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyEsc(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(0, context, parent) {}
+};
+
+class cKeyFx1 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx1(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(1, context, parent) {}
+};
+
+class cKeyFx2 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx2(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(2, context, parent) {}
+};
+
+class cKeyFx3 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx3(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(3, context, parent) {}
+};
+
+class cKeyFx4 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx4(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(4, context, parent) {}
+};
+
+class cKeyFx5 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx5(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(5, context, parent) {}
+};
+
+class cKeyFx6 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx6(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(6, context, parent) {}
+};
+
+class cKeyFx7 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx7(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(7, context, parent) {}
+};
+
+class cKeyFx8 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx8(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(8, context, parent) {}
+};
+
+class cKeyFx9 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx9(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(9, context, parent) {}
+};
+
+class cKeyFx10 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx10(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(10, context, parent) {}
+};
+
+class cKeyFx11 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx11(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(11, context, parent) {}
+};
+
+class cKeyFx12 : public FunctionKey {
+    Q_OBJECT
+  public:
+    explicit cKeyFx12(FormContext& context, QWidget* parent = nullptr)
+        : FunctionKey(12, context, parent) {}
+};
+
 class PosMenuBut : public BaseKey {
     Q_OBJECT
 

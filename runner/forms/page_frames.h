@@ -35,11 +35,68 @@ class PageFrame : public QTabWidget {
     bool filled_ = false;
 };
 
-template <int Pages>
-class PageFrm : public PageFrame {
+// The frames by their names.
+class PageFrm1 : public PageFrame {
+    Q_OBJECT
   public:
-    explicit PageFrm(FormContext& context, QWidget* parent = nullptr)
-        : PageFrame(Pages, context, parent) {}
+    explicit PageFrm1(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(1, context, parent) {}
+};
+
+class PageFrm2 : public PageFrame {
+    Q_OBJECT
+  public:
+    explicit PageFrm2(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(2, context, parent) {}
+};
+
+class PageFrm3 : public PageFrame {
+    Q_OBJECT
+  public:
+    explicit PageFrm3(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(3, context, parent) {}
+};
+
+class PageFrm4 : public PageFrame {
+    Q_OBJECT
+  public:
+    explicit PageFrm4(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(4, context, parent) {}
+};
+
+class PageFrm5 : public PageFrame {
+    Q_OBJECT
+  public:
+    explicit PageFrm5(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(5, context, parent) {}
+};
+
+class PageFrm6 : public PageFrame {
+    Q_OBJECT
+  public:
+    explicit PageFrm6(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(6, context, parent) {}
+};
+
+class PageFrm7 : public PageFrame {
+    Q_OBJECT
+  public:
+    explicit PageFrm7(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(7, context, parent) {}
+};
+
+class PageFrm8 : public PageFrame {
+    Q_OBJECT
+  public:
+    explicit PageFrm8(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(8, context, parent) {}
+};
+
+class PageFrm9 : public PageFrame {
+    Q_OBJECT
+  public:
+    explicit PageFrm9(FormContext& context, QWidget* parent = nullptr)
+        : PageFrame(9, context, parent) {}
 };
 
 }  // namespace portiva
