@@ -212,41 +212,6 @@ TEST_F(ReportRun, LabelsGoAcrossThenDown) {
     }
 }
 
-// EAN-13 as modules of one bit each, quiet zones included.
-std::string ean13Modules(const std::string& digits) {
-    static const char* kL[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
-                               "0110001", "0101111", "0111011", "0110111", "0001011"};
-    static const char* kG[] = {"0100111", "0110011", "0011011", "0100001", "0011101",
-                               "0111001", "0000101", "0010001", "0001001", "0010111"};
-    static const char* kParity[] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
-                                    "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
-    std::string m = std::string(11, '0') + "101";
-    const int first = digits[0] - '0';
-    for (int i = 1; i <= 6; ++i) {
-        const int d = digits[i] - '0';
-        m += kParity[first][i - 1] == 'L' ? kL[d] : kG[d];
-    }
-    m += "01010";
-    for (int i = 7; i <= 12; ++i) {
-        std::string r = kL[digits[i] - '0'];
-        for (char& c : r)
-            c = c == '0' ? '1' : '0';
-        m += r;
-    }
-    return m + "101" + std::string(11, '0');
-}
-
-void writeBarcode(const std::string& digits, const std::string& file) {
-    const std::string m = ean13Modules(digits);
-    QImage image(static_cast<int>(m.size()) * 4, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    for (std::size_t i = 0; i < m.size(); ++i)
-        if (m[i] == '1') p.fillRect(static_cast<int>(i) * 4, 0, 4, 200, Qt::black);
-    p.end();
-    image.save(QString::fromStdString(file));
-}
-
 TEST_F(ReportRun, BarcodePictureFieldScansBack) {
     const std::string codes[] = {"4006381333931", "5901234123457", "9780201379624"};
     auto rows = salesRows(3);
