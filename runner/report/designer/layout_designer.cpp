@@ -66,6 +66,8 @@ QString writeProblem(const std::string& path) {
         if (QString problem = fileProblem(file); !problem.isEmpty()) return problem;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     const std::string dir = folder.empty() ? "." : folder.string();
+    if (!std::filesystem::is_directory(dir))
+        return QStringLiteral("der Ordner %1 fehlt").arg(QString::fromStdString(dir));
     if (::access(dir.c_str(), W_OK | X_OK) != 0)
         return QStringLiteral("keine Schreibberechtigung im Ordner %1 (%2)")
             .arg(QString::fromStdString(dir), QString::fromLocal8Bit(std::strerror(errno)));
@@ -185,6 +187,7 @@ bool LayoutDesigner::load() {
     buildMenus();
     writeProblem_ = writeProblem(setup_.path);
     refresh();
+    view_->setFocus();
     if (readOnly() && !isNew_)
         setup_.prompts.inform(this, QStringLiteral("Achtung!\nDas Layout %1 kann nicht geändert "
                                                    "werden: %2.\nEs wird nur zum Ansehen geöffnet.")

@@ -428,6 +428,13 @@ TEST_F(Designer, AReadOnlyFileOpensForViewingAndSavingIsRefusedWithTheReason) {
     EXPECT_TRUE(messages_.last().contains("schreibgeschützt"));
     EXPECT_EQ(fs::last_write_time(path("liste.frx")), before);
     ::chmod(path("liste.frx").c_str(), 0644);
+    // A new layout in a folder that does not exist: opened, but saving says why not.
+    auto lost = open("fehlt/neu.frx");
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(lost->isNew());
+    EXPECT_FALSE(lost->save());
+    EXPECT_TRUE(messages_.last().contains("fehlt")) << messages_.last().toStdString();
+    EXPECT_FALSE(fs::exists(path("fehlt")));
 }
 
 TEST_F(Designer, CopyPasteAlignAndPropertiesAreStepsOfTheirOwn) {
