@@ -340,11 +340,16 @@ void tPainter::drawModules(const tItemDat& d, const QPoint& at, ModuleCode code,
         const int top = symbol.linear() ? barsEnd : acrossEdge((rowTop + q) * module);
         const QRect band(QPoint(0, top),
                          QPoint(whole.right(), top + acrossEdge(kTextBandInch) - 1));
+        const QString line = shown.left(shownLength());
         QFont f(QStringLiteral("Arial"));
         f.setPixelSize(std::max(1, band.height() * 3 / 4));
+        // A text wider than the symbol is made smaller until it fits, so that all of it shows.
+        const int advance = QFontMetrics(f, Canvas->device()).horizontalAdvance(line);
+        if (advance > band.width() && band.width() > 0)
+            f.setPixelSize(std::max(1, f.pixelSize() * band.width() / advance));
         Canvas->setFont(f);
         Canvas->setPen(Qt::black);
-        Canvas->drawText(band, Qt::AlignCenter, shown.left(shownLength()));
+        Canvas->drawText(band, Qt::AlignCenter, line);
     }
     Canvas->restore();
 }

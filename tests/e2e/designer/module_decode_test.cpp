@@ -3,7 +3,8 @@
 // for DataMatrix and PDF417, which zbarimg does not read. Every type in all four orientations at
 // 300 and 600 dpi, from a PNG and from a PDF page rasterised by pdftoppm; contents with umlauts,
 // GS1 data whose FNC1 separates a variable-length field, and the longest content each type's
-// option allows (one character more is refused).
+// option allows (one character more is refused); the human-readable text, where it is on, read
+// from the PDF by pdftotext.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -37,6 +38,14 @@ std::string decode(Reader reader, const QString& image) {
     std::string out = p.readAllStandardOutput().toStdString();
     if (reader == Reader::Zbar && !out.empty() && out.back() == '\n') out.pop_back();
     return out;
+}
+
+// The text of a PDF file, as pdftotext reads it.
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 struct Case {
@@ -139,6 +148,14 @@ TEST_F(ModuleDecodeTest, EveryTypeDecodesInEveryOrientationAtBothResolutions) {
             }
             EXPECT_EQ(renderAndDecode(file, c, 300, true), c.decoded)
                 << c.content << " type " << c.type << " at " << orient * 90 << "° from PDF";
+            if (orient == 0) {
+                // The human-readable text is the PDF's text: GS1 shows its identifiers in
+                // parentheses.
+                const QString shown =
+                    QString::fromStdString(c.content).replace('[', '(').replace(']', ')');
+                EXPECT_TRUE(pdfText(file + "-300.pdf").contains(shown))
+                    << c.content << ": " << pdfText(file + "-300.pdf").toStdString();
+            }
         }
         ++n;
     }
