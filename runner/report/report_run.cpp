@@ -172,6 +172,7 @@ class Pass {
     int page_ = 0;
     bool pageOpen_ = false;
     bool resetPageNumber_ = false;
+    bool bareHeader_ = false, bareFooter_ = false;  // the summary's page without them
     bool firstPage_ = true;
     double bodyTop_ = 0, bodyBottom_ = 0, y_ = 0, rowHeight_ = 0;
     int column_ = 0;
@@ -326,16 +327,17 @@ void Pass::openPage() {
         y_ += r.height;
     }
     firstPage_ = false;
-    if (bands_.pageHeader != kNone) {
+    if (bands_.pageHeader != kNone && !bareHeader_) {
         const RenderedBand r = renderBand(layout_, bands_.pageHeader, objects_, ctx_, problems_);
         draw(r, left_, y_, bottom_ - y_);
         y_ += r.height;
     }
-    for (int c = 0; c < columns_ && bands_.columnHeader != kNone; ++c)
+    for (int c = 0; c < columns_ && bands_.columnHeader != kNone && !bareHeader_; ++c)
         placeFixed(bands_.columnHeader, columnX(c), y_, height(bands_.columnHeader));
-    y_ += height(bands_.columnHeader);
+    if (!bareHeader_) y_ += height(bands_.columnHeader);
     bodyTop_ = y_;
-    bodyBottom_ = bottom_ - height(bands_.pageFooter) - height(bands_.columnFooter);
+    bodyBottom_ =
+        bareFooter_ ? bottom_ : bottom_ - height(bands_.pageFooter) - height(bands_.columnFooter);
     column_ = 0;
     rowHeight_ = 0;
     bodyEmpty_ = true;
@@ -348,10 +350,11 @@ void Pass::openPage() {
 void Pass::closePage() {
     if (!pageOpen_) return;
     finishRow();
-    for (int c = 0; c < columns_ && bands_.columnFooter != kNone; ++c)
+    for (int c = 0; c < columns_ && bands_.columnFooter != kNone && !bareFooter_; ++c)
         placeFixed(bands_.columnFooter, columnX(c), bodyBottom_, height(bands_.columnFooter));
-    placeFixed(bands_.pageFooter, left_, bottom_ - height(bands_.pageFooter),
-               height(bands_.pageFooter));
+    if (!bareFooter_)
+        placeFixed(bands_.pageFooter, left_, bottom_ - height(bands_.pageFooter),
+                   height(bands_.pageFooter));
     resetAt(reset::kColumn);
     resetAt(reset::kPage);
     if (sink_) sink_->endPage();
@@ -459,9 +462,17 @@ void Pass::headers(int level) {
     }
 }
 
+// The summary; on a page of its own, that page has the page header and footer only when the
+// summary asks for them.
 void Pass::summary() {
     if (bands_.summary == kNone) return;
-    if (layout_.bands[bands_.summary].newPage && !bodyEmpty_) pageBreak();
+    const Band& b = layout_.bands[bands_.summary];
+    if (b.newPage && !bodyEmpty_) {
+        closePage();
+        bareHeader_ = !b.withPageHeader;
+        bareFooter_ = !b.withPageFooter;
+        openPage();
+    }
     placeWide(bands_.summary);
 }
 

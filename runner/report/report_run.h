@@ -21,7 +21,8 @@
 //   repeated at the top of each page.
 // - Pages: title (on the first page, or alone on a page of its own), page header, column
 //   headers, the body, column footers and page footer at the bottom; the summary after the
-//   last group footer, on a new page when it asks for one. A band that does not fit in what is
+//   last group footer, on a new page when it asks for one (that page then has the page header
+//   and footer only when the summary asks for them). A band that does not fit in what is
 //   left of the page goes to the next column or page; a band taller than a whole page is cut at
 //   the page's end, and the run goes on (never a page break loop).
 // - Columns: column c starts at the left margin + c × (column width + spacing); detail and group

@@ -509,5 +509,41 @@ TEST_F(ReportRun, PageSumsHoldTheRecordsOfTheirPage) {
     }
 }
 
+TEST_F(ReportRun, SummaryOnItsOwnPageWithOrWithoutPageHeaderAndFooter) {
+    makeSales(session_, path("umsatz.dbf"), salesRows(5));
+    struct Case {
+        bool newPage, withHeader, withFooter;
+        int pages;
+        bool headerOnLast, footerOnLast;
+    } cases[] = {
+        {false, false, false, 1, true, true},
+        {true, false, false, 2, false, false},
+        {true, true, false, 2, true, false},
+        {true, false, true, 2, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.newPage << c.withHeader << c.withFooter);
+        Layout l = emptyReport();
+        Band summary;
+        summary.type = BandType::Summary;
+        summary.height = 3000;
+        summary.newPage = c.newPage;
+        summary.withPageHeader = c.withHeader;
+        summary.withPageFooter = c.withFooter;
+        l.bands.push_back(summary);
+        l.objects.push_back(textAt(l, bandIndex(l, BandType::PageHeader), 0, 1000, "KOPF"));
+        l.objects.push_back(fieldAt(l, bandIndex(l, BandType::Detail), 0, 1000, "artikel"));
+        l.objects.push_back(textAt(l, bandIndex(l, BandType::PageFooter), 0, 1000, "FUSS"));
+        l.objects.push_back(textAt(l, bandIndex(l, BandType::Summary), 0, 1000, "ENDSUMME"));
+        const RunResult r = toPdf(l, "zusammen");
+        ASSERT_EQ(r.pages, c.pages);
+        const auto words = pdfWords(path("zusammen.pdf"));
+        EXPECT_NE(findWord(words, "ENDSUMME", c.pages), nullptr);
+        EXPECT_EQ(findWord(words, "KOPF", c.pages) != nullptr, c.headerOnLast);
+        EXPECT_EQ(findWord(words, "FUSS", c.pages) != nullptr, c.footerOnLast);
+        EXPECT_NE(findWord(words, "FUSS", 1), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace portiva::report
