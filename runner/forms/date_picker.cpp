@@ -11,6 +11,7 @@ DatePicker::DatePicker(FormContext& context, QWidget* parent)
     : QDateEdit(parent), context_(context) {
     setObjectName(QStringLiteral("DatePicker"));
     setCalendarPopup(true);
+    setLocale(QLocale(QLocale::German, QLocale::Germany));
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     connect(this, &QDateEdit::dateChanged, this, [this](QDate d) {
         if (!reading_) writeField(d);

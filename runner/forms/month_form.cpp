@@ -38,6 +38,7 @@ MonthForm::MonthForm(const MonthOptions& options, TodayClock today, QWidget* par
     setModal(true);
     today_ = today ? today() : QDate::currentDate();
     calendar_->setObjectName(QStringLiteral("oMonth"));
+    calendar_->setLocale(QLocale(QLocale::German, QLocale::Germany));
     calendar_->setFirstDayOfWeek(Qt::Monday);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(options.showweeknumbers ? QCalendarWidget::ISOWeekNumbers
@@ -90,6 +91,7 @@ cCalendar::cCalendar(QWidget* parent) : QDialog(parent), calendar_(new QCalendar
     setObjectName(QStringLiteral("cCalendar"));
     setModal(true);
     calendar_->setObjectName(QStringLiteral("oCalendar"));
+    calendar_->setLocale(QLocale(QLocale::German, QLocale::Germany));
     calendar_->setFirstDayOfWeek(Qt::Monday);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

@@ -17,6 +17,7 @@
 #include "runner/forms/brow_title.h"
 #include "runner/forms/example_form_run.h"
 #include "runner/forms/grid_popup.h"
+#include "widget_screens.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ int run(const QString& out) {
     picker->openList();
     QTest::keyClick(picker->list(), 'f');
     shoot(*form, out, "lager-filialliste");
-    return 0;
+    picker->closeList();
+    return screens::shootInputClasses(example, out) ? 0 : 1;
 }
 
 }  // namespace
