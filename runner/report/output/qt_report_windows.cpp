@@ -2,13 +2,15 @@
 
 #include <QMenuBar>
 
+#include "runner/report/output/printer_choice.h"
 #include "runner/report/output/table_browser.h"
 #include "runner/ui/qt_text.h"
 
 namespace portiva::report {
 
-QtReportWindows::QtReportWindows(QMainWindow* mainWindow, xbase::Session& session)
-    : main_(mainWindow), session_(session) {}
+QtReportWindows::QtReportWindows(QMainWindow* mainWindow, xbase::Session& session,
+                                 UserInterfacePort& ui)
+    : main_(mainWindow), session_(session), ui_(ui), interactive_(!headlessPlatform()) {}
 
 MainWindowFrame QtReportWindows::mainWindowFrame() const {
     if (!main_) return {};
@@ -45,11 +47,14 @@ void QtReportWindows::setMainWindowFrame(const MainWindowFrame& frame) {
 
 bool QtReportWindows::openDesigner(const DesignerWindow& window) {
     if (!designer_) return false;
-    designer_(window, main_);
-    return true;
+    return designer_(window, main_);
 }
 
 void QtReportWindows::browseTable(const BrowseWindow& window) {
+    if (!interactive_) {
+        ui_.writeLine(window.title + ": ohne Bildschirm nicht angezeigt.");
+        return;
+    }
     xbase::WorkArea& area = session_.current();
     TableBrowser browser(
         session_, area,

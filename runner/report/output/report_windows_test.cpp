@@ -13,6 +13,7 @@
 #include "runner/report/output/qt_report_windows.h"
 #include "runner/report/output/report_preview.h"
 #include "runner/report/output/table_browser.h"
+#include "runner/util/recording_user_interface.h"
 #include "tests/support/installation_tables.h"
 #include "tests/support/test_installation.h"
 
@@ -190,7 +191,8 @@ TEST_F(BrowserTest, TheMainWindowFrameIsSetAndReadBack) {
     main.resize(499, 330);
     main.menuBar()->addMenu(QStringLiteral("Datei"));
     main.show();
-    QtReportWindows windows(&main, session);
+    RecordingUserInterface ui;
+    QtReportWindows windows(&main, session, ui);
     const MainWindowFrame found = windows.mainWindowFrame();
     EXPECT_EQ(found.size.width, 499);
     EXPECT_TRUE(found.closable);
@@ -219,6 +221,7 @@ TEST_F(BrowserTest, TheMainWindowFrameIsSetAndReadBack) {
     std::string opened;
     windows.setDesignerOpener([&](const DesignerWindow& w, QWidget* parent) {
         opened = w.path + (parent == &main ? " over main" : "");
+        return true;
     });
     EXPECT_TRUE(windows.openDesigner({"x.frx", LayoutKind::Report, "t", {100, 100}, true}));
     EXPECT_EQ(opened, "x.frx over main");
