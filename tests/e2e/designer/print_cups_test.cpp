@@ -45,6 +45,25 @@ TEST_F(PrintCupsTest, ThreeSheetsArriveUnderTheDocumentNameWithReadableBarcodes)
         EXPECT_EQ(decodePage(pdfs[0], page), expected[page - 1]) << "page " << page;
 }
 
+// The second demo label's codes of modules (a GS1-128 and a QR code on each of the 24 labels),
+// printed on the PDF printer, read back from the printed page.
+TEST_F(PrintCupsTest, CodesOfModulesReadBackFromThePrintedPage) {
+    const QString file = path("codes.plv");
+    ASSERT_EQ(cli({"sample", file, "--codes"}).exitCode, 0);
+    const ToolRun r = cli({"print", file, "--printer", kPrinter});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(cups.waitForJobs()) << cups.errorLog().toStdString();
+    const QStringList pdfs = printed();
+    ASSERT_EQ(pdfs.size(), 1) << cups.errorLog().toStdString();
+    QStringList found = decodePage(pdfs[0], 1);
+    // zbarimg reports a linear code's data once however often the page holds it; every QR code
+    // on its own.
+    EXPECT_EQ(found.count("QR-Code:https://zedor.example/artikel"), 24);
+    found.removeDuplicates();
+    EXPECT_EQ(found, QStringList({"CODE-128:010400638133393115271231",
+                                  "QR-Code:https://zedor.example/artikel"}));
+}
+
 TEST_F(PrintCupsTest, TheStoredDeviceModeSetsPaperAndOrientationOnThePrinter) {
     makeTemplate();
     tPrndat& prn = ctx.prnDat();
