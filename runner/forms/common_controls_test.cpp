@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "runner/forms/big_checker.h"
 #include "runner/forms/bound_control.h"
 #include "runner/forms/command_buttons.h"
+#include "runner/forms/control_wrappers.h"
 #include "runner/forms/date_picker.h"
 #include "runner/forms/form_class.h"
 #include "runner/forms/form_test_support.h"
@@ -320,6 +323,52 @@ TEST(WidgetClasses, EachBuildsWithoutARunnerUnderItsOwnName) {
         EXPECT_EQ(std::string(built->metaObject()->className()), std::string("portiva::") + c.name);
         EXPECT_EQ(findFormClass(c.name), &c);
     }
+}
+
+}  // namespace
+}  // namespace portiva
+
+namespace portiva {
+namespace {
+
+TEST(ControlWrappers, TheirSettings) {
+    FormContext none;
+    QWidget form;
+    form.resize(400, 300);
+    auto* picker = new pickdate(none, &form);
+    picker->seldate = QDate(2026, 4, 30);
+    auto* bar = new statusbar(none, &form);
+    form.show();
+    EXPECT_EQ(picker->date(), QDate(2026, 4, 30));
+    picker->setDate(QDate(2026, 5, 2));
+    EXPECT_EQ(picker->seldate, QDate(2026, 5, 2));
+    EXPECT_EQ(picker->calendarWidget()->weekdayTextFormat(Qt::Sunday).fontWeight(), QFont::Normal);
+    EXPECT_EQ(bar->geometry().bottom(), form.height() - 1);
+    form.resize(500, 380);
+    EXPECT_EQ(bar->geometry().bottom(), 379);
+    EXPECT_EQ(bar->width(), 500);
+
+    v24ctrl port(none);
+    port.commport = 3;
+    EXPECT_EQ(port.devicePath(), "/dev/ttyS2");
+    EXPECT_EQ(port.settings, "9600,N,8,1");
+}
+
+TEST(ControlWrappers, SocketReachesAServerOnLoopback) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    FormContext none;
+    winsock sock(none);
+    sock.remotehost = "127.0.0.1";
+    sock.remoteport = server.serverPort();
+    sock.Connect();
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    ASSERT_TRUE(sock.socket()->waitForConnected(5000));
+    sock.socket()->write("KASSE 7\r\n");
+    ASSERT_TRUE(sock.socket()->waitForBytesWritten(5000));
+    ASSERT_TRUE(peer->waitForReadyRead(5000));
+    EXPECT_EQ(peer->readAll(), "KASSE 7\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "runner/forms/big_checker.h"
 #include "runner/forms/code_boxes.h"
 #include "runner/forms/command_buttons.h"
+#include "runner/forms/control_wrappers.h"
 #include "runner/forms/date_box.h"
 #include "runner/forms/date_picker.h"
 #include "runner/forms/filter_panels.h"
@@ -29,6 +30,7 @@ constexpr const char* kButtons = "Portiva Schaltfl\u00e4chen";
 constexpr const char* kBoxes = "Portiva Eingaben";
 constexpr const char* kFilters = "Portiva Filter";
 constexpr const char* kForms = "Portiva Formulare";
+constexpr const char* kSystem = "Portiva Systemsteuerelemente";
 
 QString textArgument(const FormArgs& a, std::size_t i) {
     return i < a.arguments.size() && a.arguments[i].isCharacter()
@@ -163,6 +165,17 @@ constexpr FormClass kWidgetClasses[] = {
     {"cCalendar", kForms, &makeCalendar},
     {"GroeBox", kForms, &makeSizeDialog},
     {"cSizeGrid", kForms, &makeWidget<cSizeGrid>},
+
+    {"pickdate", kSystem, &makeWidget<pickdate>},
+    {"cmdialog", kSystem, &makeWidget<cmdialog>},
+    {"v24ctrl", kSystem, &makeWidget<v24ctrl>},
+    {"monthview", kSystem, &makeWidget<monthview>},
+    {"richtext", kSystem, &makeWidget<richtext>},
+    {"listview", kSystem, &makeWidget<listview>},
+    {"treeview", kSystem, &makeWidget<treeview>},
+    {"statusbar", kSystem, &makeWidget<statusbar>},
+    {"imagelist", kSystem, &makeWidget<imagelist>},
+    {"winsock", kSystem, &makeWidget<winsock>},
 };
 
 }  // namespace

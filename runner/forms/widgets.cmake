@@ -10,6 +10,7 @@ target_sources(portiva_forms PRIVATE
   code_boxes.cpp
   command_buttons.cpp
   control_errors.cpp
+  control_wrappers.cpp
   date_box.cpp
   date_picker.cpp
   drop_down_input.cpp
