@@ -153,12 +153,7 @@ bool ingrid::locate() {
     xbase::WorkArea& area = grid_->tableModel()->area();
     xbase::Session& session = *context_.session();
     const xbase::Expression expr = xbase::Expression::parse(clocateexpression);
-    const int previous = session.swapCurrent(area.number());
-    struct Back {
-        xbase::Session& s;
-        int n;
-        ~Back() { s.swapCurrent(n); }
-    } back{session, previous};
+    const AreaAsCurrent current(session, area.number());
     for (area.goTop(); !area.eof(); area.skip()) {
         const xbase::Value& v = expr.evaluate(session);
         const std::string text = v.type() == xbase::ValueType::Character

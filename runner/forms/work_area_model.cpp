@@ -23,13 +23,25 @@ bool numericField(char type) {
 
 }  // namespace
 
+AreaAsCurrent::AreaAsCurrent(xbase::Session& session, int area)
+    : session_(session), previous_(session.swapCurrent(area)) {}
+
+AreaAsCurrent::~AreaAsCurrent() {
+    session_.swapCurrent(previous_);
+}
+
 WorkAreaModel::WorkAreaModel(xbase::Session& session, std::string alias,
                              std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), session_(session), alias_(std::move(alias)) {
     xbase::WorkArea& a = area();
     for (GridColumn& c : columns) {
         Column column{std::move(c.header), a.structure().indexOf(c.source), std::nullopt};
-        if (column.field < 0) column.expr = xbase::Expression::parse(c.source);
+        if (column.field < 0) {
+            // Evaluated once, so that a name that is neither a field nor a variable fails here.
+            column.expr = xbase::Expression::parse(c.source);
+            const AreaAsCurrent current(session_, a.number());
+            column.expr->evaluate(session_);
+        }
         columns_.push_back(std::move(column));
     }
     identity_ = identityOf(a.table().path());
@@ -98,14 +110,8 @@ const std::vector<QString>& WorkAreaModel::rowValues(int row) const {
             if (c.field >= 0) {
                 a.table().getValue(record, a.field(c.field), value);
             } else {
-                const int previous = session_.swapCurrent(a.number());
-                try {
-                    value = c.expr->evaluate(session_);
-                } catch (...) {
-                    session_.swapCurrent(previous);
-                    throw;
-                }
-                session_.swapCurrent(previous);
+                const AreaAsCurrent current(session_, a.number());
+                value = c.expr->evaluate(session_);
             }
             values.push_back(toQt(xbase::displayText(value, session_.settings().eval)));
         }

@@ -39,6 +39,20 @@ class WorkArea;
 
 namespace portiva {
 
+// Makes an area the session's current one while the object lives, for evaluating expressions
+// over that area's record.
+class AreaAsCurrent {
+  public:
+    AreaAsCurrent(xbase::Session& session, int area);
+    ~AreaAsCurrent();
+    AreaAsCurrent(const AreaAsCurrent&) = delete;
+    AreaAsCurrent& operator=(const AreaAsCurrent&) = delete;
+
+  private:
+    xbase::Session& session_;
+    int previous_;
+};
+
 struct GridColumn {
     QString header;
     std::string source;  // a field name or an expression over the area's record
@@ -51,7 +65,8 @@ class WorkAreaModel : public QAbstractTableModel {
     using ErrorSink = std::function<void(const xbase::Error& error)>;
     static constexpr int kBatch = 64;
 
-    // Throws the engine's error when the alias is not open or a column does not parse.
+    // Throws the engine's error when the alias is not open or a column is neither a field nor
+    // an expression that can be evaluated on the area's record.
     WorkAreaModel(xbase::Session& session, std::string alias, std::vector<GridColumn> columns,
                   QObject* parent = nullptr);
     ~WorkAreaModel() override;

@@ -180,3 +180,30 @@ TEST(WorkAreaModel, AGridOverATablePackedByAnotherProgramFailsItsRefreshThroughT
 
 }  // namespace
 }  // namespace portiva
+
+namespace portiva {
+namespace {
+
+TEST(WorkAreaModel, AGridOverAnUnknownAliasOrFieldReportsItWhenItIsMade) {
+    struct Case {
+        const char* alias;
+        const char* column;
+        int error;
+    };
+    const Case cases[] = {
+        {"prolag", "keinfeld", xbase::err::kVariableNotFound},
+        {"prolag", "identnr +", xbase::err::kSyntax},
+        {"artikel", "identnr", xbase::err::kAliasNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        testing::FormsWorld w(10);
+        gridN<2> grid(w.context);
+        EXPECT_FALSE(grid.setRecordSource(c.alias, {{" A", "identnr"}, {" B", c.column}}));
+        EXPECT_EQ(w.lastError(), c.error);
+        EXPECT_EQ(grid.tableModel(), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace portiva
