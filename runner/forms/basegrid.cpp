@@ -11,7 +11,8 @@
 
 namespace portiva {
 
-basegrid::basegrid(FormContext& context, QWidget* parent, int columns, int headerHeight)
+basegrid::basegrid(FormContext& context, QWidget* parent, int columns, int headerHeight,
+                   bool bothLines)
     : QTableView(parent), context_(context), fixed_(columns) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -24,7 +25,7 @@ basegrid::basegrid(FormContext& context, QWidget* parent, int columns, int heade
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
-    setGridStyle(Qt::DotLine);
+    setGridStyle(bothLines ? Qt::SolidLine : Qt::DotLine);
     setHeaderHeight(headerHeight);
 }
 

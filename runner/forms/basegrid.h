@@ -47,9 +47,10 @@ class basegrid : public QTableView {
     Q_PROPERTY(QString columnheaders MEMBER columnHeaders_)
 
   public:
-    // columns: the grid's fixed column count (0: as many as the record source has).
+    // columns: the grid's fixed column count (0: as many as the record source has);
+    // bothLines: horizontal and vertical grid lines drawn solid.
     basegrid(FormContext& context, QWidget* parent = nullptr, int columns = 0,
-             int headerHeight = 25);
+             int headerHeight = 25, bool bothLines = false);
     ~basegrid() override;
 
     FormContext& context() const { return context_; }
@@ -106,16 +107,35 @@ class basegrid : public QTableView {
     QPointer<ingrid> focusedBox_;
 };
 
-// gridNN: the column counts and header heights of the family, one class each, so that a form
-// file names them.
-template <int Columns>
-class gridN : public basegrid {
-  public:
-    static constexpr bool kTall = Columns == 2 || Columns == 3 || (Columns >= 9 && Columns <= 12);
-    gridN(FormContext& context, QWidget* parent = nullptr)
-        : basegrid(context, parent, Columns, kTall ? 27 : 25) {
-        if (Columns == 10) setGridStyle(Qt::SolidLine);
-    }
-};
+// gridNN: the column counts, header heights and grid lines of the family, one class each, so
+// that form files and Qt Designer know each by its own name.
+#define PORTIVA_GRID_CLASS(Name, Columns, HeaderHeight, BothLines)           \
+    class Name : public basegrid {                                           \
+        Q_OBJECT                                                             \
+      public:                                                                \
+        explicit Name(FormContext& context, QWidget* parent = nullptr)       \
+            : basegrid(context, parent, Columns, HeaderHeight, BothLines) {} \
+    };
+PORTIVA_GRID_CLASS(grid01, 1, 25, false)
+PORTIVA_GRID_CLASS(grid02, 2, 27, false)
+PORTIVA_GRID_CLASS(grid03, 3, 27, false)
+PORTIVA_GRID_CLASS(grid04, 4, 25, false)
+PORTIVA_GRID_CLASS(grid05, 5, 25, false)
+PORTIVA_GRID_CLASS(grid06, 6, 25, false)
+PORTIVA_GRID_CLASS(grid07, 7, 25, false)
+PORTIVA_GRID_CLASS(grid08, 8, 25, false)
+PORTIVA_GRID_CLASS(grid09, 9, 27, false)
+PORTIVA_GRID_CLASS(grid10, 10, 27, true)
+PORTIVA_GRID_CLASS(grid11, 11, 27, false)
+PORTIVA_GRID_CLASS(grid12, 12, 27, false)
+PORTIVA_GRID_CLASS(grid13, 13, 25, false)
+PORTIVA_GRID_CLASS(grid14, 14, 25, false)
+PORTIVA_GRID_CLASS(grid15, 15, 25, false)
+PORTIVA_GRID_CLASS(grid16, 16, 25, false)
+PORTIVA_GRID_CLASS(grid17, 17, 25, false)
+PORTIVA_GRID_CLASS(grid18, 18, 25, false)
+PORTIVA_GRID_CLASS(grid19, 19, 25, false)
+PORTIVA_GRID_CLASS(grid20, 20, 25, false)
+#undef PORTIVA_GRID_CLASS
 
 }  // namespace portiva

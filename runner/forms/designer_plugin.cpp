@@ -19,10 +19,11 @@ class FormClassWidget : public QObject, public QDesignerCustomWidgetInterface {
     FormClassWidget(const FormClass& c, FormContext& context, QObject* parent)
         : QObject(parent), class_(c), context_(context) {}
 
-    QString name() const override { return QString::fromLatin1(class_.name); }
+    // The C++ name, which Designer checks against the widget's class and writes into the file.
+    QString name() const override { return QString::fromLatin1(qualifiedFormClassName(class_)); }
     QString group() const override { return QString::fromUtf8(class_.group); }
-    QString toolTip() const override { return name(); }
-    QString whatsThis() const override { return name(); }
+    QString toolTip() const override { return QString::fromLatin1(class_.name); }
+    QString whatsThis() const override { return toolTip(); }
     QString includeFile() const override { return QStringLiteral("runner/forms/form_class.h"); }
     QIcon icon() const override { return {}; }
     bool isContainer() const override { return class_.container; }
@@ -31,7 +32,7 @@ class FormClassWidget : public QObject, public QDesignerCustomWidgetInterface {
         return class_.create(FormArgs{context_, parent, kNoArguments});
     }
     QString domXml() const override {
-        QString object = name();
+        QString object = toolTip();
         object[0] = object[0].toLower();
         return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\"/></ui>")
             .arg(name(), object.startsWith('_') ? object.mid(1) : object);

@@ -1,7 +1,9 @@
 // The Qt Designer plugin of the form classes (libportivaforms.so in Designer's plugin folder
 // "designer"): every class of the registry (form_class.h) in Designer's widget box under its
 // group, built as in a running form but without a runner (a form context of null pointers), so
-// that a form author lays out grids and boxes that show no data yet.
+// that a form author lays out grids and boxes that show no data yet. Designer knows a class by
+// its C++ name ("portiva::grid05"), checks it against the widget it gets and writes it into the
+// form file; the form loader reads both that and the plain name.
 #pragma once
 
 #include <QObject>

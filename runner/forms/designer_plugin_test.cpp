@@ -19,18 +19,22 @@ TEST(DesignerPlugin, ListsEveryRegisteredClassAndBuildsItWithoutARunner) {
     std::set<std::string> listed;
     QWidget parent;
     for (QDesignerCustomWidgetInterface* w : collection->customWidgets()) {
-        listed.insert(w->name().toStdString());
+        const std::string name = w->name().toStdString();
+        listed.insert(name);
         EXPECT_FALSE(w->group().isEmpty());
-        EXPECT_TRUE(w->domXml().contains("class=\"" + w->name() + "\"")) << w->name().toStdString();
+        EXPECT_TRUE(w->domXml().contains("class=\"" + w->name() + "\"")) << name;
         std::unique_ptr<QWidget> built(w->createWidget(&parent));
-        EXPECT_NE(built, nullptr) << w->name().toStdString();
+        ASSERT_NE(built, nullptr) << name;
+        // What Designer checks, and the name it saves the widget under.
+        EXPECT_EQ(built->metaObject()->className(), name);
+        EXPECT_NE(findFormClass(name), nullptr) << name;
     }
     std::set<std::string> registered;
     for (const FormClass& c : formClasses())
-        registered.insert(c.name);
+        registered.insert(qualifiedFormClassName(c));
     EXPECT_EQ(listed, registered);
-    EXPECT_TRUE(listed.contains("ingrid"));
-    EXPECT_TRUE(listed.contains("grid20"));
+    EXPECT_TRUE(listed.contains("portiva::ingrid"));
+    EXPECT_TRUE(listed.contains("portiva::grid20"));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace portiva {
 
 namespace {
 
+constexpr std::string_view kNamespace = "portiva::";
+
 bool sameName(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         return std::toupper(static_cast<unsigned char>(x)) ==
@@ -35,7 +37,12 @@ std::vector<FormClass> formClasses() {
     return all;
 }
 
+std::string qualifiedFormClassName(const FormClass& c) {
+    return std::string(kNamespace) + c.name;
+}
+
 const FormClass* findFormClass(std::string_view name) {
+    if (name.starts_with(kNamespace)) name.remove_prefix(kNamespace.size());
     for (auto table : {gridClasses(), widgetClasses()}) {
         for (const FormClass& c : table) {
             if (sameName(c.name, name)) return &c;

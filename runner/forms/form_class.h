@@ -9,6 +9,8 @@
 //   grid_classes.cpp    grids, headers, incremental search, navigator, data page
 //   widget_classes.cpp  buttons, boxes, dates, pages, inputs, filter panels, base forms
 // `makeWidget<T>` builds a class whose constructor takes (FormContext&, QWidget* parent).
+// Every class is a Q_OBJECT class of namespace portiva named exactly as its row, so that Qt
+// Designer, which knows it as "portiva::<name>", saves it under that name (a test checks it).
 //
 // `installFormClasses` enters every class into the application object's registry of form
 // classes (so `ExecForm("ingrid")` works) and makes the runner read form files through
@@ -51,8 +53,11 @@ std::span<const FormClass> widgetClasses();
 
 // Every class of both tables.
 std::vector<FormClass> formClasses();
-// The class of that name, compared without regard to case; nullptr when there is none.
+// The class of that name, compared without regard to case, with or without "portiva::" in front
+// (as Qt Designer writes it); nullptr when there is none.
 const FormClass* findFormClass(std::string_view name);
+// "portiva::<name>", the class's C++ name.
+std::string qualifiedFormClassName(const FormClass& c);
 
 // Registers every class (upper-case name) with the application object's windows and installs
 // the form-file reader; `context` must outlive `windows`.

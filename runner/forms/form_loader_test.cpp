@@ -31,7 +31,7 @@ std::string formWith(const std::string& className) {
 TEST(FormLoader, FormFilesUseTheRegisteredClassesByName) {
     FormsWorld w(10);
     FormLoader loader(w.context);
-    for (const char* name : {"grid05", "GRID05", "Grid05"}) {
+    for (const char* name : {"grid05", "GRID05", "portiva::grid05"}) {
         QByteArray bytes = QByteArray::fromStdString(formWith(name));
         QBuffer file(&bytes);
         QString error;

@@ -32,7 +32,7 @@ GridPopup::GridPopup(FormContext& context, QWidget* parent)
       context_(context),
       text_(new QLineEdit(this)),
       arrow_(new QToolButton(this)),
-      list_(new gridN<1>(context, this)) {
+      list_(new grid01(context, this)) {
     text_->setReadOnly(true);
     arrow_->setArrowType(Qt::DownArrow);
     arrow_->setFocusPolicy(Qt::NoFocus);

@@ -35,17 +35,19 @@ class NavigatorButton : public QToolButton {
     QPointer<basegrid> grid_;
 };
 
-// `_cmdtop`, `_cmdprevious`, `_cmdnext`, `_cmdbottom`.
-template <NavigatorMove Move>
-class NavigatorButtonOf : public NavigatorButton {
-  public:
-    NavigatorButtonOf(FormContext& context, QWidget* parent = nullptr)
-        : NavigatorButton(context, parent, Move) {}
-};
-using _cmdtop = NavigatorButtonOf<NavigatorMove::Top>;
-using _cmdprevious = NavigatorButtonOf<NavigatorMove::Previous>;
-using _cmdnext = NavigatorButtonOf<NavigatorMove::Next>;
-using _cmdbottom = NavigatorButtonOf<NavigatorMove::Bottom>;
+// `_cmdtop`, `_cmdprevious`, `_cmdnext`, `_cmdbottom`, one class each for form files and Designer.
+#define PORTIVA_NAVIGATOR_BUTTON(Name, Move)                           \
+    class Name : public NavigatorButton {                              \
+        Q_OBJECT                                                       \
+      public:                                                          \
+        explicit Name(FormContext& context, QWidget* parent = nullptr) \
+            : NavigatorButton(context, parent, NavigatorMove::Move) {} \
+    };
+PORTIVA_NAVIGATOR_BUTTON(_cmdtop, Top)
+PORTIVA_NAVIGATOR_BUTTON(_cmdprevious, Previous)
+PORTIVA_NAVIGATOR_BUTTON(_cmdnext, Next)
+PORTIVA_NAVIGATOR_BUTTON(_cmdbottom, Bottom)
+#undef PORTIVA_NAVIGATOR_BUTTON
 
 // The four buttons side by side in the order first, previous, next, last.
 class _Navigator : public QWidget {

@@ -162,7 +162,7 @@ TEST(WorkAreaModel, AGridOverATablePackedByAnotherProgramFailsItsRefreshThroughT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FormsWorld w;
-        gridN<5> grid(w.context);
+        grid05 grid(w.context);
         grid.setObjectName("grdLager");
         ASSERT_TRUE(grid.setRecordSource("prolag"));
         grid.resize(500, 300);
@@ -198,7 +198,7 @@ TEST(WorkAreaModel, AGridOverAnUnknownAliasOrFieldReportsItWhenItIsMade) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         testing::FormsWorld w(10);
-        gridN<2> grid(w.context);
+        grid02 grid(w.context);
         EXPECT_FALSE(grid.setRecordSource(c.alias, {{" A", "identnr"}, {" B", c.column}}));
         EXPECT_EQ(w.lastError(), c.error);
         EXPECT_EQ(grid.tableModel(), nullptr);

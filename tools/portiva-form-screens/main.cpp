@@ -1,6 +1,7 @@
 // portiva-form-screens: pictures of the example form file examples/forms/lager.ui.
 //
 //   portiva-form-screens OUTDIR
+//   portiva-form-screens --screen FILE   (the whole display into FILE, e.g. Qt Designer)
 //
 // Makes a sample installation (stock table of 3000 records, branches) in a temporary folder,
 // runs the form as a module does (`goApp.DoForm("lager")`) on the current display (run it under
@@ -8,6 +9,7 @@
 // opens, sorted by article number with a search typed in, and with the branch list open.
 // Exit code 0, 1 when the form cannot be shown, 2 on bad usage.
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +25,9 @@ namespace {
 
 const char* const kUsage =
     "Aufruf: portiva-form-screens AUSGABEORDNER\n"
-    "Zeigt das Beispielformular lager.ui mit Beispieldaten und schreibt je Zustand ein PNG.\n";
+    "        portiva-form-screens --screen DATEI\n"
+    "Zeigt das Beispielformular lager.ui mit Beispieldaten und schreibt je Zustand ein PNG;\n"
+    "mit --screen ein Bild des ganzen Bildschirms (etwa von Qt Designer).\n";
 
 void settle(int ms = 200) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -67,11 +71,17 @@ int run(const QString& out) {
 int main(int argc, char** argv) {
     const bool help =
         argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-    if (argc != 2 || help) {
+    const bool screen = argc == 3 && std::strcmp(argv[1], "--screen") == 0;
+    if ((argc != 2 && !screen) || help) {
         std::fputs(kUsage, help ? stdout : stderr);
         return help ? 0 : 2;
     }
     QApplication qapp(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--screen") == 0) {
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2]))
+                   ? 0
+                   : 1;
+    }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     return run(out);
