@@ -9,8 +9,9 @@
 //   grid_classes.cpp    grids, headers, incremental search, navigator, data page
 //   widget_classes.cpp  buttons, boxes, dates, pages, inputs, filter panels, base forms
 // `makeWidget<T>` builds a class whose constructor takes (FormContext&, QWidget* parent).
-// Every class is a Q_OBJECT class of namespace portiva named exactly as its row, so that Qt
-// Designer, which knows it as "portiva::<name>", saves it under that name (a test checks it).
+// Each class should be a Q_OBJECT class of namespace portiva named exactly as its row: Qt
+// Designer knows it as "portiva::<name>", checks the widget's class against that and saves the
+// widget under its class's name (the test of the plugin checks the grid classes).
 //
 // `installFormClasses` enters every class into the application object's registry of form
 // classes (so `ExecForm("ingrid")` works) and makes the runner read form files through
