@@ -107,35 +107,45 @@ class basegrid : public QTableView {
     QPointer<ingrid> focusedBox_;
 };
 
+// A grid of a fixed column count with the family's header height (27 for 2, 3 and 9 … 12
+// columns, else 25) and grid lines (both solid for 10), for classes built on it (cSizeGrid).
+template <int Columns>
+class gridN : public basegrid {
+  public:
+    static constexpr bool kTall = Columns == 2 || Columns == 3 || (Columns >= 9 && Columns <= 12);
+    explicit gridN(FormContext& context, QWidget* parent = nullptr)
+        : basegrid(context, parent, Columns, kTall ? 27 : 25, Columns == 10) {}
+};
+
 // gridNN: the column counts, header heights and grid lines of the family, one class each, so
 // that form files and Qt Designer know each by its own name.
-#define PORTIVA_GRID_CLASS(Name, Columns, HeaderHeight, BothLines)           \
-    class Name : public basegrid {                                           \
-        Q_OBJECT                                                             \
-      public:                                                                \
-        explicit Name(FormContext& context, QWidget* parent = nullptr)       \
-            : basegrid(context, parent, Columns, HeaderHeight, BothLines) {} \
+#define PORTIVA_GRID_CLASS(Name, Columns)                              \
+    class Name : public gridN<Columns> {                               \
+        Q_OBJECT                                                       \
+      public:                                                          \
+        explicit Name(FormContext& context, QWidget* parent = nullptr) \
+            : gridN<Columns>(context, parent) {}                       \
     };
-PORTIVA_GRID_CLASS(grid01, 1, 25, false)
-PORTIVA_GRID_CLASS(grid02, 2, 27, false)
-PORTIVA_GRID_CLASS(grid03, 3, 27, false)
-PORTIVA_GRID_CLASS(grid04, 4, 25, false)
-PORTIVA_GRID_CLASS(grid05, 5, 25, false)
-PORTIVA_GRID_CLASS(grid06, 6, 25, false)
-PORTIVA_GRID_CLASS(grid07, 7, 25, false)
-PORTIVA_GRID_CLASS(grid08, 8, 25, false)
-PORTIVA_GRID_CLASS(grid09, 9, 27, false)
-PORTIVA_GRID_CLASS(grid10, 10, 27, true)
-PORTIVA_GRID_CLASS(grid11, 11, 27, false)
-PORTIVA_GRID_CLASS(grid12, 12, 27, false)
-PORTIVA_GRID_CLASS(grid13, 13, 25, false)
-PORTIVA_GRID_CLASS(grid14, 14, 25, false)
-PORTIVA_GRID_CLASS(grid15, 15, 25, false)
-PORTIVA_GRID_CLASS(grid16, 16, 25, false)
-PORTIVA_GRID_CLASS(grid17, 17, 25, false)
-PORTIVA_GRID_CLASS(grid18, 18, 25, false)
-PORTIVA_GRID_CLASS(grid19, 19, 25, false)
-PORTIVA_GRID_CLASS(grid20, 20, 25, false)
+PORTIVA_GRID_CLASS(grid01, 1)
+PORTIVA_GRID_CLASS(grid02, 2)
+PORTIVA_GRID_CLASS(grid03, 3)
+PORTIVA_GRID_CLASS(grid04, 4)
+PORTIVA_GRID_CLASS(grid05, 5)
+PORTIVA_GRID_CLASS(grid06, 6)
+PORTIVA_GRID_CLASS(grid07, 7)
+PORTIVA_GRID_CLASS(grid08, 8)
+PORTIVA_GRID_CLASS(grid09, 9)
+PORTIVA_GRID_CLASS(grid10, 10)
+PORTIVA_GRID_CLASS(grid11, 11)
+PORTIVA_GRID_CLASS(grid12, 12)
+PORTIVA_GRID_CLASS(grid13, 13)
+PORTIVA_GRID_CLASS(grid14, 14)
+PORTIVA_GRID_CLASS(grid15, 15)
+PORTIVA_GRID_CLASS(grid16, 16)
+PORTIVA_GRID_CLASS(grid17, 17)
+PORTIVA_GRID_CLASS(grid18, 18)
+PORTIVA_GRID_CLASS(grid19, 19)
+PORTIVA_GRID_CLASS(grid20, 20)
 #undef PORTIVA_GRID_CLASS
 
 }  // namespace portiva
