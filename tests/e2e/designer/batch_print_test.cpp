@@ -258,5 +258,52 @@ TEST_F(AliasTemplateTest, BarcodeValuesThatDoNotEncodeAreToldWithTheirRecordNumb
     EXPECT_FALSE(QFile::exists(path("a.pdf")));
 }
 
+// Codes of modules in a batch: UTF-8 values from a CSV file (a QR code with umlauts reads back),
+// and values a type cannot encode told with their record numbers before the first sheet.
+TEST_F(BatchPrintTest, CodesOfModulesFromCsvRecordsAndTheValuesTheyCannotEncode) {
+    newLabel(25000, 15000);
+    ctx.pageDat().across = 1;
+    ctx.pageDat().down = 1;
+    const auto add = [&](int type, const QString& expression, int option, const QRectF& box) {
+        tItemDat& d = ctx.itemDat();
+        d = tItemDat{};
+        d.action = acBarcode;
+        d.text = expression;
+        d.setBarcodeType(type);
+        d.fsize = option;
+        d.fwidth = 100;
+        d.setPosxInch(box.x());
+        d.setPosyInch(box.y());
+        d.setSizexInch(box.width());
+        d.setSizeyInch(box.height());
+        ASSERT_TRUE(store().AppendItem());
+    };
+    add(bcGs1_128, "gs1", 0, QRectF(0.1, 0.1, 2.2, 0.5));
+    add(bcQrCode, "url", 4, QRectF(0.1, 0.7, 0.7, 0.7));
+    ASSERT_TRUE(store().SaveTemplate(path("codes.plv")));
+    writeFile("codes.csv",
+              "gs1;url\n"
+              "[01]04006381333931[10]L-7;Grüße aus Köln\n"
+              "[01]04006381333932;https://zedor.example\n"
+              "[01]04006381333931;" +
+                  QByteArray(1274, 'x') + "\n");
+    const ToolRun told =
+        cli({"print", path("codes.plv"), "--data", path("codes.csv"), "--out", path("codes.pdf")});
+    ASSERT_EQ(told.exitCode, 0) << told.err.toStdString();
+    EXPECT_TRUE(told.err.contains(
+        "Datensatz 2: Barcode \"gs1\" mit Wert \"[01]04006381333932\" ist keine gültige "
+        "GS1-Angabe (Datenbezeichner in eckigen Klammern)"))
+        << told.err.toStdString();
+    EXPECT_TRUE(told.err.contains("Datensatz 3: Barcode \"url\"")) << told.err.toStdString();
+    EXPECT_TRUE(told.err.contains("ist zu lang für QR-Code"));
+    EXPECT_FALSE(told.err.contains("Datensatz 1:")) << told.err.toStdString();
+    EXPECT_EQ(pages(path("codes.pdf")), 3);
+    EXPECT_EQ(symbols(path("codes.pdf"), 1),
+              QStringList(
+                  {"CODE-128:010400638133393110L-7", QString::fromUtf8("QR-Code:Grüße aus Köln")}));
+    // A value the type cannot encode draws nothing.
+    EXPECT_EQ(symbols(path("codes.pdf"), 3), QStringList({"CODE-128:0104006381333931"}));
+}
+
 }  // namespace
 }  // namespace plenvo
