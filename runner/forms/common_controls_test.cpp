@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -13,11 +15,14 @@
 #include "runner/forms/art_pict.h"
 #include "runner/forms/big_checker.h"
 #include "runner/forms/bound_control.h"
+#include "runner/forms/code_boxes.h"
 #include "runner/forms/command_buttons.h"
 #include "runner/forms/control_wrappers.h"
+#include "runner/forms/date_box.h"
 #include "runner/forms/date_picker.h"
 #include "runner/forms/form_class.h"
 #include "runner/forms/form_test_support.h"
+#include "runner/forms/page_frames.h"
 #include "runner/forms/win_title.h"
 #include "runner/forms/zip_controls.h"
 #include "runner/util/calendar.h"
@@ -369,6 +374,80 @@ TEST(ControlWrappers, SocketReachesAServerOnLoopback) {
     ASSERT_TRUE(sock.socket()->waitForBytesWritten(5000));
     ASSERT_TRUE(peer->waitForReadyRead(5000));
     EXPECT_EQ(peer->readAll(), "KASSE 7\r\n");
+}
+
+}  // namespace
+}  // namespace portiva
+
+namespace portiva {
+namespace {
+
+TEST(PageFrames, PagesGetTheObjectsOfTheirClasses) {
+    FormRunner r;
+    PageFrm3 frame(r.forms);
+    frame.resize(600, 300);
+    EXPECT_EQ(frame.count(), 0);
+    frame.page(1)->setProperty("cwin", "cwAus");
+    frame.page(2)->setProperty("cwin", "gibtsnicht");
+    frame.page(3)->setProperty("cwin", "PosMenuForm");
+    EXPECT_EQ(frame.count(), 3);
+    EXPECT_EQ(frame.tabText(2), "Page3");
+    frame.show();
+    QWidget* first = frame.page(1)->findChild<QWidget*>("oWin");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->metaObject()->className()), "portiva::cwAus");
+    EXPECT_EQ(first->size(), QSize(596, 270));
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(frame.page(2)->findChild<QWidget*>("oWin"), nullptr);
+    QWidget* menu = frame.page(3)->findChild<QWidget*>("oWin");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isWindow());
+    frame.hide();
+    frame.show();  // filled once
+    EXPECT_EQ(frame.page(1)->findChildren<QWidget*>("oWin").size(), 1);
+}
+
+TEST(CodeBoxes, KeysWhileTheListIsClosed) {
+    FormContext none;
+    codecombo code(none);
+    code.setRows({{"  1", "Damen"}, {"ABC", "Herren"}});
+    code.show();
+    QTest::keyClicks(code.lineEdit(), "abcd");
+    EXPECT_EQ(code.lineEdit()->text(), "ABC");
+    QTest::keyClick(code.lineEdit(), Qt::Key_F5);
+    QTest::keyClick(code.lineEdit(), Qt::Key_F12);
+    EXPECT_EQ(code.lineEdit()->text(), "ABC");
+    EXPECT_EQ(code.code(), "ABC");
+
+    bezcombo description(none);
+    description.setRows({{"Damen", "  1"}, {"Herren", "ABC"}});
+    description.setCurrentIndex(0);
+    description.show();
+    EXPECT_EQ(description.focusPolicy(), Qt::ClickFocus);  // not a tab stop
+    QTest::keyClicks(&description, "H");
+    QTest::keyClick(&description, Qt::Key_Down);
+    EXPECT_EQ(description.currentIndex(), 0);  // typing does nothing while closed
+    EXPECT_EQ(description.code(), "  1");
+    EXPECT_EQ(description.rowOfCode("abc"), 1);
+}
+
+TEST(DateBox, TheMainWindowStaysOpenWhileTheCalendarIs) {
+    FormContext none;
+    QMainWindow main;
+    main.show();
+    DateBox box(none);
+    bool closedDuring = true;
+    box.setCalendar([&](const MonthOptions&) {
+        main.close();
+        closedDuring = !main.isVisible();
+        EXPECT_TRUE(box.popupopen());
+        return std::optional<QDate>();
+    });
+    box.openCalendar();
+    EXPECT_FALSE(closedDuring);
+    EXPECT_FALSE(box.popupopen());
+    main.close();
+    EXPECT_FALSE(main.isVisible());
 }
 
 }  // namespace

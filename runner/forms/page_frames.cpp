@@ -42,8 +42,9 @@ void PageFrame::fillPages() {
             win->setParent(p);
             win->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
             win->setObjectName(QStringLiteral("oWin"));
-            win->setGeometry(0, 0, width() - 4, height() - 30);
             win->setMinimumSize(0, 0);
+            win->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            win->setGeometry(0, 0, width() - 4, height() - 30);
             win->show();
         } catch (const std::exception&) {
             // A class that fails to build leaves its page empty, as the frame is told to.
