@@ -263,6 +263,8 @@ TEST_F(BarcodeDialog, CodesOfModulesTakeTheirOptionsAndTheSymbolsExtent) {
         ASSERT_TRUE(confirmWith(true, [&](TBarcodeForm* d) {
             chooseType(d, c.index);
             EXPECT_FALSE(child<QSpinBox>(d, "SpinEdit1")->isEnabled());
+            // Only a linear code takes its height from the field; a matrix's follows its modules.
+            EXPECT_EQ(child<TFloatEdit>(d, "FloatEdit1")->isEnabled(), c.type == bcCode128);
             child<QLineEdit>(d, "Edit1")->setText(c.content);
             whenModal<TBcOpt03Dialog>([&](TBcOpt03Dialog* o) {
                 EXPECT_EQ(o->ComboBox1->isVisibleTo(o), c.option >= 0);
