@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <filesystem>
@@ -259,6 +260,26 @@ TEST(ObjectDialog, GivesBackTheObjectUntouchedOrWithTheChangesMade) {
     EXPECT_TRUE(o.floating);
     EXPECT_EQ(o.picture, "@$ 9,999.99");
     EXPECT_EQ(o.printWhen.expression, "preis > 0");
+}
+
+TEST(ObjectDialog, PenAndFillColoursOfABox) {
+    Told told;
+    DesignerPrompts prompts = told.prompts();
+    prompts.askColour = [](QWidget*, const QColor&) { return QColor(200, 10, 30); };
+    LayoutObject box;
+    box.kind = ObjectKind::Box;
+    box.fill.colour = {0, 128, 0};
+    ObjectDialog dialog(box, ExpressionSources{}, prompts);
+    dialog.show();
+    EXPECT_EQ(child<QPushButton>(dialog, "FillColour")->text(), QStringLiteral("RGB 0, 128, 0"));
+    click(dialog, "PenColour");
+    click(dialog, "FillColourDefault");
+    child<QComboBox>(dialog, "FillBox")->setCurrentIndex(1);
+    click(dialog, "OKBtn");
+    const LayoutObject o = dialog.object();
+    EXPECT_EQ(o.pen.colour, (Colour{200, 10, 30}));
+    EXPECT_TRUE(o.fill.colour.isDefault());
+    EXPECT_EQ(o.fill.pattern, 1);
 }
 
 TEST(VariableDialog, NamesMustBeUniqueAndValuesParse) {

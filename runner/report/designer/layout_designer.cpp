@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QAction>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QGridLayout>
@@ -96,6 +97,11 @@ DesignerPrompts DesignerPrompts::dialogs() {
     p.askExpression = [](QWidget* parent, const ExpressionSources& sources, const QString& text,
                          bool allowEmpty) {
         return ExpressionBuilder::edit(sources, text, allowEmpty, parent);
+    };
+    p.askColour = [](QWidget* parent, const QColor& current) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(current, parent, QStringLiteral("Farbe wählen"));
+        if (!c.isValid()) return std::nullopt;
+        return c;
     };
     p.askPicture = [](QWidget* parent) -> std::optional<QString> {
         const QString f = QFileDialog::getOpenFileName(

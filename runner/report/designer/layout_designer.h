@@ -17,6 +17,7 @@
 // them; by default they are the usual dialogs.
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -52,6 +53,8 @@ struct DesignerPrompts {
         askExpression;
     // A picture file.
     std::function<std::optional<QString>(QWidget* parent)> askPicture;
+    // A colour, starting from `current`; nullopt = cancelled.
+    std::function<std::optional<QColor>(QWidget* parent, const QColor& current)> askColour;
 
     static DesignerPrompts dialogs();
 };

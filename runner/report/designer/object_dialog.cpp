@@ -43,7 +43,12 @@ int positionOf(const LayoutObject& o) {
 
 ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& sources,
                            const DesignerPrompts& prompts, QWidget* parent)
-    : QDialog(parent), original_(object), sources_(sources), prompts_(prompts) {
+    : QDialog(parent),
+      original_(object),
+      penColour_(object.pen.colour),
+      fillColour_(object.fill.colour),
+      sources_(sources),
+      prompts_(prompts) {
     setObjectName(QStringLiteral("ObjectDialog"));
     setWindowTitle(QStringLiteral("Eigenschaften"));
     auto* grid = new QGridLayout(this);
@@ -120,6 +125,7 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
                                {QStringLiteral("durchgezogen"), 8}},
                               object.pen.pattern);
         put(QStringLiteral("Linienart :"), penPattern_);
+        put(QStringLiteral("Linienfarbe :"), colourRow("PenColour", penColour_));
     }
     if (kind == ObjectKind::Box) {
         fill_ = choices(this, "FillBox",
@@ -133,6 +139,7 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
                          {QStringLiteral("diagonal kariert"), 7}},
                         object.fill.pattern);
         put(QStringLiteral("Füllung :"), fill_);
+        put(QStringLiteral("Füllfarbe :"), colourRow("FillColour", fillColour_));
         curvature_ = new QSpinBox(this);
         curvature_->setObjectName(QStringLiteral("CurvatureEdit"));
         curvature_->setRange(0, 99);
@@ -185,6 +192,39 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
     grid->addWidget(buttons, row, 0, 1, 3);
 }
 
+QWidget* ObjectDialog::colourRow(const char* name, Colour& colour) {
+    auto* row = new QWidget(this);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* pick = new QPushButton(row);
+    pick->setObjectName(QString::fromLatin1(name));
+    auto* standard = new QPushButton(QStringLiteral("Standard"), row);
+    standard->setObjectName(QString::fromLatin1(name) + QStringLiteral("Default"));
+    auto show = [pick, &colour] {
+        pick->setText(colour.isDefault() ? QStringLiteral("Standard")
+                                         : QStringLiteral("RGB %1, %2, %3")
+                                               .arg(colour.red)
+                                               .arg(colour.green)
+                                               .arg(colour.blue));
+    };
+    show();
+    connect(pick, &QPushButton::clicked, this, [this, &colour, show] {
+        const QColor now =
+            colour.isDefault() ? QColor(Qt::black) : QColor(colour.red, colour.green, colour.blue);
+        if (const auto c = prompts_.askColour ? prompts_.askColour(this, now) : std::nullopt) {
+            colour = {c->red(), c->green(), c->blue()};
+            show();
+        }
+    });
+    connect(standard, &QPushButton::clicked, this, [&colour, show] {
+        colour = Colour{};
+        show();
+    });
+    h->addWidget(pick, 1);
+    h->addWidget(standard);
+    return row;
+}
+
 QLineEdit* ObjectDialog::expressionRow(const QString& caption, const char* name,
                                        const std::string& text, bool allowEmpty, int row) {
     auto* grid = static_cast<QGridLayout*>(layout());
@@ -219,6 +259,8 @@ LayoutObject ObjectDialog::object() const {
     }
     if (penSize_) o.pen.size = value(penSize_);
     if (penPattern_) o.pen.pattern = value(penPattern_);
+    o.pen.colour = penColour_;
+    o.fill.colour = fillColour_;
     if (fill_) o.fill.pattern = value(fill_);
     if (curvature_) o.curvature = curvature_->value();
     o.printWhen.expression = layoutText(printWhen_->text().trimmed());

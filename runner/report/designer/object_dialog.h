@@ -39,10 +39,13 @@ class ObjectDialog : public QDialog {
     void accept() override;
 
   private:
+    QWidget* colourRow(const char* name, Colour& colour);
     QLineEdit* expressionRow(const QString& caption, const char* name, const std::string& text,
                              bool allowEmpty, int row);
 
     LayoutObject original_;
+    Colour penColour_;
+    Colour fillColour_;
     const ExpressionSources& sources_;
     const DesignerPrompts& prompts_;
     QLineEdit* text_ = nullptr;
