@@ -126,6 +126,10 @@ int run(const QString& dir) {
     shoot.modal("bc_opt01_dialog", [&] { options01.exec(); });
     TBcOpt02Dialog options02;
     shoot.modal("bc_opt02_dialog", [&] { options02.exec(); });
+    TBcOpt03Dialog options03;
+    options03.showFor(QStringLiteral("QR-Code"), SymbolOption::ErrorCorrection, 2);
+    options03.CheckBox1->setChecked(true);
+    shoot.modal("bc_opt03_dialog", [&] { options03.exec(); });
 
     NoPaperDialog paper;
     TPageDialog pageDialog(context, paper);
