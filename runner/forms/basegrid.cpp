@@ -62,10 +62,7 @@ bool basegrid::setRecordSource(const std::string& alias, std::vector<GridColumn>
     return true;
 }
 
-void basegrid::showEvent(QShowEvent* event) {
-    QTableView::showEvent(event);
-    // Without a runner (Qt Designer) the grid shows no data.
-    if (model_ || sourceAlias_.isEmpty() || !context_.session()) return;
+std::vector<GridColumn> basegrid::propertyColumns() const {
     std::vector<GridColumn> columns;
     const QStringList sources = columnSources_.split(';', Qt::SkipEmptyParts);
     const QStringList headers = columnHeaders_.split(';');
@@ -74,7 +71,20 @@ void basegrid::showEvent(QShowEvent* event) {
         columns.push_back(
             {i < headers.size() ? headers[i] : QStringLiteral(" ") + source, fromQt(source)});
     }
-    setRecordSource(fromQt(sourceAlias_), std::move(columns));
+    if (fixed_ > 0 && static_cast<int>(columns.size()) > fixed_) columns.resize(fixed_);
+    return columns;
+}
+
+std::optional<xbase::Error> basegrid::bindingError() const {
+    if (sourceAlias_.isEmpty() || !context_.session()) return std::nullopt;
+    return WorkAreaModel::sourceError(*context_.session(), fromQt(sourceAlias_), propertyColumns());
+}
+
+void basegrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    // Without a runner (Qt Designer) the grid shows no data.
+    if (model_ || sourceAlias_.isEmpty() || !context_.session()) return;
+    setRecordSource(fromQt(sourceAlias_), propertyColumns());
 }
 
 void basegrid::setCurcolumn(int column) {

@@ -13,7 +13,9 @@
 //
 // In a form file the record source is the properties `recordsource` (an alias the form's code
 // opened), `columnsources` ("identnr;artikelnr": fields or expressions) and `columnheaders`
-// (" IdentNr; ArtikelNr"); the grid binds them when first shown.
+// (" IdentNr; ArtikelNr"); the form checks them when it is created (an alias that is not open or
+// a column that cannot be shown refuses the form, bound_control.h) and the grid binds them when
+// first shown.
 //
 // `columnenter` is the hook that a form's grid overrides (Enter or a double-click in a column
 // box, ingrid.h); here it only emits `columnEntered`. Errors of the table (a grid over a table
@@ -31,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/forms/bound_control.h"
 #include "runner/forms/work_area_model.h"
 
 namespace portiva {
@@ -38,7 +41,7 @@ namespace portiva {
 struct FormContext;
 class ingrid;
 
-class basegrid : public QTableView {
+class basegrid : public QTableView, public BoundControl {
     Q_OBJECT
     Q_PROPERTY(int curcolumn READ curcolumn WRITE setCurcolumn)
     Q_PROPERTY(int headerheight READ headerHeight WRITE setHeaderHeight)
@@ -81,6 +84,8 @@ class basegrid : public QTableView {
 
     virtual void columnenter(int column);
 
+    std::optional<xbase::Error> bindingError() const override;
+
   signals:
     void columnEntered(int column);
 
@@ -94,6 +99,8 @@ class basegrid : public QTableView {
     void reportError(const xbase::Error& error, const char* method) const;
 
   private:
+    // The columns of the form file's properties.
+    std::vector<GridColumn> propertyColumns() const;
     // Tells the boxes which column has the focus now.
     void moveBoxFocus();
 

@@ -97,3 +97,41 @@ TEST(FormLoader, EveryClassIsAFormClassOfTheApplicationObject) {
 
 }  // namespace
 }  // namespace portiva
+
+namespace portiva {
+namespace {
+
+TEST(FormLoader, AGridOrPickerOverAMissingTableOrFieldRefusesTheFormThroughTheHandler) {
+    struct Case {
+        const char* control;
+        int error;
+    };
+    const Case cases[] = {
+        {"<widget class=\"grid05\" name=\"datagrid\"><property name=\"recordsource\"><string>"
+         "prolag</string></property><property name=\"columnsources\"><string>identnr;keinfeld"
+         "</string></property></widget>",
+         xbase::err::kVariableNotFound},
+        {"<widget class=\"grid05\" name=\"datagrid\"><property name=\"recordsource\"><string>"
+         "artikel</string></property></widget>",
+         xbase::err::kAliasNotFound},
+        {"<widget class=\"GridPopup\" name=\"popFiliale\"><property name=\"listsource\"><string>"
+         "prolag</string></property><property name=\"listfield\"><string>keinfeld</string>"
+         "</property></widget>",
+         xbase::err::kVariableNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        testing::FormsWorld w(10);
+        PortivaMainWindow main(MainWindowOptions{});
+        QtApplicationWindows windows(&main);
+        installFormClasses(windows, w.context);
+        w.inst.writeFile("lager.ui", std::string("<ui version=\"4.0\"><widget class=\"QWidget\" "
+                                                 "name=\"Lager\">") +
+                                         c.control + "</widget></ui>");
+        EXPECT_THROW(windows.loadFormFile(w.inst.path("lager.ui")), xbase::Error);
+        EXPECT_EQ(w.lastError(), c.error);
+    }
+}
+
+}  // namespace
+}  // namespace portiva

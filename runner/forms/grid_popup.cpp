@@ -62,14 +62,12 @@ QString GridPopup::listSource() const {
 }
 void GridPopup::setListSourceAlias(const QString& alias) {
     alias_ = fromQt(alias);
-    if (!field_.empty() && context_.session()) setListSource(alias_, field_);
 }
 QString GridPopup::listField() const {
     return toQt(field_);
 }
 void GridPopup::setListField(const QString& field) {
     field_ = fromQt(field);
-    if (!alias_.empty() && context_.session()) setListSource(alias_, field_);
 }
 
 bool GridPopup::setListSource(const std::string& alias, const std::string& field) {
@@ -91,6 +89,18 @@ bool GridPopup::setListSource(const std::string& alias, const std::string& field
     if (width() < wanted) resize(wanted, height());
     list_->setColumnWidth(0, std::max(list_->columnWidth(0), wanted - kArrowWidth));
     return true;
+}
+
+std::optional<xbase::Error> GridPopup::bindingError() const {
+    if (alias_.empty() || field_.empty() || !context_.session()) return std::nullopt;
+    return WorkAreaModel::sourceError(*context_.session(), alias_, {{QString(), field_}});
+}
+
+void GridPopup::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Without a runner (Qt Designer) the list stays empty.
+    if (list_->tableModel() || alias_.empty() || field_.empty() || !context_.session()) return;
+    setListSource(alias_, field_);
 }
 
 void GridPopup::resizeEvent(QResizeEvent* event) {

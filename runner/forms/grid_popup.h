@@ -13,6 +13,8 @@
 // focus the bell is off; when the focus leaves it, the bell is on again and the list closes.
 // Created with a list source, the control widens itself (and its list) to the field's length
 // times the average character width of the list's bold font plus 12 pixels, when narrower.
+// From a form file, the form checks the list source when it is created and the control binds
+// it when first shown.
 #pragma once
 
 #include <QLineEdit>
@@ -23,12 +25,13 @@
 #include <string>
 
 #include "runner/forms/basegrid.h"
+#include "runner/forms/bound_control.h"
 
 namespace portiva {
 
 struct FormContext;
 
-class GridPopup : public QWidget {
+class GridPopup : public QWidget, public BoundControl {
     Q_OBJECT
     Q_PROPERTY(QString listsource READ listSource WRITE setListSourceAlias)
     Q_PROPERTY(QString listfield READ listField WRITE setListField)
@@ -52,9 +55,13 @@ class GridPopup : public QWidget {
 
     const std::string& searchText() const { return search_; }
 
+    // The list source of the form file's properties: its alias must be open and have the field.
+    std::optional<xbase::Error> bindingError() const override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QString listSource() const;

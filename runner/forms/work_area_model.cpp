@@ -34,27 +34,50 @@ WorkAreaModel::WorkAreaModel(xbase::Session& session, std::string alias,
                              std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), session_(session), alias_(std::move(alias)) {
     xbase::WorkArea& a = area();
-    for (GridColumn& c : columns) {
-        Column column{std::move(c.header), a.structure().indexOf(c.source), std::nullopt};
-        if (column.field < 0) {
-            // Evaluated once, so that a name that is neither a field nor a variable fails here.
-            column.expr = xbase::Expression::parse(c.source);
-            const AreaAsCurrent current(session_, a.number());
-            column.expr->evaluate(session_);
-        }
-        columns_.push_back(std::move(column));
-    }
+    columns_ = makeColumns(session_, a, std::move(columns));
     identity_ = identityOf(a.table().path());
     knownCount_ = a.recCount();
     walk(kBatch);
 }
 
+std::vector<WorkAreaModel::Column> WorkAreaModel::makeColumns(xbase::Session& session,
+                                                              xbase::WorkArea& area,
+                                                              std::vector<GridColumn> columns) {
+    std::vector<Column> made;
+    for (GridColumn& c : columns) {
+        Column column{std::move(c.header), area.structure().indexOf(c.source), std::nullopt};
+        if (column.field < 0) {
+            // Evaluated once, so that a name that is neither a field nor a variable fails here.
+            column.expr = xbase::Expression::parse(c.source);
+            const AreaAsCurrent current(session, area.number());
+            column.expr->evaluate(session);
+        }
+        made.push_back(std::move(column));
+    }
+    return made;
+}
+
+std::optional<xbase::Error> WorkAreaModel::sourceError(xbase::Session& session,
+                                                       const std::string& alias,
+                                                       const std::vector<GridColumn>& columns) {
+    try {
+        makeColumns(session, areaOf(session, alias), columns);
+    } catch (const xbase::Error& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+xbase::WorkArea& WorkAreaModel::areaOf(xbase::Session& session, const std::string& alias) {
+    xbase::WorkArea* a = session.area(alias);
+    if (!a) throw xbase::Error(xbase::err::kAliasNotFound, "Alias nicht gefunden: " + alias);
+    return *a;
+}
+
 WorkAreaModel::~WorkAreaModel() = default;
 
 xbase::WorkArea& WorkAreaModel::area() const {
-    xbase::WorkArea* a = session_.area(alias_);
-    if (!a) throw xbase::Error(xbase::err::kAliasNotFound, "Alias nicht gefunden: " + alias_);
-    return *a;
+    return areaOf(session_, alias_);
 }
 
 std::optional<WorkAreaModel::FileIdentity> WorkAreaModel::identityOf(const std::string& path) {

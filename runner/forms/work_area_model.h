@@ -71,6 +71,11 @@ class WorkAreaModel : public QAbstractTableModel {
                   QObject* parent = nullptr);
     ~WorkAreaModel() override;
 
+    // The error the constructor would throw for this source; nothing when it can be shown.
+    static std::optional<xbase::Error> sourceError(xbase::Session& session,
+                                                   const std::string& alias,
+                                                   const std::vector<GridColumn>& columns);
+
     const std::string& alias() const { return alias_; }
     xbase::WorkArea& area() const;
     void setErrorSink(ErrorSink sink) { sink_ = std::move(sink); }
@@ -111,6 +116,10 @@ class WorkAreaModel : public QAbstractTableModel {
         std::optional<xbase::Expression> expr;  // an expression
     };
     static std::optional<FileIdentity> identityOf(const std::string& path);
+    // The columns over the area; throws the engine's error for a column that cannot be shown.
+    static std::vector<Column> makeColumns(xbase::Session& session, xbase::WorkArea& area,
+                                           std::vector<GridColumn> columns);
+    static xbase::WorkArea& areaOf(xbase::Session& session, const std::string& alias);
     // Walks up to `count` further rows; false when the order ended.
     void walk(int count);
     const std::vector<QString>& rowValues(int row) const;
