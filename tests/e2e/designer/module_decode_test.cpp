@@ -112,6 +112,8 @@ class ModuleDecodeTest : public testing::StoreTest {
 const std::string kGs = "\x1d";
 
 const Case kCases[] = {
+    // zbarimg reads Code 128 but not its extended Latin-1 characters; ZXingReader reads those.
+    {bcCode128, 0, "PLV-4711/0815 ab 12345678", "PLV-4711/0815 ab 12345678", Reader::Zbar, 100},
     {bcCode128, 0, "Zedor Märkte 4711-0815", "Zedor M\xE4rkte 4711-0815", Reader::ZXing, 100},
     {bcGs1_128, 0, "[01]04006381333931[10]AB-12[17]261231",
      "0104006381333931"
