@@ -1,6 +1,6 @@
 #include "runner/report/band_render.h"
 
-#include <QFontMetricsF>
+#include <QTextLayout>
 #include <algorithm>
 #include <filesystem>
 #include <utility>
@@ -251,11 +251,54 @@ void evaluate(Work& w, ReportContext& ctx, Problems& problems, bool remember) {
     if (o.kind == ObjectKind::Picture) w.blank = w.image.isNull();
 }
 
+// A text laid out in lines within a width, as it is measured, drawn and cut between pages.
+// Only stretching fields wrap their words; other texts keep their lines as they are.
+class TextLines {
+  public:
+    TextLines(QString text, const QFont& font, double width, int alignment, bool wrap)
+        : layout_(text.replace(QLatin1Char('\n'), QChar::LineSeparator), font) {
+        QTextOption option{Qt::Alignment(alignment)};
+        option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        layout_.setTextOption(option);
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            line.setPosition(QPointF(0, height_));
+            height_ += line.height();
+        }
+        layout_.endLayout();
+    }
+    double height() const { return height_; }
+    int count() const { return layout_.lineCount(); }
+    QTextLine line(int i) const { return layout_.lineAt(i); }
+    // Draws the lines that lie wholly within [from, to) and begin above `end` (all relative to
+    // `at`'s y): a frame lower than its lines still shows what of them it holds.
+    void draw(QPainter& painter, QPointF at, double from, double to, double end) const {
+        for (int i = 0; i < count(); ++i) {
+            const QTextLine l = line(i);
+            const double top = at.y() + l.y();
+            if (top + 0.5 >= from && top + l.height() <= to + 0.5 && (i == 0 || top < end))
+                l.draw(&painter, at);
+        }
+    }
+
+  private:
+    QTextLayout layout_;
+    double height_ = 0;
+};
+
+bool wraps(const LayoutObject& o) {
+    return o.kind == ObjectKind::Field && o.stretch;
+}
+
+TextLines linesOf(const RenderedItem& item) {
+    const LayoutObject& o = *item.prepared->object;
+    return TextLines(item.text, item.prepared->font, item.rect.width(), alignmentOf(o), wraps(o));
+}
+
 double neededHeight(const Work& w) {
-    const QFontMetricsF fm(w.p->font);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, w.p->object->width), 1e9),
-                                     Qt::TextWordWrap | alignmentOf(*w.p->object), w.text);
-    return r.height();
+    const LayoutObject& o = *w.p->object;
+    return TextLines(w.text, w.p->font, o.width, alignmentOf(o), wraps(o)).height();
 }
 
 // Removed lines as merged intervals, then each object's shift upwards.
@@ -394,15 +437,21 @@ RenderedBand renderBand(const Layout& layout, std::size_t band,
 
 namespace {
 
-void paintText(QPainter& painter, const RenderedItem& item) {
+// Only whole lines within [from, to) of the band are drawn, so a band cut between pages shows
+// each line on one page and no text of another page hides under the clip; lines that begin
+// below the object's frame are left out, a line taller than the frame is cut by it. A field
+// is cut at its frame's sides too; a label shows its whole line, as the designer sizes labels
+// to their text in its own fonts.
+void paintText(QPainter& painter, const RenderedItem& item, double from, double to) {
     const LayoutObject& o = *item.prepared->object;
     if (!o.transparent && !o.fill.colour.isDefault())
         painter.fillRect(item.rect, colourOf(o.fill.colour, Qt::white));
-    painter.setFont(item.prepared->font);
     painter.setPen(colourOf(o.pen.colour, Qt::black));
     painter.save();
-    painter.setClipRect(item.rect, Qt::IntersectClip);
-    painter.drawText(item.rect, Qt::TextWordWrap | alignmentOf(o) | Qt::AlignTop, item.text);
+    QRectF frame = item.rect;
+    if (o.kind == ObjectKind::Label) frame.adjust(-1e6, 0, 1e6, 0);
+    painter.setClipRect(frame, Qt::IntersectClip);
+    linesOf(item).draw(painter, item.rect.topLeft(), from, to, item.rect.bottom());
     painter.restore();
 }
 
@@ -448,15 +497,15 @@ void paintPicture(QPainter& painter, const RenderedItem& item) {
 
 }  // namespace
 
-void paintBand(QPainter& painter, const RenderedBand& band, QPointF at, double clipHeight) {
+void paintBand(QPainter& painter, const RenderedBand& band, QPointF at, double from, double to) {
     painter.save();
     painter.translate(at);
-    painter.setClipRect(QRectF(-1e6, 0, 2e6, clipHeight), Qt::IntersectClip);
+    painter.setClipRect(QRectF(-1e6, from, 2e6, std::max(0.0, to - from)), Qt::IntersectClip);
     for (const RenderedItem& item : band.items) {
         switch (item.prepared->object->kind) {
             case ObjectKind::Label:
             case ObjectKind::Field:
-                paintText(painter, item);
+                paintText(painter, item, from, to);
                 break;
             case ObjectKind::Line:
             case ObjectKind::Box:
@@ -468,6 +517,26 @@ void paintBand(QPainter& painter, const RenderedBand& band, QPointF at, double c
         }
     }
     painter.restore();
+}
+
+double lineBreakBefore(const RenderedBand& band, double from, double limit) {
+    double cut = limit;
+    for (const RenderedItem& item : band.items) {
+        const ObjectKind kind = item.prepared->object->kind;
+        if ((kind != ObjectKind::Field && kind != ObjectKind::Label) || item.text.isEmpty())
+            continue;
+        const QRectF& r = item.rect;
+        if (r.top() >= cut || r.bottom() <= cut) continue;
+        const TextLines lines = linesOf(item);
+        for (int i = 0; i < lines.count(); ++i) {
+            const double top = r.top() + lines.line(i).y();
+            if (top < cut && top + lines.line(i).height() > cut) {
+                cut = top;
+                break;
+            }
+        }
+    }
+    return cut > from + 1 ? cut : limit;
 }
 
 void forgetRepeats(std::vector<PreparedObject>& objects, int groupChanged) {

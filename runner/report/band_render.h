@@ -20,7 +20,9 @@
 // Measuring uses the font metrics of the fonts themselves, not of a device, so a run lays out
 // the same pages whatever it draws on.
 //
-// `paintBand` draws a rendered band at a position on the page, clipped to `clipHeight`.
+// `paintBand` draws the part [from, to) of a rendered band (FRU below its top) with the band's
+// top at a position on the page; `lineBreakBefore` finds where a band that overflows its page
+// can be cut between two lines of its text.
 #pragma once
 
 #include <QFont>
@@ -90,7 +92,11 @@ RenderedBand renderBand(const Layout& layout, std::size_t band,
                         std::vector<PreparedObject>& objects, ReportContext& ctx,
                         Problems& problems, bool remember = true);
 
-void paintBand(QPainter& painter, const RenderedBand& band, QPointF at, double clipHeight);
+void paintBand(QPainter& painter, const RenderedBand& band, QPointF at, double from, double to);
+
+// The lowest cut at or above `limit` that no line of text crosses; `limit` when every cut
+// above it would be at or above `from` (a line taller than the room left).
+double lineBreakBefore(const RenderedBand& band, double from, double limit);
 
 // The text of a value after a format clause (empty: as the value shows).
 std::string formatValue(const xbase::Value& v, const std::string& picture, ReportContext& ctx);

@@ -140,6 +140,7 @@ class Pass {
     void placeFixed(std::size_t band, double x, double y, double clip);
     void placeFlowing(std::size_t band, bool detail);
     void placeWide(std::size_t band);
+    void overflow(const RenderedBand& r, double x);
     void draw(const RenderedBand& r, double x, double y, double clip);
     void footers(int level);
     void headers(int level);
@@ -305,7 +306,7 @@ int Pass::changedLevel(const std::vector<xbase::Value>& keys) const {
 }
 
 void Pass::draw(const RenderedBand& r, double x, double y, double clip) {
-    if (painter_) paintBand(*painter_, r, QPointF(x, y), clip);
+    if (painter_) paintBand(*painter_, r, QPointF(x, y), 0, clip);
 }
 
 void Pass::placeFixed(std::size_t band, double x, double y, double clip) {
@@ -408,10 +409,19 @@ void Pass::placeFlowing(std::size_t band, bool isDetail) {
     const bool accumulating = isDetail && accumulates_;
     RenderedBand r = renderBand(layout_, band, objects_, ctx_, problems_, !accumulating);
     broke_ = false;
-    ensureRoom(r.height);
+    // A band stretched taller than a whole page starts where its unstretched height fits.
+    const double nominal = layout_.bands[band].height;
+    const bool overflowing = !acrossDetail && r.height > nominal + kFitTolerance &&
+                             r.height > bodyBottom_ - bodyTop_ + kFitTolerance;
+    ensureRoom(overflowing ? nominal : r.height);
     if (accumulating) accumulate();
     if (accumulating || broke_) r = renderBand(layout_, band, objects_, ctx_, problems_);
     const double x = acrossDetail || columns_ > 1 ? columnX(column_) : left_;
+    if (!acrossDetail && r.height > nominal + kFitTolerance &&
+        y_ + r.height > bodyBottom_ + kFitTolerance) {
+        overflow(r, x);
+        return;
+    }
     const double clip = std::max(0.0, bodyBottom_ - y_);
     draw(r, x, y_, std::min(r.height, clip));
     bodyEmpty_ = false;
@@ -420,6 +430,31 @@ void Pass::placeFlowing(std::size_t band, bool isDetail) {
         if (++column_ >= columns_) finishRow();
     } else {
         y_ += std::min(r.height, clip);
+    }
+}
+
+// A band that stretched past the page: its part that fits, cut between two lines of text, and
+// the rest on the next pages (each page takes at least a line, so this ends).
+void Pass::overflow(const RenderedBand& r, double x) {
+    double done = 0;
+    for (;;) {
+        const double room = std::max(0.0, bodyBottom_ - y_);
+        const double cut =
+            done + room >= r.height ? r.height : lineBreakBefore(r, done, done + room);
+        if (painter_) paintBand(*painter_, r, QPointF(x, y_ - done), done, cut);
+        bodyEmpty_ = false;
+        if (cut >= r.height) {
+            y_ += cut - done;
+            return;
+        }
+        done = cut;
+        if (room <= kFitTolerance && y_ <= bodyTop_ + kFitTolerance) return;  // no room at all
+        if (columns_ > 1 && column_ + 1 < columns_) {
+            ++column_;
+            y_ = bodyTop_;
+        } else {
+            pageBreak();
+        }
     }
 }
 

@@ -480,7 +480,7 @@ TEST_F(ReportRun, DesignerSavedReportRuns) {
     const Word* title = findWord(words, "Summary");
     const Word* name = findWord(words, "Winterhilfe");
     const Word* label = findWord(words, "Chairperson");
-    ASSERT_TRUE(title && name && label);
+    ASSERT_TRUE(title && name && label) << !title << !name << !label;
     EXPECT_LT(title->y, name->y);                             // page header above the group footer
     EXPECT_NEAR(label->y, name->y + 3750.0 / 10000 * 72, 2);  // next line of the footer
     EXPECT_NE(findWord(words, "Sommerfest"), nullptr);
@@ -543,6 +543,50 @@ TEST_F(ReportRun, SummaryOnItsOwnPageWithOrWithoutPageHeaderAndFooter) {
         EXPECT_EQ(findWord(words, "FUSS", c.pages) != nullptr, c.footerOnLast);
         EXPECT_NE(findWord(words, "FUSS", 1), nullptr);
     }
+}
+
+// A memo longer than a page goes on over the next pages, cut between its lines: every word
+// once, whole, in order; the records after it follow.
+TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
+    std::string memo;
+    for (int i = 1; i <= 700; ++i)
+        memo += "W" + std::to_string(i) + " ";
+    auto rows = salesRows(3);
+    rows[1][3] = Value::character(memo);
+    makeSales(session_, path("umsatz.dbf"), rows);
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 4000;
+    l.objects.push_back(fieldAt(l, detail, 0, 1000, "artikel"));
+    LayoutObject text = fieldAt(l, detail, 2000, 1000, "notiz", 15000);
+    text.stretch = true;
+    l.objects.push_back(text);
+    l.objects.push_back(
+        fieldAt(l, bandIndex(l, BandType::PageFooter), 1000, 1000, "'S' + ALLTRIM(STR(_PAGENO))"));
+    const RunResult r = toPdf(l, "ueberlauf");
+    std::filesystem::copy_file(path("ueberlauf.pdf"), "/tmp/rv/ueberlauf.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_GE(r.pages, 3);
+    const auto words = pdfWords(path("ueberlauf.pdf"));
+    int page = 1;
+    double y = 0;
+    for (int i = 1; i <= 700; ++i) {
+        SCOPED_TRACE(i);
+        const std::string w = "W" + std::to_string(i);
+        ASSERT_EQ(
+            std::count_if(words.begin(), words.end(), [&](const Word& x) { return x.text == w; }),
+            1);
+        const Word* at = findWord(words, w);
+        EXPECT_TRUE(at->page > page || (at->page == page && at->y >= y - 0.5));
+        EXPECT_LT(at->y, 842 - 8000 / 10000.0 * 72 - 8);  // above the page footer
+        page = at->page;
+        y = at->y;
+    }
+    const Word* after = findWord(words, "ART03");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->page, page);
+    EXPECT_GT(after->y, y);
+    EXPECT_EQ(findWord(words, "ART02")->page, 1);
 }
 
 }  // namespace
