@@ -26,6 +26,7 @@
 #include "runner/forms/form_class.h"
 #include "runner/forms/form_context.h"
 #include "runner/merch/merch_functions.h"
+#include "runner/report/output/runner_reports.h"
 #include "runner/ui/local_instance_channel.h"
 #include "runner/ui/main_window.h"
 #include "runner/ui/qt_application_windows.h"
@@ -104,6 +105,7 @@ class Runner {
     std::unique_ptr<LocalInstanceChannel> channel_;
     std::unique_ptr<ErrorHandling> errors_;
     std::unique_ptr<cApplication> goApp_;
+    std::unique_ptr<report::RunnerReports> reports_;  // attached to goApp while both live
     std::unique_ptr<RunnerHost> host_;
     std::unique_ptr<HostScope> hostScope_;
     std::unique_ptr<QSocketNotifier> signals_;
@@ -147,8 +149,11 @@ bool Runner::createApplication() {
         forms_->errors = errors_.get();
         forms_->app = goApp_.get();
         installFormClasses(*windows_, *forms_);
+        // Report and label output: engine, preview, printing, browser and designer.
+        reports_ = std::make_unique<report::RunnerReports>(*context_, *goApp_, window_.get());
     } catch (const std::exception&) {
         // Errors of this step are swallowed; without goApp the runner quits.
+        reports_.reset();
         goApp_.reset();
     }
     return goApp_ != nullptr;
@@ -163,6 +168,7 @@ void Runner::start() {
     word_ = *parameters_.word;
     if (!createApplication()) return;
     if (!goApp_->Check_Mutex(kMutexName, true)) {
+        reports_.reset();
         goApp_.reset();
         return;
     }
@@ -309,6 +315,7 @@ void Runner::ShutDown(bool fromEvent) {
     }
     if (goApp_) goApp_->Close_Mutex();
     hostScope_.reset();
+    reports_.reset();
     goApp_.reset();
     if (errors_) errors_->SwitchOff();
     signals_.reset();

@@ -31,10 +31,6 @@ namespace portiva {
 
 class RunnerContext;
 
-// Titles of the preview windows.
-inline constexpr const char* kReportPreviewTitle = "Berichts-Vorschau";
-inline constexpr const char* kLabelPreviewTitle = "Etiketten-Vorschau";
-
 // Where another running instance is told to come forward, and where this one listens.
 class InstanceChannel {
   public:

@@ -28,6 +28,10 @@ struct LayoutRun {
     std::string clause;
 };
 
+// Titles of the preview windows.
+inline constexpr const char* kReportPreviewTitle = "Berichts-Vorschau";
+inline constexpr const char* kLabelPreviewTitle = "Etiketten-Vorschau";
+
 struct PreviewWindow {
     std::string title;
     // Placed at the top left of the screen with this size; none: the engine's own preview

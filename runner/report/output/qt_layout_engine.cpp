@@ -35,8 +35,10 @@ class PageListDocument : public PreviewDocument {
     const PageListSink& pages_;
 };
 
+}  // namespace
+
 // Where the current area's record pointer stood, to run a layout again from there.
-class RecordPosition {
+class QtLayoutEngine::RecordPosition {
   public:
     explicit RecordPosition(xbase::Session& session) : session_(session) {
         xbase::WorkArea* area = session.area(session.currentNumber());
@@ -54,8 +56,6 @@ class RecordPosition {
     xbase::Session& session_;
     std::uint32_t recno_ = 0;
 };
-
-}  // namespace
 
 QtLayoutEngine::QtLayoutEngine(xbase::Session& session, UserInterfacePort& ui, QWidget* mainWindow,
                                PrinterChoice choice)
@@ -82,8 +82,31 @@ void QtLayoutEngine::print(const LayoutRun& run) {
 
 void QtLayoutEngine::preview(const LayoutRun& run, const PreviewWindow& window) {
     const RecordPosition start(session_);
+    const RunOptions options = setupFor(run);
+    showPreview([&](PageSink& sink) { return runLayoutFile(run.path, session_, sink, options); },
+                window, start);
+}
+
+void QtLayoutEngine::previewLayout(const Layout& layout, QWidget* parent) {
+    const RecordPosition start(session_);
+    RunOptions options;
+    options.problem = [this](const std::string& line) { ui_.writeLine(line); };
+    try {
+        showPreview([&](PageSink& sink) { return runLayout(layout, session_, sink, options); },
+                    PreviewWindow{kReportPreviewTitle, std::nullopt, true}, start, parent);
+    } catch (const xbase::Error& e) {
+        // Shown here: the designer's button handler must not see it.
+        ui_.statusMessage(
+            "Fehler " + std::to_string(e.number()) + " in der Vorschau\r\n" + e.what(), 0);
+    }
+    start.restore();
+}
+
+void QtLayoutEngine::showPreview(const std::function<RunResult(PageSink&)>& run,
+                                 const PreviewWindow& window, const RecordPosition& start,
+                                 QWidget* parent) {
     PageListSink pages;
-    const RunResult result = runLayoutFile(run.path, session_, pages, setupFor(run));
+    const RunResult result = run(pages);
     if (!interactive_) {
         ui_.writeLine(window.title + ": " + std::to_string(result.pages) +
                       " Seite(n), ohne Bildschirm nicht angezeigt.");
@@ -96,20 +119,20 @@ void QtLayoutEngine::preview(const LayoutRun& run, const PreviewWindow& window) 
     options.printButton = window.printButton;
     // Printing runs the layout once more from where the preview's run began, so a clause that
     // moves on (REST, NEXT n) prints the records shown; the pointer ends where it ended.
-    options.print = [this, &run, &start](QWidget* parent) {
+    options.print = [this, &run, &start](QWidget* printParent) {
         QPrinter printer(QPrinter::HighResolution);
-        if (!choice_(printer, parent)) return;
+        if (!choice_(printer, printParent)) return;
         try {
             start.restore();
             PrinterSink sink(printer);
-            runLayoutFile(run.path, session_, sink, setupFor(run));
+            run(sink);
         } catch (const xbase::Error& e) {
             // Shown here: nothing may leave a button's handler.
             ui_.statusMessage(
                 "Fehler " + std::to_string(e.number()) + " beim Drucken\r\n" + e.what(), 0);
         }
     };
-    ReportPreview preview(document, std::move(options), main_);
+    ReportPreview preview(document, std::move(options), parent ? parent : main_.data());
     if (previewShown) QTimer::singleShot(0, &preview, [this, &preview] { previewShown(preview); });
     preview.run();
 }

@@ -37,6 +37,11 @@ class QtLayoutEngine : public LayoutEngine {
     void preview(const LayoutRun& run, const PreviewWindow& window) override;
     void writePdf(const LayoutRun& run, const PdfDocument& document) override;
 
+    // A layout as it stands (the designer's), previewed over the current table with the
+    // report preview's title; the record pointer is where it was afterwards. Errors are shown
+    // in the status window.
+    void previewLayout(const Layout& layout, QWidget* parent);
+
     // Whether previews are shown (default: when there is a display).
     void setInteractive(bool interactive) { interactive_ = interactive; }
     // Called with each preview once it is shown, inside its modal loop (a caller that drives
@@ -44,7 +49,10 @@ class QtLayoutEngine : public LayoutEngine {
     std::function<void(ReportPreview& preview)> previewShown;
 
   private:
+    class RecordPosition;
     RunOptions setupFor(const LayoutRun& run) const;
+    void showPreview(const std::function<RunResult(PageSink&)>& run, const PreviewWindow& window,
+                     const RecordPosition& start, QWidget* parent = nullptr);
 
     xbase::Session& session_;
     UserInterfacePort& ui_;
