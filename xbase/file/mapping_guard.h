@@ -9,7 +9,9 @@
 // jump saves no signal mask (no system call per copy: the handler runs with SA_NODEFER, so
 // the signal is never left blocked). A SIGBUS outside a guarded copy goes on to the handler
 // that was there before, or to the default action. When the handler cannot be installed every
-// guarded copy reports false, so nothing is ever copied without the guard.
+// guarded copy reports false, so nothing is ever copied without the guard. A program that sets
+// a SIGBUS handler of its own after its first table was opened must call the one it replaced
+// for faults it does not know, as ours does.
 #pragma once
 
 #include <cstddef>
