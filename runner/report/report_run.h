@@ -23,8 +23,10 @@
 //   headers, the body, column footers and page footer at the bottom; the summary after the
 //   last group footer, on a new page when it asks for one (that page then has the page header
 //   and footer only when the summary asks for them). A band that does not fit in what is
-//   left of the page goes to the next column or page; a band taller than a whole page is cut at
-//   the page's end, and the run goes on (never a page break loop).
+//   left of the page goes to the next column or page. A band that its stretching fields made
+//   taller than a whole page starts where its own height fits and goes on over the next pages,
+//   cut between two lines of text; any other band taller than a page is cut at the page's end.
+//   Each page takes at least one line or the rest of its band, so no run loops on a page break.
 // - Columns: column c starts at the left margin + c × (column width + spacing); detail and group
 //   bands go down each column and then to the next, or, for layouts printed left to right
 //   (labels), across the row first and then down.
