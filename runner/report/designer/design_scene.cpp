@@ -171,6 +171,14 @@ class BarItem : public QGraphicsRectItem {
     }
 
   protected:
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override {
+        event->accept();
+        // Told once this item is done with the event: the answer may rebuild the scene.
+        auto* s = static_cast<DesignScene*>(scene());
+        const int band = band_;
+        QMetaObject::invokeMethod(
+            s, [s, band] { emit s->bandActivated(band); }, Qt::QueuedConnection);
+    }
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
         startY_ = pos().y();
         pressY_ = event->scenePos().y();

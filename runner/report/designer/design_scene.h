@@ -63,6 +63,8 @@ class DesignScene : public QGraphicsScene {
                          const portiva::report::designer::Placement& placement);
     void deleteRequested(const std::vector<int>& ids);
     void objectActivated(int id);
+    // A double click on a band's bar.
+    void bandActivated(int band);
     // `selectedIds` changed.
     void selectionOrderChanged();
 

@@ -244,6 +244,14 @@ TEST_F(Surface, DraggingABandsBarAsksForItsNewHeight) {
     drag(moved, moved - QPoint(0, int(fruToPixels(mmToFru(30)))));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][1].toDouble(), 0);
+    // A double click on a bar asks for the band's properties, once the click is over.
+    QSignalSpy activated(&scene_, &DesignScene::bandActivated);
+    const QPoint bar2 = at(scene_.bandBarSceneRect(2).center());
+    QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, bar2);
+    QTest::mouseDClick(view_.viewport(), Qt::LeftButton, {}, bar2);
+    EXPECT_EQ(activated.count(), 0);
+    ASSERT_TRUE(activated.wait(1000));
+    EXPECT_EQ(activated[0][0].toInt(), 2);
 }
 
 TEST_F(Surface, AnInsertToolPlacesTheNewObjectWhereClicked) {

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include "runner/report/designer/band_dialog.h"
 #include "runner/report/designer/design_units.h"
 #include "runner/report/designer/expression_builder.h"
 #include "runner/report/designer/group_dialog.h"
@@ -280,6 +281,31 @@ TEST(ObjectDialog, PenAndFillColoursOfABox) {
     EXPECT_EQ(o.pen.colour, (Colour{200, 10, 30}));
     EXPECT_TRUE(o.fill.colour.isDefault());
     EXPECT_EQ(o.fill.pattern, 1);
+}
+
+TEST(BandDialog, HeightConstancyAndRoomForAGroupKeepingFineLengths) {
+    Band header;
+    header.type = BandType::GroupHeader;
+    header.height = 3125.5;  // finer than the dialog's tenths
+    header.newPageWhenLess = 10000;
+    BandDialog same(header, QStringLiteral("Gruppenkopf 1: filiale"));
+    same.show();
+    click(same, "OKBtn");
+    EXPECT_EQ(same.band().height, 3125.5);
+    EXPECT_EQ(same.band().newPageWhenLess, 10000);
+    EXPECT_EQ(same.windowTitle(), QStringLiteral("Bereich: Gruppenkopf 1: filiale"));
+
+    BandDialog dialog(header, QStringLiteral("Gruppenkopf 1: filiale"));
+    dialog.show();
+    child<QDoubleSpinBox>(dialog, "HeightEdit")->setValue(12);
+    child<QDoubleSpinBox>(dialog, "NewPageWhenLessEdit")->setValue(50);
+    click(dialog, "ConstantCheck");
+    click(dialog, "OKBtn");
+    const Band b = dialog.band();
+    EXPECT_EQ(b.height, std::round(mmToFru(12)));
+    EXPECT_EQ(b.newPageWhenLess, std::round(mmToFru(50)));
+    EXPECT_TRUE(b.constantHeight);
+    EXPECT_EQ(dialog.findChild<QCheckBox*>("NewPageCheck"), nullptr);  // a summary's
 }
 
 TEST(VariableDialog, NamesMustBeUniqueAndValuesParse) {

@@ -4,9 +4,14 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QString>
+#include <cmath>
 #include <string>
+
+#include "runner/report/designer/design_units.h"
 
 #include "xbase/base/codepage.h"
 
@@ -17,6 +22,24 @@ inline QString qtText(const std::string& cp1252) {
 }
 inline std::string layoutText(const QString& text) {
     return xbase::utf8ToCp1252(text.toStdString());
+}
+
+// A length field in millimetres with tenths.
+inline QDoubleSpinBox* mmBox(QWidget* parent, const QString& name) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(name);
+    box->setDecimals(1);
+    box->setRange(0, 2000);
+    box->setSuffix(QStringLiteral(" mm"));
+    box->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    return box;
+}
+
+// The box's length in FRU; the value it was given when the user left it as shown, so that a
+// length finer than the box's tenths of a millimetre survives the dialog.
+inline double lengthFru(const QDoubleSpinBox* box, double given) {
+    const double shown = QString::number(fruToMm(given), 'f', box->decimals()).toDouble();
+    return box->value() == shown ? given : std::round(mmToFru(box->value()));
 }
 
 inline QDialogButtonBox* okCancel(QDialog* dialog) {

@@ -153,6 +153,7 @@ LayoutDesigner::LayoutDesigner(xbase::FileSystem& fs, DesignerSetup setup, QWidg
     connect(scene_, &DesignScene::insertRequested, this, &LayoutDesigner::insertRequested);
     connect(scene_, &DesignScene::deleteRequested, this, &LayoutDesigner::removeObjects);
     connect(scene_, &DesignScene::objectActivated, this, &LayoutDesigner::editObject);
+    connect(scene_, &DesignScene::bandActivated, this, &LayoutDesigner::editBand);
     connect(scene_, &DesignScene::selectionOrderChanged, this, &LayoutDesigner::updateActions);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &LayoutDesigner::syncRulers);
@@ -409,6 +410,15 @@ void LayoutDesigner::editObject(int id) {
     if (!o || readOnly()) return;
     if (const auto changed = ObjectDialog::edit(*o, setup_.sources, setup_.prompts, this))
         document_->replaceObject(id, *changed);
+}
+
+void LayoutDesigner::editBand(int band) {
+    const auto& bands = document_->layout().bands;
+    if (readOnly() || band < 0 || band >= static_cast<int>(bands.size())) return;
+    if (const auto changed =
+            BandDialog::edit(bands[static_cast<std::size_t>(band)],
+                             document_->bandName(static_cast<std::size_t>(band)), this))
+        document_->replaceBand(band, *changed);
 }
 
 void LayoutDesigner::editGroups() {

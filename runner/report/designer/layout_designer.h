@@ -100,6 +100,7 @@ class LayoutDesigner : public QMainWindow {
     void syncRulers();
     void insertRequested(DesignKind kind, const Placement& where);
     void editObject(int id);
+    void editBand(int band);
     void editGroups();
     void editVariables();
     void editPage();

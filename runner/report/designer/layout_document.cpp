@@ -314,8 +314,15 @@ void LayoutDocument::changeBands(const QString& what,
 void LayoutDocument::setBandHeight(int band, double heightFru) {
     if (band < 0 || band >= static_cast<int>(layout_.bands.size())) return;
     if (layout_.bands[static_cast<std::size_t>(band)].height == heightFru) return;
-    changeBands(QStringLiteral("Bereichshöhe"), [&](Layout& l) {
-        l.bands[static_cast<std::size_t>(band)].height = std::max(0.0, heightFru);
+    Band changed = layout_.bands[static_cast<std::size_t>(band)];
+    changed.height = std::max(0.0, heightFru);
+    replaceBand(band, changed);
+}
+
+void LayoutDocument::replaceBand(int band, const Band& properties) {
+    if (band < 0 || band >= static_cast<int>(layout_.bands.size())) return;
+    changeBands(QStringLiteral("Bereich"), [&](Layout& l) {
+        l.bands[static_cast<std::size_t>(band)] = properties;
         std::vector<int> same(l.bands.size());
         for (std::size_t i = 0; i < same.size(); ++i)
             same[i] = static_cast<int>(i);

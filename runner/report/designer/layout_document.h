@@ -61,6 +61,8 @@ class LayoutDocument : public QObject {
 
     void place(const std::vector<Placement>& placements, const QString& what);
     void setBandHeight(int band, double heightFru);
+    // The band's properties; its objects keep their offsets, those below follow its height.
+    void replaceBand(int band, const Band& properties);
     // Adds `object` at the placement's band, offset, left edge and size; its id.
     int insert(LayoutObject object, const Placement& where);
     void remove(const std::vector<int>& ids);

@@ -37,13 +37,6 @@ QButtonGroup* radios(QWidget* parent, QGridLayout* grid, int row, const QString&
     return group;
 }
 
-// The box's length in FRU; the value it was given when the user left it as shown, so that a
-// length finer than the box's tenths of a millimetre survives the dialog.
-double fruOf(const QDoubleSpinBox* box, double given) {
-    const double shown = QString::number(fruToMm(given), 'f', box->decimals()).toDouble();
-    return box->value() == shown ? given : std::round(mmToFru(box->value()));
-}
-
 }  // namespace
 
 const std::vector<Paper>& papers() {
@@ -170,13 +163,7 @@ PageSetupDialog::PageSetupDialog(QWidget* parent)
 }
 
 QDoubleSpinBox* PageSetupDialog::mmBox(const QString& name) {
-    auto* box = new QDoubleSpinBox(this);
-    box->setObjectName(name);
-    box->setDecimals(1);
-    box->setRange(0, 2000);
-    box->setSuffix(QStringLiteral(" mm"));
-    box->setLocale(QLocale(QLocale::German, QLocale::Germany));
-    return box;
+    return designer::mmBox(this, name);
 }
 
 void PageSetupDialog::setSetup(const PageChoices& s) {
@@ -197,11 +184,11 @@ PageChoices PageSetupDialog::setup() const {
     PageChoices s;
     s.paperSize = paper_->currentData().toInt();
     s.landscape = orientation_->checkedId() == 1;
-    s.leftMarginFru = fruOf(margin_, original_.leftMarginFru);
+    s.leftMarginFru = lengthFru(margin_, original_.leftMarginFru);
     s.wholePage = area_->checkedId() == 1;
     s.columns = columns_->value();
-    s.columnWidthFru = fruOf(width_, original_.columnWidthFru);
-    s.columnSpacingFru = fruOf(spacing_, original_.columnSpacingFru);
+    s.columnWidthFru = lengthFru(width_, original_.columnWidthFru);
+    s.columnSpacingFru = lengthFru(spacing_, original_.columnSpacingFru);
     s.acrossFirst = order_->checkedId() == 1;
     return s;
 }
