@@ -284,7 +284,9 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
         if (count + 1 > lockpos::maxRecords(s_.headerLength, s_.recordLength))
             throw Error(err::kWriteError, "Tabelle ist voll: " + path());
         recno = count + 1;
-        std::string bytes = record;
+        std::string& bytes = appending_;  // keeps its capacity: no allocation per append
+        bytes.reserve(record.size() + 1);
+        bytes.assign(record);
         assignAutoincrement(bytes);
         for (TableObserver* o : observers_)
             o->recordChecking(recno, {}, bytes);

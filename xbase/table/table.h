@@ -209,6 +209,7 @@ class Table {
     bool fileLocked_ = false;
     std::vector<TableObserver*> observers_;
     std::string scratch_;
+    std::string appending_;  // the record an append writes, with the end mark
     std::vector<std::string> warnings_;
     // Read-ahead window for forward scans: records [aheadFirst_, aheadFirst_ + aheadCount_).
     std::string ahead_;
