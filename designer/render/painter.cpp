@@ -277,10 +277,27 @@ void tPainter::drawUnknownBarcode(const tItemDat& d, const QPoint& at, const QSt
     Canvas->restore();
 }
 
+int tPainter::ModuleFrame::alongEdge(double modules) const {
+    return toPixels(modules * module, 1, alongPixels);
+}
+int tPainter::ModuleFrame::acrossEdge(double inch) const {
+    return toPixels(inch, 1, acrossPixels);
+}
+
+// The module size of a symbol in an element's box, inches: the element's `fwidth`, made smaller
+// where the symbol with its quiet zones (and a matrix with its text band) would not fit.
+static double fittedModule(const ModuleSymbol& symbol, double module, double along, double across,
+                           double band) {
+    const SymbolExtent unit = ModuleExtent(symbol, 1, 0, false);
+    if (unit.along * module > along) module = along / unit.along;
+    if (!symbol.linear() && unit.across * module + band > across)
+        module = (across - band) / unit.across;
+    return module;
+}
+
 // A symbol of modules, vector rectangles in a frame turned with the element: x along the code
-// from the anchor, y across it. The module is the element's `fwidth`, made smaller where the
-// symbol with its quiet zones would not fit the element's box; the box is white first, so the
-// quiet zones are kept whatever lies beneath. A value the code cannot encode draws nothing.
+// from the anchor, y across it. The box is white first, so the quiet zones are kept whatever lies
+// beneath. A value the code cannot encode draws nothing.
 void tPainter::drawModules(const tItemDat& d, const QPoint& at, ModuleCode code,
                            const QString& value) {
     // No symbol holds more than a few thousand characters; a longer value is refused whole.
@@ -290,36 +307,42 @@ void tPainter::drawModules(const tItemDat& d, const QPoint& at, ModuleCode code,
     if (!symbol.ok()) return;
     const int o = d.orient % 4;
     const bool upright = o == 1 || o == 3;
-    const double along = (upright ? d.sizeyInch() : d.sizexInch());
-    const double across = (upright ? d.sizexInch() : d.sizeyInch());
+    ModuleFrame f;
+    f.along = upright ? d.sizeyInch() : d.sizexInch();
+    f.across = upright ? d.sizexInch() : d.sizeyInch();
     const bool text = d.flags & flag::kBarcodeText;
-    const double band = text ? kTextBandInch : 0;
-    double module = unitsToInch(d.fwidth);
-    const SymbolExtent unit = ModuleExtent(symbol, 1, 0, false);
-    if (unit.along * module > along) module = along / unit.along;
-    if (!symbol.linear() && unit.across * module + band > across)
-        module = (across - band) / unit.across;
-    if (!(module > 0)) return;
-    const double alongPixels = (upright ? DpiY : DpiX) * Zoom;
-    const double acrossPixels = (upright ? DpiX : DpiY) * Zoom;
-    auto alongEdge = [&](double modules) { return toPixels(modules * module, 1, alongPixels); };
-    auto acrossEdge = [&](double inch) { return toPixels(inch, 1, acrossPixels); };
+    f.band = text ? kTextBandInch : 0;
+    f.module = fittedModule(symbol, unitsToInch(d.fwidth), f.along, f.across, f.band);
+    if (!(f.module > 0)) return;
+    f.alongPixels = (upright ? DpiY : DpiX) * Zoom;
+    f.acrossPixels = (upright ? DpiX : DpiY) * Zoom;
 
     Canvas->save();
     Canvas->translate(at);
     Canvas->rotate(-90.0 * o);
-    const SymbolExtent extent = ModuleExtent(symbol, module, across, text);
-    const QRect whole(QPoint(0, 0),
-                      QPoint(alongEdge(unit.along) - 1, acrossEdge(extent.across) - 1));
+    const SymbolExtent extent = ModuleExtent(symbol, f.module, f.across, text);
+    const QRect whole(QPoint(0, 0), QPoint(f.alongEdge(extent.along / f.module) - 1,
+                                           f.acrossEdge(extent.across) - 1));
     Canvas->fillRect(whole, Qt::white);
+    const int textTop = drawModuleRows(symbol, f);
+    if (text) {
+        const QString shown = symbol.linear() ? QString::fromStdString(symbol.text) : value;
+        drawSymbolText(QRect(QPoint(0, textTop),
+                             QPoint(whole.right(), textTop + f.acrossEdge(kTextBandInch) - 1)),
+                       shown.left(shownLength()));
+    }
+    Canvas->restore();
+}
+
+// The dark modules, each run of them in a row one rectangle; the top of the text band.
+int tPainter::drawModuleRows(const ModuleSymbol& symbol, const ModuleFrame& f) {
     const int q = symbol.quiet;
-    const int barsEnd = symbol.linear() ? acrossEdge(across - band) : 0;
+    const int barsEnd = symbol.linear() ? f.acrossEdge(std::max(0.0, f.across - f.band)) : 0;
     int rowTop = symbol.linear() ? 0 : q;
     for (std::size_t r = 0; r < symbol.dark.size(); ++r) {
-        const int y0 = symbol.linear() ? 0 : acrossEdge(rowTop * module);
-        const int y1 =
-            symbol.linear() ? barsEnd : acrossEdge((rowTop + symbol.rowHeights[r]) * module);
+        const int y0 = symbol.linear() ? 0 : f.acrossEdge(rowTop * f.module);
         rowTop += symbol.rowHeights[r];
+        const int y1 = symbol.linear() ? barsEnd : f.acrossEdge(rowTop * f.module);
         const std::vector<bool>& row = symbol.dark[r];
         for (int c = 0; c < symbol.columns;) {
             if (!row[static_cast<std::size_t>(c)]) {
@@ -330,28 +353,25 @@ void tPainter::drawModules(const tItemDat& d, const QPoint& at, ModuleCode code,
             while (end < symbol.columns && row[static_cast<std::size_t>(end)])
                 ++end;
             Canvas->fillRect(
-                QRect(QPoint(alongEdge(q + c), y0), QPoint(alongEdge(q + end) - 1, y1 - 1)),
+                QRect(QPoint(f.alongEdge(q + c), y0), QPoint(f.alongEdge(q + end) - 1, y1 - 1)),
                 Qt::black);
             c = end;
         }
     }
-    if (text) {
-        const QString shown = symbol.linear() ? QString::fromStdString(symbol.text) : value;
-        const int top = symbol.linear() ? barsEnd : acrossEdge((rowTop + q) * module);
-        const QRect band(QPoint(0, top),
-                         QPoint(whole.right(), top + acrossEdge(kTextBandInch) - 1));
-        const QString line = shown.left(shownLength());
-        QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(std::max(1, band.height() * 3 / 4));
-        // A text wider than the symbol is made smaller until it fits, so that all of it shows.
-        const int advance = QFontMetrics(f, Canvas->device()).horizontalAdvance(line);
-        if (advance > band.width() && band.width() > 0)
-            f.setPixelSize(std::max(1, f.pixelSize() * band.width() / advance));
-        Canvas->setFont(f);
-        Canvas->setPen(Qt::black);
-        Canvas->drawText(band, Qt::AlignCenter, line);
-    }
-    Canvas->restore();
+    return symbol.linear() ? barsEnd : f.acrossEdge((rowTop + q) * f.module);
+}
+
+// The human-readable text centred in its band; a text wider than the band is set smaller until
+// it fits, so that all of it shows.
+void tPainter::drawSymbolText(const QRect& band, const QString& text) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(1, band.height() * 3 / 4));
+    const int advance = QFontMetrics(font, Canvas->device()).horizontalAdvance(text);
+    if (advance > band.width() && band.width() > 0)
+        font.setPixelSize(std::max(1, font.pixelSize() * band.width() / advance));
+    Canvas->setFont(font);
+    Canvas->setPen(Qt::black);
+    Canvas->drawText(band, Qt::AlignCenter, text);
 }
 
 void tPainter::fillPixels(int x1, int y1, int x2, int y2) {

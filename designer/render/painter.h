@@ -108,7 +108,17 @@ class tPainter {
     void writeText(const QPoint& at, const QString& whole, int orient);
     void drawExpression(const tItemDat& d, const QPoint& at, QString value);
     void drawBarcode(const tItemDat& d, const QPoint& at, const QString& value);
+    // A symbol's frame: its box along and across the code, the text band and the module
+    // (inches), pixels per inch each way; edges in whole pixels from the anchor.
+    struct ModuleFrame {
+        double along = 0, across = 0, band = 0, module = 0;
+        double alongPixels = 0, acrossPixels = 0;
+        int alongEdge(double modules) const;
+        int acrossEdge(double inch) const;
+    };
     void drawModules(const tItemDat& d, const QPoint& at, ModuleCode code, const QString& value);
+    int drawModuleRows(const ModuleSymbol& symbol, const ModuleFrame& f);
+    void drawSymbolText(const QRect& band, const QString& text);
     void drawUnknownBarcode(const tItemDat& d, const QPoint& at, const QString& value);
     // The element's box on the canvas, its anchor at `at` (the orientation's corner).
     QRect itemBox(const tItemDat& d, const QPoint& at) const;
