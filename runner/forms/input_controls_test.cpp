@@ -246,5 +246,60 @@ TEST_F(cArtInpBoxTest, TheCurrentRecordWinsOverTheIndex) {
     EXPECT_EQ(r.ui.texts("status").back(), "Artikelnummer B-1 nicht gefunden");
 }
 
+using cIdInpBoxTest = InputFixture<cIdInpBox>;
+
+TEST_F(cIdInpBoxTest, ListShowsZeroPaddedIdentifiersAndChoosingTakesOne) {
+    QTest::keyClick(input->textBox(), Qt::Key_F4);
+    ASSERT_TRUE(input->popupopen());
+    EXPECT_TRUE(input->list()->hasFocus());
+    auto* m = input->list()->tableModel();
+    EXPECT_EQ(m->data(m->index(6, 0)).toString(), "00000007");
+    QTest::keyClick(input->list(), Qt::Key_Down);
+    QTest::keyClick(input->list(), Qt::Key_Down);
+    QTest::keyClick(input->list(), Qt::Key_Return);
+    EXPECT_FALSE(input->popupopen());
+    EXPECT_EQ(input->identnr, "3");
+    EXPECT_EQ(input->idsel, 3u);
+    EXPECT_EQ(valids, 1);
+    EXPECT_TRUE(input->textBox()->hasFocus());
+
+    // An empty box is valid and lets Tab reach the list button; a filled one does not.
+    input->textBox()->clear();
+    other->setFocus();
+    EXPECT_EQ(input->listButton()->focusPolicy(), Qt::TabFocus);
+    input->textBox()->setFocus();
+    input->textBox()->setText("12");
+    other->setFocus();
+    EXPECT_EQ(input->listButton()->focusPolicy(), Qt::NoFocus);
+}
+
+using ArtInpGridTest = InputFixture<ArtInpGrid>;
+
+TEST_F(ArtInpGridTest, ClicksOnTheFirstThreeColumnsTakeSearchAndBell) {
+    EXPECT_FALSE(r.forms.bellOn);  // the box has the focus
+    QTest::keyClick(input->textBox(), Qt::Key_F4);
+    ASSERT_TRUE(input->popupopen());
+    typeInList("A");
+    advance(0.5);
+    typeInList("x");
+    EXPECT_EQ(input->csearchstring(), "Ax");
+    advance(2);
+    typeInList("a");
+    EXPECT_EQ(input->csearchstring(), "a");
+    EXPECT_EQ(input->list()->currentIndex().row(), 0);
+    QWidget* rows = input->list()->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rowCentre(1, 3));  // the description
+    EXPECT_TRUE(input->popupopen());
+    EXPECT_EQ(valids, 0);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rowCentre(2, 1));  // the supplier
+    EXPECT_FALSE(input->popupopen());
+    EXPECT_EQ(valids, 1);
+    EXPECT_EQ(input->artikelnr, "A-2");
+    EXPECT_EQ(input->lieferant, "L02");
+    other->setFocus();
+    EXPECT_TRUE(r.forms.bellOn);
+    EXPECT_TRUE(r.ui.texts("status").empty());
+}
+
 }  // namespace
 }  // namespace portiva
