@@ -51,6 +51,7 @@ ReportPreview::ReportPreview(const PreviewDocument& document, PreviewOptions opt
     canvas_->setMargin(kDeskMargin);
     scroll_->setWidget(canvas_);
     scroll_->setWidgetResizable(false);
+    scroll_->viewport()->installEventFilter(this);
     layout->addWidget(scroll_, 1);
 
     if (options_.size) {
@@ -210,9 +211,13 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (fit_ != Fit::None) redraw();
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    // The desk's size decides the fitting zoom; it changes after the window's own resize once
+    // the layout has placed the tool bar.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_ != Fit::None) {
+        redraw();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace portiva::report

@@ -88,7 +88,9 @@ TEST(ReportPreviewTest, TurnsPagesByButtonsAndKeysAndZooms) {
 
     // The whole page fits the window; 100 % is the paper's real size on the screen.
     const double dpi = preview.screen()->logicalDotsPerInch();
-    EXPECT_LE(preview.shownImage().height(), 297);
+    // (the desk is the window less its tool bar; the page fills its height)
+    EXPECT_LE(preview.shownImage().height(), 297 - 24);
+    EXPECT_GE(preview.shownImage().height(), 200);
     preview.setZoom(1.0);
     EXPECT_NEAR(preview.shownImage().width(), 8.27 * dpi, 2);
     QTest::keyClick(&preview, Qt::Key_Plus);
