@@ -87,21 +87,6 @@ void QtLayoutEngine::preview(const LayoutRun& run, const PreviewWindow& window) 
                 window, start);
 }
 
-void QtLayoutEngine::previewLayout(const Layout& layout, QWidget* parent) {
-    const RecordPosition start(session_);
-    RunOptions options;
-    options.problem = [this](const std::string& line) { ui_.writeLine(line); };
-    try {
-        showPreview([&](PageSink& sink) { return runLayout(layout, session_, sink, options); },
-                    PreviewWindow{kReportPreviewTitle, std::nullopt, true}, start, parent);
-    } catch (const xbase::Error& e) {
-        // Shown here: the designer's button handler must not see it.
-        ui_.statusMessage(
-            "Fehler " + std::to_string(e.number()) + " in der Vorschau\r\n" + e.what(), 0);
-    }
-    start.restore();
-}
-
 void QtLayoutEngine::showPreview(const std::function<RunResult(PageSink&)>& run,
                                  const PreviewWindow& window, const RecordPosition& start,
                                  QWidget* parent) {

@@ -37,11 +37,6 @@ class QtLayoutEngine : public LayoutEngine {
     void preview(const LayoutRun& run, const PreviewWindow& window) override;
     void writePdf(const LayoutRun& run, const PdfDocument& document) override;
 
-    // A layout as it stands (the designer's), previewed over the current table with the
-    // report preview's title; the record pointer is where it was afterwards. Errors are shown
-    // in the status window.
-    void previewLayout(const Layout& layout, QWidget* parent);
-
     // Whether previews are shown (default: when there is a display).
     void setInteractive(bool interactive) { interactive_ = interactive; }
     // Called with each preview once it is shown, inside its modal loop (a caller that drives

@@ -2,7 +2,7 @@
 
 #include "runner/core/application.h"
 #include "runner/core/runner_context.h"
-#include "runner/report/designer/designer_opener.h"
+#include "runner/report/designer/runner_designer.h"
 
 namespace portiva::report {
 
@@ -10,14 +10,7 @@ RunnerReports::RunnerReports(RunnerContext& context, cApplication& app, QMainWin
     : app_(app),
       engine_(context.session(), context.ui(), mainWindow),
       windows_(mainWindow, context.session(), context.ui()) {
-    xbase::Session& session = context.session();
-    windows_.setDesignerOpener([this, &session](const DesignerWindow& window, QWidget* parent) {
-        designer::DesignerHooks hooks;
-        hooks.preview = [this](const Layout& layout, QWidget* over) {
-            engine_.previewLayout(layout, over);
-        };
-        return designer::openDesignerWindow(window, session, parent, hooks);
-    });
+    designer::registerDesigner(windows_, context.session());
     app_.setLayoutEngine(&engine_);
     app_.setReportWindows(&windows_);
 }

@@ -1,6 +1,6 @@
 // The report side of the running runner: the engine behind the application object's layout
 // hook, the report windows over the main window and the layout designer opened through them
-// (with a preview of the layout as it stands). Made once the application object exists and
+// (runner/report/designer/runner_designer.h). Made once the application object exists and
 // attached to it; detached again when it goes. GUI thread only.
 #pragma once
 
