@@ -126,6 +126,25 @@ TEST(ArtPict, MissingOrBrokenPictureIsNotShown) {
     }
 }
 
+TEST(ArtPict, StartedByNameWithoutAPictureItIsNoForm) {
+    FormRunner r;
+    installFormClasses(r.windows, r.forms);
+    r.app.lsilent = true;
+    QImage image(1000, 1000, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(r.inst.path("bild.png"))));
+    const auto args = [&](const char* file) {
+        return std::vector<xbase::Value>{xbase::Value::character("Bluse Seide"),
+                                         xbase::Value::character(r.inst.path(file))};
+    };
+    EXPECT_FALSE(r.app.ExecForm("ArtPict", args("fehlt.png")));
+    EXPECT_EQ(r.app.nformcount(), 0);
+    EXPECT_TRUE(r.app.ExecForm("ArtPict", args("bild.png")));
+    ASSERT_EQ(r.app.nformcount(), 1);
+    EXPECT_EQ(r.app.form(1)->size().width, 262);  // reduced by 0.8 six times
+    EXPECT_EQ(r.app.form(1)->size().height, 262);
+}
+
 TEST(BigChecker, PictureOnlyWhenChecked) {
     FormContext none;
     BigChecker tick(none);
