@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUndoStack>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -280,6 +281,13 @@ void LayoutDesigner::buildActions() {
     add("ActPreview", QStringLiteral("Vorschau"), [this] {
         if (setup_.preview) setup_.preview(document_->layout(), this);
     });
+    add("ActZoomIn", QStringLiteral("Vergrößern"), [this] {
+        zoomBy(1.25);
+    })->setShortcut(QKeySequence::ZoomIn);
+    add("ActZoomOut", QStringLiteral("Verkleinern"), [this] {
+        zoomBy(0.8);
+    })->setShortcut(QKeySequence::ZoomOut);
+    add("ActZoom100", QStringLiteral("Originalgröße"), [this] { zoomBy(0); });
     auto* gridAct = add("ActGrid", QStringLiteral("Am Raster ausrichten"),
                         [this](bool on) { scene_->setGridStep(on ? mmToFru(1) : 0); });
     gridAct->setCheckable(true);
@@ -335,6 +343,14 @@ void LayoutDesigner::syncRulers() {
     const double scale = view_->transform().m11();
     top_->setView(scale, origin.x());
     left_->setView(scale, origin.y());
+}
+
+void LayoutDesigner::zoomBy(double factor) {
+    // 0: back to the layout's real size on a 96 dpi screen. Between a quarter and four times.
+    const double now = view_->transform().m11();
+    const double wanted = factor == 0 ? 1.0 : std::clamp(now * factor, 0.25, 4.0);
+    view_->setTransform(QTransform::fromScale(wanted, wanted));
+    syncRulers();
 }
 
 void LayoutDesigner::updateActions() {

@@ -98,6 +98,7 @@ class LayoutDesigner : public QMainWindow {
     void buildMenus();
     void refresh();
     void syncRulers();
+    void zoomBy(double factor);
     void insertRequested(DesignKind kind, const Placement& where);
     void editObject(int id);
     void editBand(int band);

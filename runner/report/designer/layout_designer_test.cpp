@@ -16,6 +16,7 @@
 #include "runner/report/designer/design_scene.h"
 #include "runner/report/designer/design_units.h"
 #include "runner/report/designer/layout_designer.h"
+#include "runner/report/designer/mm_ruler.h"
 #include "runner/report/layout_reader.h"
 #include "runner/report/layout_writer.h"
 #include "runner/report/page_sink.h"
@@ -208,6 +209,30 @@ TEST_F(Designer, MovesAndResizesByMouseAndKeysEachUndoneAndRedone) {
     }
     // The other objects never moved.
     EXPECT_EQ(geometryOf(l.objects[0]), geometryOf(sampleReport().objects[0]));
+}
+
+TEST_F(Designer, ZoomedTheRulersFollowAndTheMouseStillHitsTheGrid) {
+    xbase::PosixFileSystem files;
+    writeLayout(files, path("liste.frx"), sampleReport());
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    auto* top = d->findChild<MmRuler*>("TopRuler");
+    ASSERT_NE(top, nullptr);
+    const auto marks = top->marks();
+    trigger(*d, "ActZoomIn");
+    trigger(*d, "ActZoomIn");
+    const auto zoomed = top->marks();
+    ASSERT_GE(zoomed.size(), 11u);
+    EXPECT_NEAR(zoomed[10].pixel - zoomed[0].pixel, (marks[10].pixel - marks[0].pixel) * 1.5625,
+                1e-6);
+    // A drag of 5 mm on the zoomed surface is still 5 mm in the layout.
+    const Layout& l = d->document().layout();
+    const double left = l.objects[1].left;
+    const QPoint c = at(*d, d->scene().objectSceneRect(2).center());
+    drag(*d, c, c + QPoint(int(std::lround(fruToPixels(mmToFru(5)) * 1.5625)), 0));
+    EXPECT_NEAR(l.objects[1].left, left + mmToFru(5), 1);
+    trigger(*d, "ActZoom100");
+    EXPECT_EQ(top->marks(), marks);
 }
 
 TEST_F(Designer, BandHeightDragKeepsTheObjectsBelowInTheirBands) {
