@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <type_traits>
 
 #include "runner/core/application.h"
 #include "runner/core/runner_context.h"
@@ -223,14 +222,7 @@ TEST_F(ReportEditDesigner, TheRunnersReportWindowsOpenItAndItsPreviewRunsTheUnsa
     QMainWindow main;
     main.resize(1024, 768);
     main.show();
-    // The report windows tell the user through the UI port where they take one.
-    auto qtWindows = [&] {
-        if constexpr (std::is_constructible_v<QtReportWindows, QMainWindow*, xbase::Session&,
-                                              UserInterfacePort&>)
-            return std::make_unique<QtReportWindows>(&main, ctx_->session(), *ui_);
-        else
-            return std::make_unique<QtReportWindows>(&main, ctx_->session());
-    }();
+    auto qtWindows = std::make_unique<QtReportWindows>(&main, ctx_->session(), *ui_);
     DesignerHooks hooks = windows_.hooks;
     QString pageLine;
     QString previewTitle;
