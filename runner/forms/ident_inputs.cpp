@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
+#include <algorithm>
 
 #include "runner/forms/basegrid.h"
 #include "runner/forms/form_context.h"
@@ -35,6 +36,31 @@ void seekIdentifier(xbase::WorkArea* stock, const std::string& typed) {
         before > 0 && before <= stock->recCount()) {
         stock->goTo(before);
     }
+}
+
+std::string rightAligned(const std::string& digits) {
+    return std::string(digits.size() < 8 ? 8 - digits.size() : 0, ' ') + digits;
+}
+
+// The first stock entry in identifier order whose identifier begins with the digits, by at
+// most eight seeks instead of a walk through the table: right-aligned identifiers with more
+// leading blanks sort first, so for each length from the prefix's own up to 8 the smallest
+// identifier of that length that begins with the prefix is sought. Nothing when none does.
+std::optional<std::uint32_t> firstWithPrefix(xbase::WorkArea& stock, const std::string& prefix) {
+    for (std::size_t length = prefix.size(); length <= 8; ++length) {
+        const std::string low = rightAligned(prefix + std::string(length - prefix.size(), '0'));
+        const std::string high = rightAligned(prefix + std::string(length - prefix.size(), '9'));
+        stock.indexes().seek(xbase::Value::character(low), true, true, {});
+        if (stock.eof()) continue;
+        const std::string key = stock.value("identnr").text();
+        if (key >= low && key <= high) return stock.recno();
+    }
+    return std::nullopt;
+}
+
+bool onlyDigits(const QString& text) {
+    return !text.isEmpty() && text.size() <= 8 &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
 }  // namespace
@@ -153,8 +179,28 @@ bool IdInpGrid::listKey(QKeyEvent* event) {
         take();
         return true;
     }
-    if (searchWith(*event, search_)) return true;
+    if (isSearchKey(event->text()) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        search(search_.key(event->text().at(0), context().clock()));
+        return true;
+    }
     return DropDownInput::listKey(event);
+}
+
+void IdInpGrid::search(const QString& text) {
+    xbase::WorkArea* stock = table();
+    const bool byIndex =
+        stock && onlyDigits(text) && upper(stock->indexes().orderName()) == "IDENTNR";
+    if (!byIndex) {
+        moveToPrefix(text);
+        return;
+    }
+    const std::uint32_t before = stock->recno();
+    if (firstWithPrefix(*stock, fromQt(text))) {
+        list()->showCurrentRecord();
+    } else if (before > 0 && before <= stock->recCount()) {
+        stock->goTo(before);  // none begins with it: the grid stays on its row
+    }
 }
 
 void IdInpGrid::listClicked(const QModelIndex&) {

@@ -82,6 +82,8 @@ class IdInpGrid : public DropDownInput {
 
   private:
     void take();
+    // Moves the grid to the first row whose identifier begins with the text.
+    void search(const QString& text);
     PrefixSearch search_{kSearchInterval};
     QLineEdit* ean_;
 };

@@ -179,6 +179,16 @@ TEST_F(IdInpGridTest, SearchWithinOneSecondExtends) {
         EXPECT_EQ(input->touttime(), now);
     }
     EXPECT_TRUE(input->popupopen());
+    // The identifiers are sought in their index: a search that finds nothing reads no records
+    // beyond those the grid shows.
+    const std::uint64_t read = input->list()->tableModel()->recordsRead();
+    advance(2);
+    typeInList("7");
+    typeInList("7");
+    typeInList("7");
+    typeInList("7");
+    EXPECT_EQ(current(), "777");
+    EXPECT_LT(input->list()->tableModel()->recordsRead() - read, 100u);
 }
 
 using cArtInpBoxTest = InputFixture<cArtInpBox>;
