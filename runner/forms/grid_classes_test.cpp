@@ -349,3 +349,39 @@ TEST(cDataSheet, IsHiddenAndDisabledUntilEnabledWithEveryControlInIt) {
 
 }  // namespace
 }  // namespace portiva
+
+namespace portiva {
+namespace {
+
+TEST(GridPopup, TheBellIsOffWhileTheControlHasTheFocusAndLeavingClosesTheList) {
+    testing::FormsWorld w(10);
+    w.openNames(50);
+    QWidget form;
+    GridPopup popup(w.context, &form);
+    QLineEdit other(&form);
+    other.move(0, 300);
+    ASSERT_TRUE(popup.setListSource("namen", "name"));
+    form.resize(400, 400);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    popup.textBox()->setFocus();
+    EXPECT_FALSE(w.context.bellOn);
+    popup.arrow()->click();
+    ASSERT_TRUE(popup.listOpen());
+    EXPECT_TRUE(popup.list()->hasFocus());
+    EXPECT_FALSE(w.context.bellOn);
+    QTest::keyClick(popup.list(), 'c');
+    other.setFocus();
+    EXPECT_TRUE(w.context.bellOn);
+    EXPECT_FALSE(popup.listOpen());
+    // Opened again after a search: an Enter reaches the list, which takes the entry and closes.
+    popup.openList();
+    ASSERT_TRUE(popup.listOpen());
+    QApplication::sendPostedEvents();
+    EXPECT_FALSE(popup.listOpen());
+    EXPECT_EQ(popup.textBox()->text().trimmed(), "CA0002");
+}
+
+}  // namespace
+}  // namespace portiva
