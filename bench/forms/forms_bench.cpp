@@ -6,6 +6,8 @@
 //   first_screen_grid   the same through a shown grid05, painted once
 //   walk_without_model  the engine's own walk through the order, for comparison: its heap after
 //                       the walk holds the index pages it keeps
+//   row_of_a_deep_record  the row of a record 100 before the end of the order, as a search
+//                       that lands there asks for it
 //   scroll_whole_table  a view scrolling through the whole table a screen at a time, values of
 //                       every 1000th screen read; counters: rows, records whose values were
 //                       read, heap in use before and at the end of the table, resident
@@ -146,6 +148,20 @@ void BM_WalkWithoutModel(benchmark::State& state) {
     state.counters["heap_after_MB"] = heapMegabytes();
 }
 
+// A search that lands near the end of the order: the grid finds the row of the record by
+// walking the order from the rows it knows.
+void BM_RowOfADeepRecord(benchmark::State& state) {
+    xbase::WorkArea& a = gBench->area();
+    a.goBottom();
+    a.skip(-100);
+    const std::uint32_t deep = a.recno();
+    a.goTop();
+    for (auto _ : state) {
+        WorkAreaModel m(gBench->runner->session(), "prolag", stockColumns());
+        benchmark::DoNotOptimize(m.rowOf(deep));
+    }
+}
+
 void BM_ScrollWholeTable(benchmark::State& state) {
     const double before = residentMegabytes();
     const double heapBefore = heapMegabytes();
@@ -194,6 +210,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("first_screen_grid", BM_FirstScreenGrid)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("walk_without_model", BM_WalkWithoutModel)->Iterations(1);
+    benchmark::RegisterBenchmark("row_of_a_deep_record", BM_RowOfADeepRecord)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("scroll_whole_table", BM_ScrollWholeTable)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
