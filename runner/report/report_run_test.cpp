@@ -589,5 +589,27 @@ TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
     EXPECT_EQ(findWord(words, "ART02")->page, 1);
 }
 
+TEST_F(ReportRun, CancelledRunEndsWithThePageInProgress) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    Layout l = emptyReport();
+    Band summary;
+    summary.type = BandType::Summary;
+    summary.height = 2000;
+    l.bands.push_back(summary);
+    l.objects.push_back(fieldAt(l, bandIndex(l, BandType::Detail), 0, 1000, "artikel"));
+    l.objects.push_back(textAt(l, bandIndex(l, BandType::Summary), 0, 1000, "ENDSUMME"));
+    int asked = 0;
+    RunOptions options;
+    options.cancelled = [&] { return ++asked > 3; };
+    const RunResult r = toPdf(l, "abbruch", options);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.records, 3u);
+    EXPECT_EQ(r.pages, 1);
+    const std::string text = pdfText(path("abbruch.pdf"));
+    EXPECT_NE(text.find("ART03"), std::string::npos);
+    EXPECT_EQ(text.find("ART04"), std::string::npos);
+    EXPECT_EQ(text.find("ENDSUMME"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace portiva::report
