@@ -31,7 +31,7 @@ TEST(DesignerPlugin, ListsEveryRegisteredClassAndBuildsItWithoutARunner) {
         classOf[name] = built->metaObject()->className();
     }
     // What Designer checks, and the name it saves the widget under.
-    for (const FormClass& c : gridClasses())
+    for (const FormClass& c : formClasses())
         EXPECT_EQ(classOf[qualifiedFormClassName(c)], qualifiedFormClassName(c));
     std::set<std::string> registered;
     for (const FormClass& c : formClasses())

@@ -11,7 +11,7 @@
 // `makeWidget<T>` builds a class whose constructor takes (FormContext&, QWidget* parent).
 // Each class should be a Q_OBJECT class of namespace portiva named exactly as its row: Qt
 // Designer knows it as "portiva::<name>", checks the widget's class against that and saves the
-// widget under its class's name (the test of the plugin checks the grid classes).
+// widget under its class's name (the test of the plugin checks every class).
 //
 // `installFormClasses` enters every class into the application object's registry of form
 // classes (so `ExecForm("ingrid")` works) and makes the runner read form files through
