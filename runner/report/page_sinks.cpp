@@ -97,9 +97,12 @@ void PrinterSink::begin(const PageFormat& format) {
     printer_.setPageSize(pageSizeOf(format));
     printer_.setPageOrientation(format.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (!format.title.empty()) printer_.setDocName(QString::fromStdString(format.title));
-    const QRectF paper = printer_.paperRect(QPrinter::Inch);
-    const QRectF page = printer_.pageRect(QPrinter::Inch);
-    origin_ = QPointF((page.left() - paper.left()) * 10000, (page.top() - paper.top()) * 10000);
+    // Drawing starts at the paper's edge; layouts measured from the printable area start at
+    // the printer's smallest margins.
+    QPageLayout layout = printer_.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF margins = layout.minimumMargins();
+    origin_ = QPointF(margins.left() / 72 * 10000, margins.top() / 72 * 10000);
 }
 
 QPainter& PrinterSink::beginPage() {
