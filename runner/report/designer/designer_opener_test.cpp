@@ -252,6 +252,15 @@ TEST_F(ReportEditDesigner, TheRunnersReportWindowsOpenItAndItsPreviewRunsTheUnsa
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(stamp(), before);
     EXPECT_EQ(ctx_->session().current().recno(), 1u);
+
+    // Without a display and without anyone driving it, the designer is not opened: the runner
+    // is never held up, the layout stays as it is, and the output says why.
+    registerDesigner(*qtWindows, ctx_->session(), {}, ui_);
+    ReportEdit(*ctx_, app_, "liste", "Berichts-Designer: liste");
+    EXPECT_EQ(stamp(), before);
+    const auto lines = ui_->texts("line");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Berichts-Designer: liste: ohne Bildschirm nicht angezeigt.");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "runner/report/designer/runner_designer.h"
 
 #include "runner/report/designer/design_units.h"
+#include "runner/report/output/printer_choice.h"
 #include "runner/report/output/report_preview.h"
 #include "runner/report/page_sink.h"
 #include "runner/report/report_run.h"
@@ -67,8 +68,13 @@ void previewLayout(const Layout& layout, xbase::Session& session, QWidget* paren
     preview.run();
 }
 
-void registerDesigner(QtReportWindows& windows, xbase::Session& session, DesignerHooks hooks) {
-    windows.setDesignerOpener([&session, hooks](const DesignerWindow& window, QWidget* parent) {
+void registerDesigner(QtReportWindows& windows, xbase::Session& session, DesignerHooks hooks,
+                      UserInterfacePort* ui) {
+    windows.setDesignerOpener([&session, hooks, ui](const DesignerWindow& window, QWidget* parent) {
+        if (headlessPlatform() && !hooks.shown) {
+            if (ui) ui->writeLine(window.title + ": ohne Bildschirm nicht angezeigt.");
+            return false;
+        }
         DesignerHooks h = hooks;
         const DesignerPrompts prompts = h.prompts ? *h.prompts : DesignerPrompts::dialogs();
         if (!h.preview)

@@ -10,7 +10,7 @@ RunnerReports::RunnerReports(RunnerContext& context, cApplication& app, QMainWin
     : app_(app),
       engine_(context.session(), context.ui(), mainWindow),
       windows_(mainWindow, context.session(), context.ui()) {
-    designer::registerDesigner(windows_, context.session());
+    designer::registerDesigner(windows_, context.session(), {}, &context.ui());
     app_.setLayoutEngine(&engine_);
     app_.setReportWindows(&windows_);
 }
