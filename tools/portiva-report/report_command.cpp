@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 #include <optional>
 
+#include "runner/report/output/printer_choice.h"
 #include "runner/report/page_sink.h"
 #include "runner/report/report_run.h"
 #include "tools/portiva-report/page_preview.h"
@@ -103,6 +104,10 @@ report::RunResult runTo(report::PageSink& sink, const Command& cmd, xbase::Sessi
 }
 
 int run(const Command& cmd, std::ostream& out, std::ostream& err) {
+    if (cmd.preview && report::headlessPlatform()) {
+        err << "portiva-report: Die Vorschau braucht einen Bildschirm\n";
+        return 1;
+    }
     xbase::Session session;
     xbase::WorkArea& area = session.use(cmd.table, {}, xbase::Access::ReadOnly);
     if (!cmd.order.empty()) area.indexes().setOrder(xbase::utf8ToCp1252(cmd.order));

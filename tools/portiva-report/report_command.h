@@ -8,8 +8,9 @@
 // the order; --for becomes the run's FOR clause (the expression is taken as it is: it is the
 // caller's own condition, not data). On a terminal the pages are counted on the error stream as
 // they are finished. Problems in the layout's objects are listed there as warnings; the run
-// goes on. Exit 0 when the output was made, 1 when the run failed (file, table, expression of
-// the clause, output), 2 on a call that does not parse.
+// goes on. --preview shows the runner's report preview; without a display it refuses. Exit 0
+// when the output was made, 1 when the run failed (file, table, expression of the clause,
+// output, no display for the preview), 2 on a call that does not parse.
 #pragma once
 
 #include <ostream>

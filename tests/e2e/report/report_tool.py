@@ -212,6 +212,7 @@ def main(tool, xbase_tool):
             ((layout, '--table', table, '--for', 'preis >', '--out', pdf), 1, 'Fehler 10'),
             ((layout, '--table', table, '--printer', 'KeinDrucker-4711'), 1,
              'Drucker nicht gefunden'),
+            ((layout, '--table', table, '--preview'), 1, 'Vorschau braucht einen Bildschirm'),
         ]
         for args, wanted, says in cases:
             code, out, err = run(tool, *args)
