@@ -370,6 +370,30 @@ TEST_F(ReportOutputTest, TheMainWindowIsGivenBackAsItWasFound) {
               }));
 }
 
+TEST_F(ReportOutputTest, WithoutATableOrWindowsNothingOpens) {
+    ctx_->session().closeAll();
+    Show_DBF_For_Report(*ctx_, app_, "umsatz");
+    EXPECT_EQ(ui_->texts("status"), std::vector<std::string>{"Keine Tabelle ge\xF6"
+                                                             "ffnet."});
+    EXPECT_TRUE(log_.lines.empty());
+
+    // Without report windows there is no designer, and the layout is left alone.
+    app_.setReportWindows(nullptr);
+    *ui_ = RecordingUserInterface();
+    ReportEdit(*ctx_, app_, "umsatz", "Berichts-Designer: umsatz");
+    EXPECT_EQ(ui_->texts("status"),
+              std::vector<std::string>{"Der Berichts-Designer ist nicht verf\xFCgbar."});
+    // Without the engine the output is not available.
+    app_.setLayoutEngine(nullptr);
+    *ui_ = RecordingUserInterface();
+    EXPECT_FALSE(app_.DoReport("umsatz", false));
+    EXPECT_FALSE(ExtReport(*ctx_, app_, "umsatz", ""));
+    EXPECT_EQ(ui_->texts("status"),
+              (std::vector<std::string>{"Berichtsausgabe ist nicht verf\xFCgbar.",
+                                        "Berichtsausgabe ist nicht verf\xFCgbar."}));
+    EXPECT_TRUE(log_.lines.empty());
+}
+
 TEST_F(ReportOutputTest, ALayoutIsCompactedOnlyAfterTheDesignerSavedAChange) {
     const std::string layout = path("REPORTS/liste.frx");
     const auto makeLayout = [&] {
