@@ -85,6 +85,11 @@ void basegrid::showEvent(QShowEvent* event) {
     // Without a runner (Qt Designer) the grid shows no data.
     if (model_ || sourceAlias_.isEmpty() || !context_.session()) return;
     setRecordSource(fromQt(sourceAlias_), propertyColumns());
+    // The search boxes of the form file that name a column of the form's `datagrid`.
+    if (objectName() != QLatin1String("datagrid") || !parentWidget()) return;
+    for (ingrid* box : parentWidget()->findChildren<ingrid*>(Qt::FindDirectChildrenOnly)) {
+        if (!box->grid() && box->gridColumn() > 0) box->attach(this, box->gridColumn());
+    }
 }
 
 void basegrid::setCurcolumn(int column) {

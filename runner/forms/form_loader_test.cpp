@@ -1,5 +1,7 @@
 #include "runner/forms/form_loader.h"
 
+#include "runner/forms/ingrid.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -131,6 +133,37 @@ TEST(FormLoader, AGridOrPickerOverAMissingTableOrFieldRefusesTheFormThroughTheHa
         EXPECT_THROW(windows.loadFormFile(w.inst.path("lager.ui")), xbase::Error);
         EXPECT_EQ(w.lastError(), c.error);
     }
+}
+
+}  // namespace
+}  // namespace portiva
+
+namespace portiva {
+namespace {
+
+TEST(FormLoader, SearchBoxesOfAFormFileJoinTheirGridColumnsAlsoWhenHidden) {
+    testing::FormsWorld w(10);
+    FormLoader loader(w.context);
+    QByteArray bytes(
+        "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"Lager\">"
+        "<widget class=\"portiva::grid02\" name=\"datagrid\"><property name=\"recordsource\">"
+        "<string>prolag</string></property><property name=\"columnsources\"><string>identnr;"
+        "artikelnr</string></property></widget>"
+        "<widget class=\"portiva::ingrid\" name=\"GridBox1\"><property name=\"gridcolumn\">"
+        "<number>1</number></property></widget>"
+        "<widget class=\"portiva::ingrid\" name=\"GridBox2\"><property name=\"gridcolumn\">"
+        "<number>2</number></property><property name=\"visible\"><bool>false</bool></property>"
+        "</widget></widget></ui>");
+    QBuffer file(&bytes);
+    QString error;
+    std::unique_ptr<QWidget> form(loader.loadForm(file, error));
+    ASSERT_NE(form, nullptr) << error.toStdString();
+    form->show();
+    auto* grid = form->findChild<basegrid*>("datagrid");
+    ASSERT_NE(grid->tableModel(), nullptr);
+    EXPECT_EQ(grid->columnBox(1), form->findChild<ingrid*>("GridBox1"));
+    EXPECT_EQ(grid->columnBox(2), form->findChild<ingrid*>("GridBox2"));
+    EXPECT_FALSE(form->findChild<ingrid*>("GridBox1")->isVisible());
 }
 
 }  // namespace

@@ -68,16 +68,18 @@ void ingrid::setLocateExpression(const QString& expression) {
 void ingrid::attach(basegrid* grid, int column) {
     grid_ = grid;
     column_ = column;
-    if (grid) grid->setColumnBox(column, this);
+    if (!grid) return;
+    grid->setColumnBox(column, this);
+    hide();  // the column's cells are the box: the grid hands it their keys
 }
 
 void ingrid::showEvent(QShowEvent* event) {
     QLineEdit::showEvent(event);
-    // In a form file the box names its column; the grid is the form's `datagrid`.
+    // In a form file the box names its column; the grid is the form's `datagrid` (which also
+    // takes the boxes that the file keeps hidden).
     if (grid_ || gridcolumn_ < 1 || !parentWidget()) return;
     if (auto* grid = parentWidget()->findChild<basegrid*>(QStringLiteral("datagrid"))) {
         attach(grid, gridcolumn_);
-        hide();
     }
 }
 

@@ -53,10 +53,12 @@ class ingrid : public QLineEdit {
     std::string cseektag;
     std::string clocateexpression;
 
-    // Makes this the box of a grid column (from 1).
+    // Makes this the box of a grid column (from 1); the box itself is then hidden.
     void attach(basegrid* grid, int column);
     basegrid* grid() const { return grid_; }
     int column() const { return column_; }
+    // The column a form file names (property `gridcolumn`), 0 when none.
+    int gridColumn() const { return gridcolumn_; }
 
     // A key typed in the column; true when the box consumed it.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
