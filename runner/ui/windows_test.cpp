@@ -106,7 +106,16 @@ TEST(Windows, FormFilesAndClasses) {
     EXPECT_FALSE(kunde->hasBorder());
     kunde->giveSizableBorder();
     EXPECT_TRUE(kunde->hasBorder());
+    // The always-on-top state a report designer takes away and gives back.
+    kunde->show(false);
+    EXPECT_FALSE(kunde->alwaysOnTop());
+    for (const bool onTop : {true, false, true}) {
+        kunde->setAlwaysOnTop(onTop);
+        EXPECT_EQ(kunde->alwaysOnTop(), onTop);
+    }
+    EXPECT_TRUE(kunde->hasBorder());
     kunde->release();
+    EXPECT_FALSE(kunde->alwaysOnTop());
     EXPECT_EQ(kunde->name(), "");
 }
 
