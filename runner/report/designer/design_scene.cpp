@@ -133,7 +133,10 @@ class ObjectItem : public QGraphicsRectItem {
         if (f.pointSizeF() > 0)
             f.setPixelSize(std::max(1, int(std::lround(f.pointSizeF() * 96 / 72))));
         p->setFont(f);
-        p->drawText(r, int(object_.alignment | Qt::AlignTop), placeholderText(object_));
+        const QString text = placeholderText(object_);
+        // A text wider than its frame shows its beginning, whatever its alignment.
+        const bool fits = p->fontMetrics().horizontalAdvance(text) <= r.width();
+        p->drawText(r, int((fits ? object_.alignment : Qt::AlignLeft) | Qt::AlignTop), text);
     }
     void drawSelection(QPainter* p, const QRectF& r) const {
         p->setPen(QPen(QColor(0, 0, 160), 1, Qt::DashLine));
