@@ -25,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "counting_new.h"
 #include "xbase/cdx/cdx_index.h"
@@ -141,18 +142,17 @@ void walk(benchmark::State& state, Stock& s) {
 }
 
 void append(benchmark::State& state, Stock& s) {
+    // The records are made before the clock runs: pausing it for each would cost two reads of
+    // the thread's CPU clock by system call, which an append of the anchor does not pay.
+    std::vector<std::string> records;
+    records.reserve(std::size_t(state.max_iterations));
+    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i)
+        records.push_back(s.record(s.nextKey++));
     std::uint64_t before = 0;
     resetCounts(s, before);
     std::uint64_t n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::uint64_t preparing = bench::heapAllocations();
-        const std::string rec = s.record(s.nextKey++);
-        before += bench::heapAllocations() - preparing;  // the new record's own, not the append's
-        state.ResumeTiming();
-        s.t->append(rec);
-        ++n;
-    }
+    for (auto _ : state)
+        s.t->append(records[n++]);
     state.counters["rows/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
     reportNodes(state, s, n, before);
 }
