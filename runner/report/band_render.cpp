@@ -2,7 +2,6 @@
 
 #include <QTextLayout>
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include "runner/report/layout_geometry.h"
@@ -180,16 +179,23 @@ QBrush brushOf(const Fill& f) {
     return i == 0 ? QBrush() : QBrush(colourOf(f.colour, Qt::black), kStyles[i]);
 }
 
-QImage imageOfValue(const xbase::Value& v) {
-    QImage image;
-    if (!v.isCharacter() || v.text().empty()) return image;
+// The picture an expression names (a file, beside the layout when relative) or holds (image
+// bytes, as a general field does). The last file loaded is kept, for a logo on every record.
+QImage imageOfValue(const xbase::Value& v, PreparedObject& p) {
+    if (!v.isCharacter() || v.text().empty()) return {};
     std::string name = v.text();
     name.erase(name.find_last_not_of(' ') + 1);
     if (name.size() < 1024 && name.find('\0') == std::string::npos) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(name, ec) && image.load(QString::fromStdString(name)))
+        if (name == p.lastPicture) return p.lastImage;
+        const std::string path = resolvePicture(p.folder, name);
+        QImage image;
+        if (!path.empty() && image.load(QString::fromStdString(path))) {
+            p.lastPicture = name;
+            p.lastImage = image;
             return image;
+        }
     }
+    QImage image;
     image.loadFromData(reinterpret_cast<const uchar*>(v.text().data()),
                        static_cast<int>(v.text().size()));
     return image;
@@ -239,7 +245,7 @@ void evaluate(Work& w, ReportContext& ctx, Problems& problems, bool remember) {
             if (o.pictureSource == PictureSource::File)
                 w.image = p.fileImage;
             else if (p.expression)
-                w.image = imageOfValue(p.expression->evaluate(ctx));
+                w.image = imageOfValue(p.expression->evaluate(ctx), p);
         }
     } catch (const xbase::Error& e) {
         reportOnce(p, e, problems);
@@ -351,6 +357,7 @@ std::vector<PreparedObject> prepareObjects(const Layout& layout, const std::stri
         p.band = placements[i].band;
         p.offset = placements[i].offset;
         p.where = describe(layout, o, p.band, p.offset);
+        p.folder = folder;
         p.font = fontOf(o.font);
         if (o.kind == ObjectKind::Field ||
             (o.kind == ObjectKind::Picture && o.pictureSource != PictureSource::File))

@@ -63,7 +63,10 @@ struct PreparedObject {
     std::optional<xbase::Expression> when;
     std::optional<Total> total;  // calculated fields
     QFont font;
-    QImage fileImage;     // Picture from a file
+    QImage fileImage;         // Picture from a file
+    std::string folder;       // where relative picture names are
+    std::string lastPicture;  // Picture by expression: the file named last, and its image
+    QImage lastImage;
     std::string where;    // for messages
     bool failed = false;  // reported already
     bool hasLast = false;

@@ -227,7 +227,7 @@ TEST_F(ReportRun, BarcodePictureFieldScansBack) {
     picture.kind = ObjectKind::Picture;
     picture.pictureSource = PictureSource::Expression;
     picture.pictureScale = PictureScale::KeepShape;
-    picture.expression = "'" + dir_.base() + "' + ALLTRIM(ean) + '.png'";
+    picture.expression = "ALLTRIM(ean) + '.png'";  // beside the layout
     picture.top = l.placeOn(detail, 500);
     picture.left = 2000;
     picture.width = 25000;
