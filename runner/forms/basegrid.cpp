@@ -52,7 +52,9 @@ bool basegrid::setRecordSource(const std::string& alias, std::vector<GridColumn>
         if (fixed_ > 0 && static_cast<int>(columns.size()) > fixed_) columns.resize(fixed_);
         auto model = std::make_unique<WorkAreaModel>(*session, alias, std::move(columns));
         model->setErrorSink([this](const xbase::Error& e) { reportError(e, "Refresh"); });
+        QItemSelectionModel* oldSelection = selectionModel();
         setModel(model.get());
+        delete oldSelection;  // a view leaves the selection model of the model it drops
         model_ = std::move(model);
     } catch (const xbase::Error& e) {
         reportError(e, "RecordSource");
@@ -94,9 +96,10 @@ void basegrid::showEvent(QShowEvent* event) {
 
 void basegrid::setCurcolumn(int column) {
     curcolumn_ = column;
-    if (!model_ || column < 1 || column > model_->columnCount()) return;
-    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-    if (row < model_->rowCount()) setCurrentIndex(model_->index(row, column - 1));
+    // Without a current row (end of file) the column only takes effect with the next row.
+    if (!model_ || column < 1 || column > model_->columnCount() || !currentIndex().isValid())
+        return;
+    setCurrentIndex(model_->index(currentIndex().row(), column - 1));
 }
 
 int basegrid::headerHeight() const {
