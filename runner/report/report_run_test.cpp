@@ -611,5 +611,36 @@ TEST_F(ReportRun, CancelledRunEndsWithThePageInProgress) {
     EXPECT_EQ(text.find("ENDSUMME"), std::string::npos);
 }
 
+TEST_F(ReportRun, TitleOnTheFirstPageOrAloneOnItsOwn) {
+    makeSales(session_, path("umsatz.dbf"), salesRows(3));
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own);
+        Layout l = emptyReport();
+        Band title;
+        title.type = BandType::Title;
+        title.height = 3000;
+        title.newPage = own;
+        l.bands.insert(l.bands.begin(), title);
+        l.objects.push_back(textAt(l, 0, 0, 1000, "TITEL"));
+        l.objects.push_back(textAt(l, bandIndex(l, BandType::PageHeader), 0, 1000, "KOPF"));
+        l.objects.push_back(fieldAt(l, bandIndex(l, BandType::Detail), 0, 1000, "artikel"));
+        l.objects.push_back(
+            fieldAt(l, bandIndex(l, BandType::PageFooter), 0, 1000, "'S' + ALLTRIM(STR(_PAGENO))"));
+        const RunResult r = toPdf(l, "titel");
+        EXPECT_EQ(r.pages, own ? 2 : 1);
+        const auto words = pdfWords(path("titel.pdf"));
+        const Word* t = findWord(words, "TITEL");
+        const Word* k = findWord(words, "KOPF");
+        ASSERT_TRUE(t && k);
+        EXPECT_EQ(t->page, 1);
+        EXPECT_EQ(k->page, own ? 2 : 1);
+        if (!own) {
+            EXPECT_LT(t->y, k->y);  // above the page header
+        }
+        EXPECT_EQ(findWord(words, "S1", 1) != nullptr, !own);  // a title page has no footer
+        EXPECT_EQ(findWord(words, "ART01")->page, own ? 2 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace portiva::report
