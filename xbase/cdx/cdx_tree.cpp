@@ -15,9 +15,27 @@ constexpr int kMaxDepth = 32;
 // inserts that follow find space in them instead of splitting each leaf on its first insert.
 constexpr std::size_t kBuildLeafRoom = kCdxLeafRoom * 4 / 5;
 
+// Key bytes compared as unsigned bytes (the shorter first when one is the other's start),
+// eight at a time as big-endian words: kept inline, where a call to memcmp would cost more than
+// the comparison of a few bytes.
+int compareBytes(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 int compare(std::string_view ak, std::uint32_t ar, std::string_view bk, std::uint32_t br) {
-    const int c = ak.compare(bk);
-    if (c != 0) return c < 0 ? -1 : 1;
+    const int c = compareBytes(ak, bk);
+    if (c != 0) return c;
     return ar < br ? -1 : (ar > br ? 1 : 0);
 }
 
