@@ -114,16 +114,9 @@ std::optional<xbase::Expression> parsed(const std::string& text, PreparedObject&
     try {
         return xbase::Expression::parse(text);
     } catch (const xbase::Error& e) {
-        problems.add("Fehler " + std::to_string(e.number()) + " in " + p.where + ": " + e.what());
-        p.failed = true;
+        problems.errorOnce(p.failed, p.where, e);
         return std::nullopt;
     }
-}
-
-void reportOnce(PreparedObject& p, const xbase::Error& e, Problems& problems) {
-    if (p.failed) return;
-    p.failed = true;
-    problems.add("Fehler " + std::to_string(e.number()) + " in " + p.where + ": " + e.what());
 }
 
 int alignmentOf(const LayoutObject& o) {
@@ -217,7 +210,7 @@ void evaluate(Work& w, ReportContext& ctx, Problems& problems, bool remember) {
     try {
         if (p.when && !p.when->evaluateCondition(ctx)) w.printed = false;
     } catch (const xbase::Error& e) {
-        reportOnce(p, e, problems);
+        problems.errorOnce(p.failed, p.where, e);
         w.printed = false;
     }
     if (!w.printed) return;
@@ -248,7 +241,7 @@ void evaluate(Work& w, ReportContext& ctx, Problems& problems, bool remember) {
                 w.image = imageOfValue(p.expression->evaluate(ctx), p);
         }
     } catch (const xbase::Error& e) {
-        reportOnce(p, e, problems);
+        problems.errorOnce(p.failed, p.where, e);
         w.text.clear();
         w.image = QImage();
     }
@@ -344,6 +337,16 @@ double removeBlankLines(std::vector<Work>& work) {
 void Problems::add(const std::string& line) {
     lines_.push_back(line);
     if (notify_) notify_(line);
+}
+
+void Problems::error(const std::string& what, const xbase::Error& e) {
+    add("Fehler " + std::to_string(e.number()) + " in " + what + ": " + e.what());
+}
+
+void Problems::errorOnce(bool& reported, const std::string& what, const xbase::Error& e) {
+    if (reported) return;
+    reported = true;
+    error(what, e);
 }
 
 std::vector<PreparedObject> prepareObjects(const Layout& layout, const std::string& folder,

@@ -38,6 +38,7 @@
 #include "runner/report/layout_model.h"
 #include "runner/report/report_context.h"
 #include "runner/report/report_totals.h"
+#include "xbase/base/error.h"
 #include "xbase/expr/expr_compiled.h"
 
 namespace portiva::report {
@@ -48,6 +49,9 @@ class Problems {
     explicit Problems(std::function<void(const std::string&)> notify = {})
         : notify_(std::move(notify)) {}
     void add(const std::string& line);
+    // "Fehler <number> in <what>: <message>"; with `reported`, only the first time.
+    void error(const std::string& what, const xbase::Error& e);
+    void errorOnce(bool& reported, const std::string& what, const xbase::Error& e);
     const std::vector<std::string>& lines() const { return lines_; }
 
   private:

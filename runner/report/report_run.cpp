@@ -158,8 +158,11 @@ class Pass {
     Bands bands_;
     std::vector<PreparedObject> objects_;
     std::vector<Variable> vars_;
-    std::vector<std::optional<xbase::Expression>> groups_;
-    std::vector<bool> groupFailed_;
+    struct Group {
+        std::optional<xbase::Expression> expression;
+        bool failed = false;
+    };
+    std::vector<Group> groups_;
     std::vector<xbase::Value> keys_;
     bool accumulates_ = false;
     std::size_t pageNo_ = 0;
@@ -188,7 +191,7 @@ std::optional<xbase::Expression> Pass::parse(const std::string& text, const std:
     try {
         return xbase::Expression::parse(text);
     } catch (const xbase::Error& e) {
-        problems_.add("Fehler " + std::to_string(e.number()) + " in " + what + ": " + e.what());
+        problems_.error(what, e);
         return std::nullopt;
     }
 }
@@ -207,9 +210,8 @@ void Pass::prepareVariables() {
 void Pass::prepareGroups() {
     for (std::size_t g = 0; g < bands_.groupHeader.size(); ++g) {
         const Band& b = layout_.bands[bands_.groupHeader[g]];
-        groups_.push_back(parse(b.expression, "Gruppe " + std::to_string(g + 1)));
+        groups_.push_back({parse(b.expression, "Gruppe " + std::to_string(g + 1))});
     }
-    groupFailed_.assign(groups_.size(), false);
 }
 
 void Pass::prepareGeometry() {
@@ -235,10 +237,7 @@ void Pass::resetVariable(Variable& v) {
         try {
             initial = v.initial->evaluateCopy(ctx_);
         } catch (const xbase::Error& e) {
-            if (!v.failed)
-                problems_.add("Fehler " + std::to_string(e.number()) + " in Variable " +
-                              xbase::messageText(v.def->name) + ": " + e.what());
-            v.failed = true;
+            problems_.errorOnce(v.failed, "Variable " + xbase::messageText(v.def->name), e);
         }
     }
     ctx_.value(v.slot) = std::move(initial);
@@ -263,10 +262,7 @@ void Pass::accumulate() {
                 ctx_.value(v.slot) = v.total.result();
             }
         } catch (const xbase::Error& e) {
-            if (!v.failed)
-                problems_.add("Fehler " + std::to_string(e.number()) + " in Variable " +
-                              xbase::messageText(v.def->name) + ": " + e.what());
-            v.failed = true;
+            problems_.errorOnce(v.failed, "Variable " + xbase::messageText(v.def->name), e);
         }
     }
     for (PreparedObject& p : objects_) {
@@ -274,10 +270,7 @@ void Pass::accumulate() {
         try {
             p.total->add(p.expression->evaluate(ctx_));
         } catch (const xbase::Error& e) {
-            if (!p.failed)
-                problems_.add("Fehler " + std::to_string(e.number()) + " in " + p.where + ": " +
-                              e.what());
-            p.failed = true;
+            problems_.errorOnce(p.failed, p.where, e);
         }
     }
 }
@@ -285,14 +278,12 @@ void Pass::accumulate() {
 std::vector<xbase::Value> Pass::groupKeys() {
     std::vector<xbase::Value> keys(groups_.size());
     for (std::size_t g = 0; g < groups_.size(); ++g) {
-        if (!groups_[g]) continue;
+        Group& group = groups_[g];
+        if (!group.expression) continue;
         try {
-            keys[g] = groups_[g]->evaluate(ctx_);
+            keys[g] = group.expression->evaluate(ctx_);
         } catch (const xbase::Error& e) {
-            if (!groupFailed_[g])
-                problems_.add("Fehler " + std::to_string(e.number()) + " in Gruppe " +
-                              std::to_string(g + 1) + ": " + e.what());
-            groupFailed_[g] = true;
+            problems_.errorOnce(group.failed, "Gruppe " + std::to_string(g + 1), e);
         }
     }
     return keys;

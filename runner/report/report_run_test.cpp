@@ -245,6 +245,9 @@ TEST_F(ReportRun, BarcodePictureFieldScansBack) {
 TEST_F(ReportRun, FaultyObjectsAreReportedOnceAndPrintEmpty) {
     makeSales(session_, path("umsatz.dbf"), salesRows());
     Layout l = emptyReport();
+    l.addGroup("filiale + unbekannt", 0, 0);
+    l.variables.push_back({"kaputt", "1 +", "", true, Calculation::None, 1, {}});
+    l.variables.push_back({"fehlt", "nirgends", "", true, Calculation::Sum, 1, {}});
     const std::size_t detail = bandIndex(l, BandType::Detail);
     l.objects.push_back(fieldAt(l, detail, 0, 1000, "artikel", 10000));
     l.objects.push_back(fieldAt(l, detail, 0, 12000, "preis +", 5000));
@@ -258,20 +261,19 @@ TEST_F(ReportRun, FaultyObjectsAreReportedOnceAndPrintEmpty) {
     l.objects.push_back(picture);
     const RunResult r = toPdf(l, "fehler");
     EXPECT_EQ(r.records, 30u);
-    ASSERT_EQ(r.problems.size(), 3u);
+    ASSERT_EQ(r.problems.size(), 6u);
     const struct {
         const char* says;
     } wanted[] = {{"Fehler 10 in Feld »preis +« im Band Detail bei 30,5 mm von links"},
                   {"Bilddatei fehlt oder ist kein Bild: logo_fehlt.png"},
-                  {"Fehler 12 in Feld »unbekannt * 2« im Band Detail bei 45,7 mm von links"}};
+                  {"Fehler 12 in Feld »unbekannt * 2« im Band Detail bei 45,7 mm von links"},
+                  {"Fehler 12 in Gruppe 1: "},
+                  {"Fehler 10 in Variable kaputt: "},
+                  {"Fehler 12 in Variable fehlt: "}};
     for (const auto& w : wanted)
-        EXPECT_TRUE(
-            std::any_of(r.problems.begin(), r.problems.end(),
-                        [&](const std::string& p) { return p.find(w.says) != std::string::npos; }))
-            << w.says << "\n"
-            << r.problems[0] << "\n"
-            << r.problems[1] << "\n"
-            << r.problems[2];
+        EXPECT_TRUE(std::any_of(r.problems.begin(), r.problems.end(), [&](const std::string& p) {
+            return p.find(w.says) != std::string::npos;
+        })) << w.says;
     const std::string text = pdfText(path("fehler.pdf"));
     EXPECT_NE(text.find("ART01"), std::string::npos);
     EXPECT_NE(text.find("ART30"), std::string::npos);
