@@ -227,6 +227,13 @@ TEST_F(BrowserTest, TheMainWindowFrameIsSetAndReadBack) {
     });
     EXPECT_TRUE(windows.openDesigner({"x.frx", LayoutKind::Report, "t", {100, 100}, true}));
     EXPECT_EQ(opened, "x.frx over main");
+
+    // Without a display the browser does not open; a line says so.
+    windows.setInteractive(false);
+    windows.browseTable({"Report: x ,   Alias: ARTIKEL", {100, 100}});
+    EXPECT_EQ(
+        ui.texts("line"),
+        std::vector<std::string>{"Report: x ,   Alias: ARTIKEL: ohne Bildschirm nicht angezeigt."});
 }
 
 }  // namespace
