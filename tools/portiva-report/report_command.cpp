@@ -4,12 +4,17 @@
 
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <filesystem>
+#include <memory>
 #include <optional>
 
+#include "runner/core/runner_context.h"
+#include "runner/merch/merch_functions.h"
 #include "runner/report/output/printer_choice.h"
 #include "runner/report/page_sink.h"
 #include "runner/report/report_run.h"
 #include "tools/portiva-report/page_preview.h"
+#include "tools/runner-console/console_start.h"
 #include "xbase/base/codepage.h"
 #include "xbase/base/error.h"
 #include "xbase/file/path_util.h"
@@ -21,7 +26,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Aufruf: portiva-report LAYOUT --table DATEI.dbf [--for AUSDRUCK] [--order TAG]\n"
-    "                      [--title TEXT] (--out DATEI.pdf | --printer NAME | --preview)\n"
+    "                      [--title TEXT] [--base VERZEICHNIS]\n"
+    "                      (--out DATEI.pdf | --printer NAME | --preview)\n"
     "\n"
     "Druckt ein Berichtslayout (.frx) oder Etikettenlayout (.lbx) mit den Sätzen einer\n"
     "Tabelle, ohne den Runner.\n"
@@ -30,6 +36,8 @@ constexpr const char* kUsage =
     "  --for AUSDRUCK      nur die Sätze, für die der Ausdruck .T. ergibt\n"
     "  --order TAG         in der Reihenfolge dieses Index-Tags\n"
     "  --title TEXT        Titel des Dokuments oder Druckauftrags (sonst der Layoutname)\n"
+    "  --base VERZEICHNIS  mit den Funktionen der Prozedurbibliothek in der Umgebung dieser\n"
+    "                      Installation (ihre TILVERO.INI wird gelesen)\n"
     "  --out DATEI.pdf     als PDF-Datei schreiben\n"
     "  --printer NAME      auf diesem Drucker ausgeben\n"
     "  --preview           in der Vorschau zeigen\n"
@@ -39,7 +47,7 @@ constexpr const char* kUsage =
 
 struct Command {
     std::string layout, table, forClause, order, title;
-    std::optional<std::string> out, printer;
+    std::optional<std::string> out, printer, base;
     bool preview = false;
     bool help = false;
 };
@@ -56,7 +64,7 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Command& 
             continue;
         }
         if (a == "--table" || a == "--for" || a == "--order" || a == "--out" || a == "--printer" ||
-            a == "--title") {
+            a == "--title" || a == "--base") {
             if (i + 1 >= args.size()) return "Wert fehlt nach " + a;
             const std::string& v = args[++i];
             if (a == "--table")
@@ -69,6 +77,8 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Command& 
                 cmd.out = v;
             else if (a == "--printer")
                 cmd.printer = v;
+            else if (a == "--base")
+                cmd.base = v;
             else
                 cmd.title = v;
             continue;
@@ -82,6 +92,8 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Command& 
     if (cmd.table.empty()) return "Keine Tabelle angegeben (--table)";
     const int outputs = (cmd.out ? 1 : 0) + (cmd.printer ? 1 : 0) + (cmd.preview ? 1 : 0);
     if (outputs != 1) return "Genau eine Ausgabe angeben: --out, --printer oder --preview";
+    if (cmd.base && !std::filesystem::is_directory(*cmd.base))
+        return "Basisverzeichnis nicht gefunden: " + *cmd.base;
     return std::nullopt;
 }
 
@@ -108,7 +120,16 @@ int run(const Command& cmd, std::ostream& out, std::ostream& err) {
         err << "portiva-report: Die Vorschau braucht einen Bildschirm\n";
         return 1;
     }
-    xbase::Session session;
+    // With an installation, the runner's session with the procedure library's functions.
+    std::unique_ptr<RunnerContext> runner;
+    std::unique_ptr<xbase::Session> own;
+    if (cmd.base) {
+        runner = consoleContext(cmd.base);
+        registerMerchFunctions(runner->functions(), *runner);
+    } else {
+        own = std::make_unique<xbase::Session>();
+    }
+    xbase::Session& session = runner ? runner->session() : *own;
     xbase::WorkArea& area = session.use(cmd.table, {}, xbase::Access::ReadOnly);
     if (!cmd.order.empty()) area.indexes().setOrder(xbase::utf8ToCp1252(cmd.order));
     const std::string title = cmd.title.empty() ? xbase::pathName(cmd.layout) : cmd.title;

@@ -2,9 +2,12 @@
 // administrators and scripts.
 //
 //   portiva-report LAYOUT --table FILE.dbf [--for EXPR] [--order TAG] [--title TEXT]
-//                  (--out FILE.pdf | --printer NAME | --preview)
+//                  [--base DIR] (--out FILE.pdf | --printer NAME | --preview)
 //
-// The table is opened read-only and shared; --order makes one of its structural index's tags
+// With --base the layout's expressions reach the procedure library's functions in the
+// runner's environment of that installation (its settings file read), as in the runner;
+// without it, the expression engine's own functions only. The table is opened read-only and
+// shared; --order makes one of its structural index's tags
 // the order; --for becomes the run's FOR clause (the expression is taken as it is: it is the
 // caller's own condition, not data). On a terminal the pages are counted on the error stream as
 // they are finished. Problems in the layout's objects are listed there as warnings; the run

@@ -145,6 +145,44 @@ def check_labels(tool, folder, table):
               'Etikett %d bei %r statt %r' % (i, (page, x, y), want))
 
 
+def write_one_field(folder, name, expression):
+    """A report of one detail band with one field."""
+    table = dbf.Table(os.path.join(folder, name + '.dbf'), COLUMNS, dbf_type='vfp',
+                      codepage='cp1252')
+    table.open(dbf.READ_WRITE)
+    table.append(dict(platform='WINDOWS', objtype=1, objcode=53, vpos=1, width=-1,
+                      expr='ORIENTATION=0\r\nPAPERSIZE=9\r\n'))
+    table.append(dict(platform='WINDOWS', objtype=9, objcode=4, height=2500))
+    table.append(dict(platform='WINDOWS', objtype=8, expr=expression, vpos=0, hpos=1000,
+                      height=1800, width=40000, fillchar='C', mode=1, fontface='Arial',
+                      fontsize=10, fillred=-1, fillgreen=-1, fillblue=-1, supalways=True))
+    table.close()
+    layout = os.path.join(folder, name + '.frx')
+    os.rename(os.path.join(folder, name + '.dbf'), layout)
+    os.rename(os.path.join(folder, name + '.fpt'), os.path.join(folder, name + '.frt'))
+    return layout
+
+
+def check_installation_functions(tool, folder, table):
+    """With --base the procedure library's functions answer; without, the field is empty."""
+    base = os.path.join(folder, 'taldor')
+    os.mkdir(base)
+    with open(os.path.join(base, 'TILVERO.INI'), 'wb') as ini:
+        ini.write(b'[GENERAL]\r\nSTATION=Kasse Nord\r\nCASHPOINT=4\r\n')
+    layout = write_one_field(folder, 'station',
+                             'Get_IniVal("GENERAL", "STATION", "X") + "/" + Num2Str(preis, 8, 2)')
+    pdf = os.path.join(folder, 'station.pdf')
+    code, out, err = run(tool, layout, '--table', table, '--base', base, '--out', pdf)
+    text = pdftext(pdf)
+    check(code == 0 and 'Kasse Nord/00001.25' in text and 'Warnung' not in err,
+          '--base: %d %r %r' % (code, err, text[:200]))
+    code, out, err = run(tool, layout, '--table', table, '--out', pdf)
+    check(code == 0 and 'Kasse Nord' not in pdftext(pdf) and
+          'Warnung: Fehler 1 in Feld' in err, 'ohne --base: %d %r' % (code, err))
+    code, out, err = run(tool, layout, '--table', table, '--base', base + '-fehlt', '--out', pdf)
+    check(code == 2 and 'Basisverzeichnis nicht gefunden' in err, 'fehlende Basis: %r' % err)
+
+
 def write_table(folder, xbase_tool):
     path = os.path.join(folder, 'lager.dbf')
     table = dbf.Table(path, 'filiale C(3); artikel C(20); preis N(8,2)', dbf_type='db3',
@@ -197,6 +235,7 @@ def main(tool, xbase_tool):
         check(code == 0 and text.index('Artikel-40') < text.index('Artikel-01'),
               'Reihenfolge des Tags nicht befolgt: ' + err)
         check_labels(tool, folder, table)
+        check_installation_functions(tool, folder, table)
         # Bad calls and bad input: a one-line German reason, exit 2 or 1.
         shutil.copy(table, os.path.join(folder, 'keinlayout.frx'))
         cases = [
