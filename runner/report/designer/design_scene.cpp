@@ -296,9 +296,11 @@ double DesignScene::step() const {
     return gridStep_ > 0 ? gridStep_ : kFruPerPixel;
 }
 
-void DesignScene::requestPlacements(std::vector<Placement> placements, const QString& what) {
+void DesignScene::requestPlacements(std::vector<Placement> placements, const QString& what,
+                                    bool stepwise) {
     pendingPlacements_ = std::move(placements);
     pendingWhat_ = what;
+    pendingStepwise_ = stepwise;
 }
 
 void DesignScene::objectDragged(int id, QPointF deltaPixels) {
@@ -359,7 +361,8 @@ void DesignScene::nudge(int dx, int dy, bool resize) {
     }
     if (out.empty()) return;
     requestPlacements(std::move(out),
-                      resize ? QStringLiteral("Größe ändern") : QStringLiteral("Verschieben"));
+                      resize ? QStringLiteral("Größe ändern") : QStringLiteral("Verschieben"),
+                      true);
     emitPending();
 }
 
@@ -368,7 +371,7 @@ void DesignScene::emitPending() {
     // the scene and deletes that item.
     if (!pendingPlacements_.empty()) {
         const auto placements = std::exchange(pendingPlacements_, {});
-        emit placementsRequested(placements, pendingWhat_);
+        emit placementsRequested(placements, pendingWhat_, pendingStepwise_);
     }
     if (pendingBand_) {
         const auto [band, height] = *std::exchange(pendingBand_, std::nullopt);

@@ -56,8 +56,9 @@ class DesignScene : public QGraphicsScene {
     void barDragged(int band, double deltaPixels);
 
   signals:
+    // `stepwise`: an arrow-key step, which may join the previous step of the same selection.
     void placementsRequested(const std::vector<portiva::report::designer::Placement>& placements,
-                             const QString& what);
+                             const QString& what, bool stepwise);
     void bandHeightRequested(int band, double heightFru);
     void insertRequested(portiva::report::designer::DesignKind kind,
                          const portiva::report::designer::Placement& placement);
@@ -79,7 +80,8 @@ class DesignScene : public QGraphicsScene {
     double step() const;
     void trackSelection();
     void emitPending();
-    void requestPlacements(std::vector<Placement> placements, const QString& what);
+    void requestPlacements(std::vector<Placement> placements, const QString& what,
+                           bool stepwise = false);
 
     DesignContent content_;
     BandGeometry geometry_{std::vector<double>{}};
@@ -88,6 +90,7 @@ class DesignScene : public QGraphicsScene {
     std::vector<int> order_;  // selection order
     std::vector<Placement> pendingPlacements_;
     QString pendingWhat_;
+    bool pendingStepwise_ = false;
     std::optional<std::pair<int, double>> pendingBand_;
     bool rebuilding_ = false;
 };

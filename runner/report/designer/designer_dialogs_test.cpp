@@ -283,6 +283,41 @@ TEST(ObjectDialog, PenAndFillColoursOfABox) {
     EXPECT_EQ(o.fill.pattern, 1);
 }
 
+TEST(ObjectDialog, ColoursStartAtTheObjectsOwnOrTheStandardAndGoBackToIt) {
+    Told told;
+    DesignerPrompts prompts = told.prompts();
+    QColor offered;
+    prompts.askColour = [&offered](QWidget*, const QColor& current) {
+        offered = current;
+        return QColor(0, 0, 255);
+    };
+    for (const ObjectKind kind : {ObjectKind::Label, ObjectKind::Field}) {
+        LayoutObject text;
+        text.kind = kind;
+        text.pen.colour = {255, 0, 0};
+        ObjectDialog dialog(text, ExpressionSources{}, prompts);
+        dialog.show();
+        EXPECT_EQ(child<QPushButton>(dialog, "PenColour")->text(), QStringLiteral("RGB 255, 0, 0"));
+        click(dialog, "PenColour");
+        EXPECT_EQ(offered, QColor(255, 0, 0));
+        click(dialog, "OKBtn");
+        EXPECT_EQ(dialog.object().pen.colour, (Colour{0, 0, 255})) << int(kind);
+
+        ObjectDialog back(text, ExpressionSources{}, prompts);
+        back.show();
+        click(back, "PenColourDefault");
+        click(back, "OKBtn");
+        EXPECT_TRUE(back.object().pen.colour.isDefault()) << int(kind);
+    }
+    // The standard fill is white, and the picker starts there.
+    LayoutObject box;
+    box.kind = ObjectKind::Box;
+    ObjectDialog dialog(box, ExpressionSources{}, prompts);
+    dialog.show();
+    click(dialog, "FillColour");
+    EXPECT_EQ(offered, QColor(Qt::white));
+}
+
 TEST(BandDialog, HeightConstancyAndRoomForAGroupKeepingFineLengths) {
     Band header;
     header.type = BandType::GroupHeader;

@@ -145,8 +145,8 @@ LayoutDesigner::LayoutDesigner(xbase::FileSystem& fs, DesignerSetup setup, QWidg
     scene_->setGridStep(mmToFru(1));
 
     connect(scene_, &DesignScene::placementsRequested, this,
-            [this](const std::vector<Placement>& ps, const QString& what) {
-                if (!readOnly()) document_->place(ps, what);
+            [this](const std::vector<Placement>& ps, const QString& what, bool stepwise) {
+                if (!readOnly()) document_->place(ps, what, stepwise);
             });
     connect(scene_, &DesignScene::bandHeightRequested, this, [this](int band, double h) {
         if (!readOnly()) document_->setBandHeight(band, h);

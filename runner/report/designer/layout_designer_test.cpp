@@ -211,6 +211,46 @@ TEST_F(Designer, MovesAndResizesByMouseAndKeysEachUndoneAndRedone) {
     EXPECT_EQ(geometryOf(l.objects[0]), geometryOf(sampleReport().objects[0]));
 }
 
+TEST_F(Designer, ARunOfArrowKeysOnOneSelectionIsOneStep) {
+    writeLayout(files_, path("liste.frx"), sampleReport());
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    const Layout& l = d->document().layout();
+    const Layout start = l;
+    QUndoStack* undo = d->document().undoStack();
+    QWidget* vp = d->view().viewport();
+    d->view().setFocus();
+    d->scene().selectIds({2});
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(vp, Qt::Key_Right);
+    QTest::keyClick(vp, Qt::Key_Down);
+    EXPECT_EQ(undo->count(), 1);
+    EXPECT_NEAR(l.objects[1].left, start.objects[1].left + mmToFru(3), 1);
+    // Growing by keys is a run of its own, and so is a run on another selection.
+    QTest::keyClick(vp, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(vp, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(undo->count(), 2);
+    d->scene().selectIds({1, 2});
+    QTest::keyClick(vp, Qt::Key_Right);
+    QTest::keyClick(vp, Qt::Key_Right);
+    EXPECT_EQ(undo->count(), 3);
+    // A mouse move between two presses parts them.
+    const QPoint c = at(*d, d->scene().objectSceneRect(1).center());
+    drag(*d, c, c + QPoint(0, int(std::lround(fruToPixels(mmToFru(1))))));
+    QTest::keyClick(vp, Qt::Key_Right);
+    EXPECT_EQ(undo->count(), 5);
+    // Saving ends a run: the next press is undone alone, back to the saved layout.
+    ASSERT_TRUE(d->save());
+    QTest::keyClick(vp, Qt::Key_Left);
+    EXPECT_EQ(undo->count(), 6);
+    undo->undo();
+    EXPECT_FALSE(d->document().modified());
+    while (undo->canUndo())
+        undo->undo();
+    for (std::size_t k = 0; k < start.objects.size(); ++k)
+        EXPECT_EQ(geometryOf(l.objects[k]), geometryOf(start.objects[k])) << k;
+}
+
 TEST_F(Designer, ZoomedTheRulersFollowAndTheMouseStillHitsTheGrid) {
     xbase::PosixFileSystem files;
     writeLayout(files, path("liste.frx"), sampleReport());

@@ -17,18 +17,29 @@ namespace {
 
 class SnapshotCommand : public QUndoCommand {
   public:
-    SnapshotCommand(LayoutDocument* document, Layout before, Layout after, const QString& what)
+    SnapshotCommand(LayoutDocument* document, Layout before, Layout after, const QString& what,
+                    QString joinKey)
         : QUndoCommand(what),
           document_(document),
           before_(std::move(before)),
-          after_(std::move(after)) {}
+          after_(std::move(after)),
+          joinKey_(std::move(joinKey)) {}
     void undo() override { document_->restore(before_); }
     void redo() override { document_->restore(after_); }
+    // Steps that may join share one id; whether they do is up to their keys.
+    int id() const override { return joinKey_.isEmpty() ? -1 : 1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const SnapshotCommand*>(other);
+        if (next->joinKey_ != joinKey_) return false;
+        after_ = next->after_;
+        return true;
+    }
 
   private:
     LayoutDocument* document_;
     Layout before_;
     Layout after_;
+    QString joinKey_;
 };
 
 QFont qtFont(const Font& f) {
@@ -256,10 +267,11 @@ void LayoutDocument::placeholders(DesignContent& c) const {
     }
 }
 
-void LayoutDocument::change(const QString& what, const std::function<void(Layout&)>& edit) {
+void LayoutDocument::change(const QString& what, const std::function<void(Layout&)>& edit,
+                            const QString& joinKey) {
     Layout after = layout_;
     edit(after);
-    undo_.push(new SnapshotCommand(this, layout_, std::move(after), what));
+    undo_.push(new SnapshotCommand(this, layout_, std::move(after), what, joinKey));
 }
 
 void LayoutDocument::restore(const Layout& layout) {
@@ -272,22 +284,30 @@ const LayoutObject* LayoutDocument::object(int id) const {
     return &layout_.objects[static_cast<std::size_t>(id - 1)];
 }
 
-void LayoutDocument::place(const std::vector<Placement>& placements, const QString& what) {
+void LayoutDocument::place(const std::vector<Placement>& placements, const QString& what,
+                           bool stepwise) {
     std::vector<Placement> valid;
+    QString joinKey;
     for (const Placement& p : placements)
-        if (object(p.id) && p.band >= 0 && p.band < static_cast<int>(layout_.bands.size()))
+        if (object(p.id) && p.band >= 0 && p.band < static_cast<int>(layout_.bands.size())) {
             valid.push_back(p);
-    if (valid.empty()) return;
-    change(what, [&](Layout& l) {
-        for (const Placement& p : valid) {
-            LayoutObject& o = l.objects[static_cast<std::size_t>(p.id - 1)];
-            o.left = p.rect.left();
-            o.top = l.placeOn(static_cast<std::size_t>(p.band), p.rect.top());
-            o.width = p.rect.width();
-            o.height = p.rect.height();
-            if (o.kind == ObjectKind::Line) o.horizontal = o.width >= o.height;
+            if (stepwise) joinKey += QStringLiteral(" %1").arg(p.id);
         }
-    });
+    if (valid.empty()) return;
+    if (stepwise) joinKey.prepend(what);
+    change(
+        what,
+        [&](Layout& l) {
+            for (const Placement& p : valid) {
+                LayoutObject& o = l.objects[static_cast<std::size_t>(p.id - 1)];
+                o.left = p.rect.left();
+                o.top = l.placeOn(static_cast<std::size_t>(p.band), p.rect.top());
+                o.width = p.rect.width();
+                o.height = p.rect.height();
+                if (o.kind == ObjectKind::Line) o.horizontal = o.width >= o.height;
+            }
+        },
+        joinKey);
 }
 
 void LayoutDocument::changeBands(const QString& what,

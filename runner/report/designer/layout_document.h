@@ -55,11 +55,16 @@ class LayoutDocument : public QObject {
     QString bandName(std::size_t band) const;
 
     // One undoable step; nothing is recorded when `edit` leaves the layout as it was.
-    void change(const QString& what, const std::function<void(Layout&)>& edit);
+    // `joinKey`: not empty, the step joins the step before it when that has the same key.
+    void change(const QString& what, const std::function<void(Layout&)>& edit,
+                const QString& joinKey = {});
     // Puts back a layout from the undo history (no new step).
     void restore(const Layout& layout);
 
-    void place(const std::vector<Placement>& placements, const QString& what);
+    // `stepwise` (arrow keys): joins the previous step when that was a stepwise one of the same
+    // kind on the same objects, so a run of key presses is undone at once.
+    void place(const std::vector<Placement>& placements, const QString& what,
+               bool stepwise = false);
     void setBandHeight(int band, double heightFru);
     // The band's properties; its objects keep their offsets, those below follow its height.
     void replaceBand(int band, const Band& properties);

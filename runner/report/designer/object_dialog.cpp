@@ -106,6 +106,8 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
         for (QCheckBox* c : {bold_, italic_, underline_})
             sl->addWidget(c);
         put(QStringLiteral("Schriftstil :"), styles);
+        // Text is drawn in the pen colour.
+        put(QStringLiteral("Schriftfarbe :"), colourRow("PenColour", penColour_, Qt::black));
     }
     if (kind == ObjectKind::Line || kind == ObjectKind::Box) {
         penSize_ = choices(this, "PenSizeBox",
@@ -125,7 +127,7 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
                                {QStringLiteral("durchgezogen"), 8}},
                               object.pen.pattern);
         put(QStringLiteral("Linienart :"), penPattern_);
-        put(QStringLiteral("Linienfarbe :"), colourRow("PenColour", penColour_));
+        put(QStringLiteral("Linienfarbe :"), colourRow("PenColour", penColour_, Qt::black));
     }
     if (kind == ObjectKind::Box) {
         fill_ = choices(this, "FillBox",
@@ -139,7 +141,7 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
                          {QStringLiteral("diagonal kariert"), 7}},
                         object.fill.pattern);
         put(QStringLiteral("Füllung :"), fill_);
-        put(QStringLiteral("Füllfarbe :"), colourRow("FillColour", fillColour_));
+        put(QStringLiteral("Füllfarbe :"), colourRow("FillColour", fillColour_, Qt::white));
         curvature_ = new QSpinBox(this);
         curvature_->setObjectName(QStringLiteral("CurvatureEdit"));
         curvature_->setRange(0, 99);
@@ -192,7 +194,7 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
     grid->addWidget(buttons, row, 0, 1, 3);
 }
 
-QWidget* ObjectDialog::colourRow(const char* name, Colour& colour) {
+QWidget* ObjectDialog::colourRow(const char* name, Colour& colour, QColor standardColour) {
     auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -208,9 +210,9 @@ QWidget* ObjectDialog::colourRow(const char* name, Colour& colour) {
                                                .arg(colour.blue));
     };
     show();
-    connect(pick, &QPushButton::clicked, this, [this, &colour, show] {
+    connect(pick, &QPushButton::clicked, this, [this, &colour, show, standardColour] {
         const QColor now =
-            colour.isDefault() ? QColor(Qt::black) : QColor(colour.red, colour.green, colour.blue);
+            colour.isDefault() ? standardColour : QColor(colour.red, colour.green, colour.blue);
         if (const auto c = prompts_.askColour ? prompts_.askColour(this, now) : std::nullopt) {
             colour = {c->red(), c->green(), c->blue()};
             show();

@@ -7,6 +7,7 @@
 // expression that does not parse is never taken).
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <optional>
 
@@ -39,7 +40,8 @@ class ObjectDialog : public QDialog {
     void accept() override;
 
   private:
-    QWidget* colourRow(const char* name, Colour& colour);
+    // A colour button with its "Standard" button; `standardColour` is what the standard looks like.
+    QWidget* colourRow(const char* name, Colour& colour, QColor standardColour);
     QLineEdit* expressionRow(const QString& caption, const char* name, const std::string& text,
                              bool allowEmpty, int row);
 
