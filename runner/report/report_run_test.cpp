@@ -566,8 +566,6 @@ TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
     l.objects.push_back(
         fieldAt(l, bandIndex(l, BandType::PageFooter), 1000, 1000, "'S' + ALLTRIM(STR(_PAGENO))"));
     const RunResult r = toPdf(l, "ueberlauf");
-    std::filesystem::copy_file(path("ueberlauf.pdf"), "/tmp/rv/ueberlauf.pdf",
-                               std::filesystem::copy_options::overwrite_existing);
     ASSERT_GE(r.pages, 3);
     const auto words = pdfWords(path("ueberlauf.pdf"));
     int page = 1;

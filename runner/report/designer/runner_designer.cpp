@@ -1,6 +1,7 @@
 #include "runner/report/designer/runner_designer.h"
 
 #include "runner/report/designer/design_units.h"
+#include "runner/report/output/page_list_document.h"
 #include "runner/report/output/printer_choice.h"
 #include "runner/report/output/report_preview.h"
 #include "runner/report/page_sink.h"
@@ -11,19 +12,6 @@
 namespace portiva::report::designer {
 
 namespace {
-
-class ListDocument : public PreviewDocument {
-  public:
-    explicit ListDocument(const PageListSink& pages) : pages_(pages) {}
-    int pageCount() const override { return static_cast<int>(pages_.pages().size()); }
-    QSizeF paperInches() const override { return pages_.format().paper / kFruPerInch; }
-    QImage page(int index, double dpi) const override {
-        return pages_.image(static_cast<std::size_t>(index), dpi);
-    }
-
-  private:
-    const PageListSink& pages_;
-};
 
 // Puts the current table's record pointer back where it was.
 class KeepRecord {
@@ -60,7 +48,7 @@ void previewLayout(const Layout& layout, xbase::Session& session, QWidget* paren
                                    .arg(QString::fromUtf8(e.what())));
         return;
     }
-    const ListDocument document(pages);
+    const PageListDocument document(pages);
     PreviewOptions options;
     options.title = QStringLiteral("Berichts-Vorschau");
     options.printButton = false;

@@ -3,6 +3,7 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include "runner/report/output/page_list_document.h"
 #include "runner/report/page_sink.h"
 #include "runner/report/report_run.h"
 #include "runner/ui/qt_text.h"
@@ -20,20 +21,6 @@ std::string fileName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-// The pages of a finished run as the preview shows them.
-class PageListDocument : public PreviewDocument {
-  public:
-    explicit PageListDocument(const PageListSink& pages) : pages_(pages) {}
-    int pageCount() const override { return static_cast<int>(pages_.pages().size()); }
-    QSizeF paperInches() const override { return pages_.format().paper / 10000.0; }
-    QImage page(int index, double dpi) const override {
-        return pages_.image(static_cast<std::size_t>(index), dpi);
-    }
-
-  private:
-    const PageListSink& pages_;
-};
 
 }  // namespace
 
