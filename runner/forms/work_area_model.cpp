@@ -16,6 +16,8 @@ namespace {
 
 // Rows whose values are kept; a screen shows a few dozen.
 constexpr std::size_t kCachedRows = 512;
+// Blocks of record numbers kept: the rows on screen and a few blocks around them.
+constexpr std::size_t kKeptBlocks = 8;
 
 bool numericField(char type) {
     return type == 'N' || type == 'F' || type == 'I' || type == 'Y' || type == 'B';
@@ -88,7 +90,7 @@ std::optional<WorkAreaModel::FileIdentity> WorkAreaModel::identityOf(const std::
 }
 
 int WorkAreaModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : rowCount_;
 }
 
 int WorkAreaModel::columnCount(const QModelIndex& parent) const {
@@ -117,7 +119,8 @@ const std::vector<QString>& WorkAreaModel::rowValues(int row) const {
     std::vector<QString> values;
     try {
         xbase::WorkArea& a = area();
-        const std::uint32_t recno = rows_[static_cast<std::size_t>(row)];
+        const std::uint32_t recno = recordAt(row);
+        if (recno == 0) return kNone;  // gone since the walk, or the walk failed (reported)
         std::string record;
         if (!a.table().readRecord(recno, record)) a.goTo(recno);  // gone: the engine's error
         ++recordsRead_;
@@ -175,19 +178,24 @@ void WorkAreaModel::fetchMore(const QModelIndex& parent) {
     if (canFetchMore(parent)) walk(kBatch);
 }
 
-void WorkAreaModel::walk(int count) {
+int WorkAreaModel::walk(int count, std::uint32_t target) {
     std::vector<std::uint32_t> found;
+    int hit = -1;
     try {
         xbase::WorkArea& a = area();
         KeptPosition kept(a);
-        if (rows_.empty()) {
+        if (rowCount_ == 0) {
             a.goTop();
         } else {
-            a.goTo(rows_.back());
+            a.goTo(lastRecno_);
             a.skip();
         }
         while (!a.eof() && static_cast<int>(found.size()) < count) {
             found.push_back(a.recno());
+            if (found.back() == target) {
+                hit = rowCount_ + static_cast<int>(found.size()) - 1;
+                break;
+            }
             if (static_cast<int>(found.size()) < count) a.skip();
         }
         complete_ = a.eof();
@@ -196,28 +204,87 @@ void WorkAreaModel::walk(int count) {
         complete_ = true;
         fail(e);
     }
-    if (found.empty()) return;
-    const int first = rowCount();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(found.size()) - 1);
-    rows_.insert(rows_.end(), found.begin(), found.end());
+    if (found.empty()) return hit;
+    beginInsertRows(QModelIndex(), rowCount_, rowCount_ + static_cast<int>(found.size()) - 1);
+    for (const std::uint32_t recno : found) {
+        const int b = rowCount_ / kBlock;
+        if (rowCount_ % kBlock == 0) {
+            anchors_.push_back(recno);
+            keepBlock(b, {});
+        }
+        if (const auto it = blocks_.find(b); it != blocks_.end()) it->second.push_back(recno);
+        lastRecno_ = recno;
+        ++rowCount_;
+    }
     endInsertRows();
+    return hit;
+}
+
+const std::vector<std::uint32_t>& WorkAreaModel::block(int b) const {
+    static const std::vector<std::uint32_t> kNone;
+    if (const auto it = blocks_.find(b); it != blocks_.end()) return it->second;
+    if (failed_ || b < 0 || b >= static_cast<int>(anchors_.size())) return kNone;
+    const int size = std::min(kBlock, rowCount_ - b * kBlock);
+    std::vector<std::uint32_t> rows;
+    rows.reserve(static_cast<std::size_t>(size));
+    try {
+        xbase::WorkArea& a = area();
+        KeptPosition kept(a);
+        a.goTo(anchors_[static_cast<std::size_t>(b)]);
+        while (!a.eof() && static_cast<int>(rows.size()) < size) {
+            rows.push_back(a.recno());
+            if (static_cast<int>(rows.size()) < size) a.skip();
+        }
+    } catch (const xbase::Error& e) {
+        fail(e);
+        return kNone;
+    }
+    // Rows that another process removed since the walk have no record until the refresh.
+    rows.resize(static_cast<std::size_t>(size), 0);
+    return keepBlock(b, std::move(rows));
+}
+
+std::vector<std::uint32_t>& WorkAreaModel::keepBlock(int b, std::vector<std::uint32_t> rows) const {
+    if (blocks_.size() >= kKeptBlocks && !blocks_.contains(b)) {
+        const auto distance = [b](const auto& kept) { return std::abs(kept.first - b); };
+        blocks_.erase(std::ranges::max_element(blocks_, {}, distance));
+    }
+    return blocks_[b] = std::move(rows);
 }
 
 std::uint32_t WorkAreaModel::recordAt(int row) const {
-    if (row < 0 || row >= rowCount()) return 0;
-    return rows_[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= rowCount_) return 0;
+    const std::vector<std::uint32_t>& rows = block(row / kBlock);
+    const auto i = static_cast<std::size_t>(row % kBlock);
+    return i < rows.size() ? rows[i] : 0;
 }
 
 int WorkAreaModel::rowOf(std::uint32_t recno) {
-    std::size_t from = 0;
-    for (;;) {
-        const auto it =
-            std::find(rows_.begin() + static_cast<std::ptrdiff_t>(from), rows_.end(), recno);
-        if (it != rows_.end()) return static_cast<int>(it - rows_.begin());
-        if (complete_ || failed_) return -1;
-        from = rows_.size();
-        walk(std::max(kBatch, static_cast<int>(rows_.size())));
+    if (recno == 0) return -1;
+    const auto rowIn = [recno](int b, const std::vector<std::uint32_t>& rows) {
+        const auto it = std::ranges::find(rows, recno);
+        return it == rows.end() ? -1 : b * kBlock + static_cast<int>(it - rows.begin());
+    };
+    // The kept blocks first, then the others walked again, then the rows not walked yet.
+    for (const auto& [b, rows] : blocks_) {
+        if (const int row = rowIn(b, rows); row >= 0) return row;
     }
+    for (int b = 0; b < static_cast<int>(anchors_.size()) && !failed_; ++b) {
+        if (blocks_.contains(b)) continue;
+        if (const int row = rowIn(b, block(b)); row >= 0) return row;
+    }
+    while (!complete_ && !failed_) {
+        if (const int row = walk(std::max(kBatch, rowCount_), recno); row >= 0) return row;
+    }
+    return -1;
+}
+
+void WorkAreaModel::forgetRows() {
+    rowCount_ = 0;
+    lastRecno_ = 0;
+    anchors_.clear();
+    blocks_.clear();
+    cache_.clear();
 }
 
 int WorkAreaModel::currentRow() {
@@ -232,8 +299,7 @@ int WorkAreaModel::currentRow() {
 
 void WorkAreaModel::reload() {
     beginResetModel();
-    rows_.clear();
-    cache_.clear();
+    forgetRows();
     complete_ = false;
     failed_ = false;
     endResetModel();
@@ -261,16 +327,14 @@ bool WorkAreaModel::refresh() {
         a.refresh();
     } catch (const xbase::Error& e) {
         beginResetModel();
-        rows_.clear();
-        cache_.clear();
+        forgetRows();
         complete_ = true;
         endResetModel();
         fail(e);
         return false;
     }
     beginResetModel();
-    rows_.clear();
-    cache_.clear();
+    forgetRows();
     complete_ = false;
     endResetModel();
     walk(std::max(known, kBatch));

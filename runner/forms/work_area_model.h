@@ -3,9 +3,12 @@
 // Rows are the records of the area as its navigation sees them: in its current order (index
 // tag or record order), with its filter, deleted records hidden as the session says. They are
 // read lazily: the model walks the order a batch at a time as a view asks for more rows
-// (`canFetchMore`/`fetchMore`), keeps only the record number of each row it has walked, and
-// reads the values of the rows that are shown, a window of them cached. The table is never
-// read whole; `rowOf` walks only as far as the record asked for.
+// (`canFetchMore`/`fetchMore`). Of the rows walked it keeps the record number of every
+// 1024th (an anchor) and the record numbers of a few blocks of 1024 rows around the rows in
+// use; a block that is not kept is walked again from its anchor when it is needed. It reads
+// the values of the rows that are shown, a window of them cached. So memory stays flat however
+// far a view scrolls (4 bytes per 1024 rows); the table is never read whole; `rowOf` walks
+// only as far as the record asked for.
 //
 // The area's record pointer is the form's: the model puts it back after every walk or read.
 // Columns are a field name or an expression over the area's record, with a header caption;
@@ -64,6 +67,7 @@ class WorkAreaModel : public QAbstractTableModel {
   public:
     using ErrorSink = std::function<void(const xbase::Error& error)>;
     static constexpr int kBatch = 64;
+    static constexpr int kBlock = 1024;  // rows per anchor and per kept block
 
     // Throws the engine's error when the alias is not open or a column is neither a field nor
     // an expression that can be evaluated on the area's record.
@@ -120,8 +124,15 @@ class WorkAreaModel : public QAbstractTableModel {
     static std::vector<Column> makeColumns(xbase::Session& session, xbase::WorkArea& area,
                                            std::vector<GridColumn> columns);
     static xbase::WorkArea& areaOf(xbase::Session& session, const std::string& alias);
-    // Walks up to `count` further rows; false when the order ended.
-    void walk(int count);
+    // Walks up to `count` further rows; stops early at the record `target` (when not 0) and
+    // answers its row, -1 when it was not met.
+    int walk(int count, std::uint32_t target = 0);
+    // The record numbers of block b: rows b * kBlock up to the next block or the last row
+    // walked; walked again from the block's anchor when not kept (empty when that fails).
+    const std::vector<std::uint32_t>& block(int b) const;
+    // Keeps a block, dropping the kept one furthest away when the window is full.
+    std::vector<std::uint32_t>& keepBlock(int b, std::vector<std::uint32_t> rows) const;
+    void forgetRows();
     const std::vector<QString>& rowValues(int row) const;
     void fail(const xbase::Error& error) const;
     void checkNotReplaced() const;
@@ -129,7 +140,10 @@ class WorkAreaModel : public QAbstractTableModel {
     xbase::Session& session_;
     std::string alias_;
     std::vector<Column> columns_;
-    std::vector<std::uint32_t> rows_;
+    int rowCount_ = 0;
+    std::uint32_t lastRecno_ = 0;         // the record of the last row walked
+    std::vector<std::uint32_t> anchors_;  // the record of row b * kBlock
+    mutable std::map<int, std::vector<std::uint32_t>> blocks_;
     bool complete_ = false;
     mutable bool failed_ = false;
     std::uint32_t knownCount_ = 0;

@@ -120,6 +120,39 @@ TEST(WorkAreaModel, FindingARowWalksOnlyAsFarAsTheRecord) {
     EXPECT_EQ(m.recordsRead(), 0u);
 }
 
+// More rows than the model keeps record numbers of: rows far from the ones in use are walked
+// again from their anchors, in the order and under the filter of the area.
+TEST(WorkAreaModel, RowsOutsideTheKeptWindowAreWalkedAgainInTheirOrder) {
+    FormsWorld w(20000, {2, 1030, 5000, 19999});
+    xbase::WorkArea& area = w.stock();
+    area.indexes().setOrder("ARTIKELNR");
+    area.setFilter("filiale = '002'");
+    std::vector<std::uint32_t> expected;
+    for (area.goTop(); !area.eof(); area.skip())
+        expected.push_back(area.recno());
+    ASSERT_GT(expected.size(), 8u * WorkAreaModel::kBlock);
+    area.goTo(7);
+    auto model = stockModel(w);
+    WorkAreaModel& m = *model;
+    while (m.canFetchMore())
+        m.fetchMore();
+    ASSERT_EQ(m.rowCount(), static_cast<int>(expected.size()));
+    const int last = m.rowCount() - 1;
+    const int block = WorkAreaModel::kBlock;
+    for (const int row : {0, 1, block - 1, block, 5 * block + 17, last - block, last, 2, last}) {
+        EXPECT_EQ(m.recordAt(row), expected[static_cast<std::size_t>(row)]) << row;
+        EXPECT_EQ(cell(m, row, 0).toStdString(),
+                  samples::stockIdent(static_cast<int>(expected[static_cast<std::size_t>(row)])))
+            << row;
+    }
+    for (const int row : {3, 4 * block + 1, last - 1, 0})
+        EXPECT_EQ(m.rowOf(expected[static_cast<std::size_t>(row)]), row);
+    EXPECT_EQ(m.rowOf(1030), -1);  // deleted
+    EXPECT_EQ(m.recordAt(last + 1), 0u);
+    EXPECT_EQ(area.recno(), 7u);
+    EXPECT_EQ(w.lastError(), 0);
+}
+
 TEST(WorkAreaModel, RefreshShowsWhatAnotherProcessAppendedAndChanged) {
     FormsWorld w;
     auto model = stockModel(w);
