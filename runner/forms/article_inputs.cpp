@@ -82,14 +82,14 @@ void ArticleInput::takeRow() {
     artsel = table() ? table()->recno() : 0;
     textBox()->setText(toQt(artikelnr));
     closeList();
-    Valid();
+    runValid();
     textBox()->setFocus();
 }
 
 bool ArticleInput::boxKey(QKeyEvent* event) {
     if (isEnter(*event)) {
         if (checkNumber()) {
-            Valid();
+            runValid();
             focusNextChild();
         }
         return true;

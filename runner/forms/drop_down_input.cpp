@@ -10,7 +10,9 @@
 #include "runner/core/runner_context.h"
 #include "runner/core/table_catalog.h"
 #include "runner/forms/basegrid.h"
+#include "runner/forms/control_errors.h"
 #include "runner/forms/form_context.h"
+#include "runner/ui/qt_text.h"
 #include "runner/util/byte_text.h"
 #include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
@@ -116,7 +118,7 @@ void DropDownInput::ensureList() {
     }
     grid_->resize(width, kListHeight);
     connect(grid_, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& i) { listClicked(i); });
+            [this](const QModelIndex& i) { guarded("CLICK", [&] { listClicked(i); }); });
     grid_->viewport()->installEventFilter(this);
 }
 
@@ -207,16 +209,30 @@ bool DropDownInput::eventFilter(QObject* watched, QEvent* event) {
         const QModelIndex at = grid_->indexAt(mouse->position().toPoint());
         if (at.isValid() && mouse->button() == Qt::LeftButton) {
             grid_->setCurrentIndex(at);
-            listDoubleClicked(at);
+            guarded("DBLCLICK", [&] { listDoubleClicked(at); });
             return true;
         }
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == box_ && boxKey(key)) return true;
-        if (watched == grid_ && listKey(key)) return true;
+        bool consumed = false;
+        const bool ran = guarded("KEYPRESS", [&] {
+            consumed = (watched == box_ && boxKey(key)) || (watched == grid_ && listKey(key));
+        });
+        if (consumed || !ran) return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool DropDownInput::guarded(const char* event, const std::function<void()>& step) {
+    return runGuarded(&context_, ErrorRoute::Global, this,
+                      fromQt(objectName().toUpper()) + "." + event, step);
+}
+
+bool DropDownInput::runValid() {
+    bool accepted = true;
+    guarded("VALID", [&] { accepted = Valid(); });
+    return accepted;
 }
 
 }  // namespace portiva

@@ -8,8 +8,8 @@
 // front and focuses the grid's first column; `closeList` hides it and shrinks the control
 // again. When the focus leaves the control entirely the list closes. `Valid` is the hook a
 // form overrides (or fills in through `validHook`) to act on a chosen value; it returns
-// whether the value is accepted. Errors of the table go to the global handler. GUI thread
-// only.
+// whether the value is accepted. Errors of the table and of `Valid` go to the global handler
+// (a key, click or choice that met one is consumed). GUI thread only.
 #pragma once
 
 #include <QWidget>
@@ -107,6 +107,11 @@ class DropDownInput : public QWidget {
   protected:
     // Opens the table and makes the grid, once.
     void ensureList();
+    // Runs `Valid`. An error in it goes to the global handler and the value counts as
+    // accepted: the steps after the failing one go on.
+    bool runValid();
+    // Runs a step of an event; an error in it goes to the global handler. False after an error.
+    bool guarded(const char* event, const std::function<void()>& step);
 
   private:
     void layoutParts();

@@ -101,7 +101,7 @@ void cIdInpBox::choose() {
     idsel = table() ? table()->recno() : 0;
     textBox()->setText(toQt(identnr));
     closeList();
-    Valid();
+    runValid();
     textBox()->setFocus();
 }
 
@@ -165,7 +165,7 @@ bool IdInpGrid::boxKey(QKeyEvent* event) {
     if (isEnter(*event)) {
         const std::string typed = trim(fromQt(textBox()->text()));
         if (!typed.empty()) identnr = typed;
-        validretval = Valid();
+        validretval = runValid();
         const bool accepted = validretval;
         validretval = true;
         if (accepted) focusNextChild();
@@ -206,12 +206,12 @@ void IdInpGrid::search(const QString& text) {
 void IdInpGrid::listClicked(const QModelIndex&) {
     if (!singleclick) return;
     take();
-    Valid();
+    runValid();
 }
 
 void IdInpGrid::listDoubleClicked(const QModelIndex&) {
     take();
-    Valid();
+    runValid();
 }
 
 void IdInpGrid::take() {
@@ -225,7 +225,7 @@ bool IdInpGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ean_) {
         if (event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent*>(event))) {
             eancode = trim(fromQt(ean_->text()));
-            Valid();
+            runValid();
             return true;
         }
         if (event->type() == QEvent::FocusOut) ean_->hide();

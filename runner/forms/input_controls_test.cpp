@@ -89,6 +89,29 @@ TEST_F(IdInpGridTest, EnterTakesTheTypedIdentifierAndValidDecides) {
     EXPECT_EQ(input->identnr, "77");  // an empty box leaves the identifier alone
 }
 
+// An error in a form's `Valid` goes to the global handler; the value counts as accepted and the
+// form goes on.
+TEST_F(IdInpGridTest, AnErrorInValidGoesToTheGlobalHandler) {
+    input->validHook = [this]() -> bool {
+        ++valids;
+        throw xbase::Error(xbase::err::kVariableNotFound, "Variable nicht gefunden: NIX");
+    };
+    QTest::keyClicks(input->textBox(), "12");
+    QTest::keyClick(input->textBox(), Qt::Key_Return);
+    EXPECT_EQ(valids, 1);
+    EXPECT_EQ(r.context.globals().lasterror, xbase::err::kVariableNotFound);
+    EXPECT_EQ(input->identnr, "12");
+    EXPECT_TRUE(other->hasFocus());
+
+    input->textBox()->setFocus();
+    QTest::keyClick(input->textBox(), Qt::Key_F4);
+    ASSERT_TRUE(input->popupopen());
+    QTest::mouseDClick(input->list()->viewport(), Qt::LeftButton, {}, rowCentre(2));
+    EXPECT_EQ(valids, 2);
+    EXPECT_FALSE(input->popupopen());
+    EXPECT_EQ(input->identnr, "3");
+}
+
 TEST_F(IdInpGridTest, DollarOpensTheEanBox) {
     input->textBox()->setText("1");
     QTest::keyClicks(input->textBox(), "$");
