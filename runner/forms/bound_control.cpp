@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "runner/forms/form_context.h"
+#include "xbase/session/session.h"
 
 namespace portiva {
 
@@ -18,6 +19,20 @@ bool checkBindings(QWidget& form, const FormContext& context) {
         }
     }
     return true;
+}
+
+std::pair<xbase::WorkArea*, std::string> boundField(xbase::Session& session, const QString& name) {
+    const std::string column = name.trimmed().toStdString();
+    const std::size_t dot = column.find('.');
+    xbase::WorkArea* area =
+        dot == std::string::npos ? &session.current() : session.area(column.substr(0, dot));
+    const std::string field = dot == std::string::npos ? column : column.substr(dot + 1);
+    if (!area) {
+        throw xbase::Error(xbase::err::kAliasNotFound,
+                           "Alias '" + column.substr(0, dot) + "' nicht gefunden");
+    }
+    area->fieldIndex(field);  // the engine's error 12 for a field that is not there
+    return {area, field};
 }
 
 }  // namespace portiva

@@ -9,10 +9,18 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "xbase/base/error.h"
 
+class QString;
 class QWidget;
+
+namespace xbase {
+class Session;
+class WorkArea;
+}  // namespace xbase
 
 namespace portiva {
 
@@ -27,5 +35,9 @@ class BoundControl {
 
 // False when a bound control of the form failed; its error went to the global handler.
 bool checkBindings(QWidget& form, const FormContext& context);
+
+// The work area and field that a control names, as "field" of the session's current area or
+// "alias.field". Throws the engine's error when the alias is not open or the field not there.
+std::pair<xbase::WorkArea*, std::string> boundField(xbase::Session& session, const QString& name);
 
 }  // namespace portiva

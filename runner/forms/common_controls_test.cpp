@@ -244,6 +244,50 @@ TEST(DatePicker, AFormWhoseBoundFieldIsMissingIsNotShown) {
     EXPECT_EQ(r.app.nformcount(), 1);
 }
 
+// A date box of a form file names its table field: it shows the current record's date, writes
+// a changed one, and a field that is not there keeps the form from being shown.
+TEST(DateBox, BoundToATableFieldByName) {
+    FormRunner r;
+    const std::string table = r.inst.path("daten/termine.dbf");
+    samples::writeTable(table, "name C(10), termin D",
+                        {{{"name", xbase::Value::character("A")},
+                          {"termin", xbase::Value::date(MakeDate(2026, 2, 28))}}},
+                        {});
+    xbase::WorkArea& area = r.context.session().use(table, "termine");
+    area.goTop();
+    QWidget form;
+    auto* box = new DateBox(r.forms, &form);
+    box->setControlSource("termine.termin");
+    EXPECT_TRUE(checkBindings(form, r.forms));
+    form.show();
+    EXPECT_EQ(box->text(), "28.02.2026");
+    box->setText("31.03.2026");
+    QTest::keyClick(box, Qt::Key_Return);  // the box's edit finished, as on leaving it
+    area.refresh();
+    EXPECT_EQ(area.value("termin").julianDay(), MakeDate(2026, 3, 31));
+    EXPECT_EQ(r.context.globals().lasterror, 0);
+
+    r.errors.SetErrSave();
+    for (const char* name : {"termine.beginn", "fehlt.termin"}) {
+        box->setControlSource(name);
+        EXPECT_FALSE(checkBindings(form, r.forms)) << name;
+    }
+    EXPECT_EQ(r.context.globals().lasterror, xbase::err::kAliasNotFound);
+
+    installFormClasses(r.windows, r.forms);
+    r.app.lsilent = true;
+    r.context.globals().formdir = r.inst.path("forms/");
+    r.inst.writeFile("forms/termin.ui",
+                     "<ui version=\"4.0\"><class>Termin</class>"
+                     "<widget class=\"QWidget\" name=\"Termin\">"
+                     "<widget class=\"DateBox\" name=\"txtTermin\">"
+                     "<property name=\"controlsource\"><string>beginn</string></property>"
+                     "</widget></widget></ui>");
+    EXPECT_FALSE(r.app.DoForm("termin"));
+    EXPECT_EQ(r.context.globals().lasterror, xbase::err::kVariableNotFound);
+    EXPECT_EQ(r.app.nformcount(), 0);
+}
+
 struct ZipFixture : ::testing::Test {
     FormRunner r;
     std::string dir = r.inst.path("zip/");

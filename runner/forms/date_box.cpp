@@ -5,8 +5,10 @@
 #include <QMainWindow>
 
 #include "runner/core/runner_context.h"
+#include "runner/forms/control_errors.h"
 #include "runner/forms/form_context.h"
 #include "runner/util/calendar.h"
+#include "xbase/session/session.h"
 
 namespace portiva {
 
@@ -62,6 +64,54 @@ bool DateBox::fourDigitYear() const {
 void DateBox::setSource(Source source) {
     source_ = std::move(source);
     setValue(source_.read ? source_.read() : xbase::Value::null());
+}
+
+void DateBox::setControlSource(const QString& name) {
+    controlsource_ = name.trimmed();
+    if (controlsource_.isEmpty()) {
+        source_ = {};
+        return;
+    }
+    source_.read = [this] {
+        xbase::Value value = xbase::Value::null();
+        fieldStep("DATEBOX.REFRESH", [&](xbase::WorkArea& area, const std::string& field) {
+            if (!area.eof()) value = area.value(field);
+        });
+        return value;
+    };
+    // Only a changed date is written: leaving the box over a read-only table is no error.
+    source_.write = [this](const xbase::Value& value) {
+        fieldStep("DATEBOX.VALID", [&](xbase::WorkArea& area, const std::string& field) {
+            if (area.eof() || dateOfValue(area.value(field)) == dateOfValue(value)) return;
+            area.replace(field, value);
+        });
+    };
+}
+
+std::optional<xbase::Error> DateBox::bindingError() const {
+    xbase::Session* session = context_ ? context_->session() : nullptr;
+    if (controlsource_.isEmpty() || !session) return std::nullopt;
+    try {
+        boundField(*session, controlsource_);
+        return std::nullopt;
+    } catch (const xbase::Error& e) {
+        return e;
+    }
+}
+
+void DateBox::fieldStep(const char* method,
+                        const std::function<void(xbase::WorkArea&, const std::string&)>& step) {
+    xbase::Session* session = context_ ? context_->session() : nullptr;
+    if (!session) return;
+    runGuarded(context_, ErrorRoute::Global, this, method, [&] {
+        auto [area, field] = boundField(*session, controlsource_);
+        step(*area, field);
+    });
+}
+
+void DateBox::showEvent(QShowEvent* event) {
+    if (!controlsource_.isEmpty()) setValue(source_.read());
+    QLineEdit::showEvent(event);
 }
 
 QDate DateBox::date() const {

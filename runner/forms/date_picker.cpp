@@ -21,17 +21,7 @@ DatePicker::DatePicker(FormContext& context, QWidget* parent)
 std::pair<xbase::WorkArea*, std::string> DatePicker::binding() const {
     xbase::Session* session = context_.session();
     if (!session) throw xbase::Error(xbase::err::kAliasNotFound, "Keine Tabelle offen");
-    const std::string column = column_.trimmed().toStdString();
-    const std::size_t dot = column.find('.');
-    xbase::WorkArea* area =
-        dot == std::string::npos ? &session->current() : session->area(column.substr(0, dot));
-    const std::string field = dot == std::string::npos ? column : column.substr(dot + 1);
-    if (!area) {
-        throw xbase::Error(xbase::err::kAliasNotFound,
-                           "Alias '" + column.substr(0, dot) + "' nicht gefunden");
-    }
-    area->fieldIndex(field);  // the engine's error 12 for a field that is not there
-    return {area, field};
+    return boundField(*session, column_);
 }
 
 std::optional<xbase::Error> DatePicker::bindingError() const {
