@@ -135,6 +135,10 @@ class Pass {
     void openPage();
     void closePage();
     void pageBreak();
+    void nextColumn();
+    void endColumn(int column);
+    template <class F>
+    void onLastPrinted(F&& f);
     void finishRow();
     bool ensureRoom(double h);
     void placeFixed(std::size_t band, double x, double y, double clip);
@@ -339,15 +343,29 @@ void Pass::openPage() {
             placeFlowing(bands_.groupHeader[g], false);
 }
 
+// The column footer of a column at the bottom of the body, and the column's totals reset.
+// Columns filled across (labels) end together with their page.
+void Pass::endColumn(int column) {
+    if (!bareFooter_)
+        placeFixed(bands_.columnFooter, columnX(column), bodyBottom_, height(bands_.columnFooter));
+    resetAt(reset::kColumn);
+}
+
 void Pass::closePage() {
     if (!pageOpen_) return;
     finishRow();
-    for (int c = 0; c < columns_ && bands_.columnFooter != kNone && !bareFooter_; ++c)
-        placeFixed(bands_.columnFooter, columnX(c), bodyBottom_, height(bands_.columnFooter));
+    if (across()) {
+        for (int c = 0; c < columns_ && bands_.columnFooter != kNone && !bareFooter_; ++c)
+            placeFixed(bands_.columnFooter, columnX(c), bodyBottom_, height(bands_.columnFooter));
+        resetAt(reset::kColumn);
+    } else {
+        // The column in progress and those the page leaves empty.
+        for (int c = column_; c < columns_; ++c)
+            endColumn(c);
+    }
     if (!bareFooter_)
         placeFixed(bands_.pageFooter, left_, bottom_ - height(bands_.pageFooter),
                    height(bands_.pageFooter));
-    resetAt(reset::kColumn);
     resetAt(reset::kPage);
     if (sink_) sink_->endPage();
     painter_ = nullptr;
@@ -356,15 +374,31 @@ void Pass::closePage() {
     if (options_.progress && sink_) options_.progress(result_.pages, result_.records);
 }
 
-// A new page, with the page footer evaluated on the last record printed.
-void Pass::pageBreak() {
+// Runs f with the record pointer on the last record printed: footers show the records above
+// them, not the one that no longer fits.
+template <class F>
+void Pass::onLastPrinted(F&& f) {
     const std::uint32_t here = area_.eof() ? 0 : area_.recno();
     const bool back = lastPrinted_ != 0 && here != 0 && here != lastPrinted_;
     if (back) area_.goTo(lastPrinted_);
-    closePage();
+    f();
     if (back) area_.goTo(here);
+}
+
+// A new page, with the footers evaluated on the last record printed.
+void Pass::pageBreak() {
+    onLastPrinted([this] { closePage(); });
     openPage();
     broke_ = true;
+}
+
+// The next column of the page, filled down.
+void Pass::nextColumn() {
+    onLastPrinted([this] { endColumn(column_); });
+    ++column_;
+    y_ = bodyTop_;
+    broke_ = true;
+    forgetRepeats(objects_, 0);
 }
 
 void Pass::finishRow() {
@@ -380,10 +414,7 @@ bool Pass::ensureRoom(double h) {
     if (across() && column_ > 0) return true;
     if (y_ + h <= bodyBottom_ + kFitTolerance) return true;
     if (!across() && columns_ > 1 && column_ + 1 < columns_ && !bodyEmpty_) {
-        ++column_;
-        y_ = bodyTop_;
-        broke_ = true;
-        forgetRepeats(objects_, 0);
+        nextColumn();
     } else if (!bodyEmpty_) {
         pageBreak();
     }
@@ -441,8 +472,7 @@ void Pass::overflow(const RenderedBand& r, double x) {
         done = cut;
         if (room <= kFitTolerance && y_ <= bodyTop_ + kFitTolerance) return;  // no room at all
         if (columns_ > 1 && column_ + 1 < columns_) {
-            ++column_;
-            y_ = bodyTop_;
+            nextColumn();
         } else {
             pageBreak();
         }

@@ -452,6 +452,58 @@ TEST_F(ReportRun, TwoColumnsFillDownThenAcross) {
     EXPECT_NEAR(second->y, first->y, 1);
 }
 
+// Column sums in the column footer start again at each column; the page's sum holds both.
+TEST_F(ReportRun, ColumnSumsResetAtTheEndOfEachColumn) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    Layout l = emptyReport();
+    l.page.columns = 2;
+    l.page.columnWidth = 40000;
+    l.page.columnSpacing = 2000;
+    l.page.leftMargin = 1000;
+    Band columnFooter;
+    columnFooter.type = BandType::ColumnFooter;
+    columnFooter.height = 2500;
+    l.bands.insert(l.bands.begin() + static_cast<long>(bandIndex(l, BandType::PageFooter)),
+                   columnFooter);
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 5000;
+    l.objects.push_back(fieldAt(l, detail, 0, 0, "artikel"));
+    auto sumAt = [&](BandType band, int resetAt) {
+        LayoutObject sum = fieldAt(l, bandIndex(l, band), 300, 0, "preis", 15000);
+        sum.calculation = Calculation::Sum;
+        sum.resetAt = resetAt;
+        sum.picture = "9999.99";
+        l.objects.push_back(sum);
+    };
+    sumAt(BandType::ColumnFooter, reset::kColumn);
+    sumAt(BandType::PageFooter, reset::kPage);
+    const RunResult r = toPdf(l, "spaltensummen");
+    ASSERT_EQ(r.pages, 1);
+    const auto words = pdfWords(path("spaltensummen.pdf"));
+    const Word* first = findWord(words, "ART01");
+    ASSERT_NE(first, nullptr);
+    int rows = 0;
+    for (int i = 1; i <= 30 && rows == 0; ++i)
+        if (findWord(words, art(i))->x > first->x + 100) rows = i - 1;
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 30);
+    auto sumText = [](int from, int to) {
+        char s[16];
+        std::snprintf(s, sizeof s, "%.2f", (from + to) * (to - from + 1.0));
+        return std::string(s);
+    };
+    const Word* left = findWord(words, sumText(1, rows));
+    const Word* right = findWord(words, sumText(rows + 1, 30));
+    ASSERT_TRUE(left && right) << sumText(1, rows) << " / " << sumText(rows + 1, 30);
+    const double second = first->x + 42000 / 10000.0 * 72;  // where column 2 starts
+    EXPECT_GE(left->x, first->x);
+    EXPECT_LT(left->x, first->x + 15000 / 10000.0 * 72);
+    EXPECT_GE(right->x, second);
+    EXPECT_LT(right->x, second + 15000 / 10000.0 * 72);
+    EXPECT_NEAR(left->y, right->y, 1);
+    EXPECT_NE(findWord(words, sumText(1, 30)), nullptr);  // the page footer's
+}
+
 // The designer-saved report runs over tables of its shape: every object lands in its band.
 TEST_F(ReportRun, DesignerSavedReportRuns) {
     if (!std::filesystem::is_directory(FIXTURE_LAYOUTS)) GTEST_SKIP() << "no fixture layouts";
