@@ -130,6 +130,21 @@ TEST(ingrid, SwallowsMovesInTheRowCallsColumnenterOnEnterAndLetsOtherKeysThrough
     EXPECT_EQ(entered[1][0].toInt(), 2);
 }
 
+TEST(ingrid, AnErrorInTheFormsColumnenterGoesToTheGlobalHandler) {
+    FormsWorld w(10);
+    NamesForm f(w);
+    int calls = 0;
+    QObject::connect(&f.grid, &basegrid::columnEntered, &f.grid, [&](int) {
+        ++calls;
+        throw xbase::Error(xbase::err::kVariableNotFound, "Variable nicht gefunden: NIX");
+    });
+    f.key(Qt::Key_Return);
+    const QPoint cell = f.grid.visualRect(f.grid.model()->index(1, 0)).center();
+    QTest::mouseDClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(w.lastError(), xbase::err::kVariableNotFound);
+}
+
 TEST(ingrid, InactiveBoxesAndOtherColumnsLeaveKeysToTheGrid) {
     FormsWorld w(10);
     NamesForm f(w);

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "runner/forms/basegrid.h"
+#include "runner/forms/control_errors.h"
 #include "runner/forms/form_context.h"
 #include "runner/ui/qt_text.h"
 #include "runner/util/byte_text.h"
@@ -126,7 +127,7 @@ bool ingrid::handleKey(int key, Qt::KeyboardModifiers, const QString& text) {
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            grid_->columnenter(column_);
+            enterColumn();
             return true;
         default:
             if (lsearchpreview) restoreHeader();
@@ -192,7 +193,12 @@ void ingrid::lostFocus() {
 }
 
 void ingrid::doubleClicked() {
-    if (grid_) grid_->columnenter(column_);
+    if (grid_) enterColumn();
+}
+
+void ingrid::enterColumn() {
+    runGuarded(&context_, ErrorRoute::Global, this, fromQt(objectName().toUpper()) + ".COLUMNENTER",
+               [this] { grid_->columnenter(column_); });
 }
 
 void ingrid::showHeader(const QString& caption) {

@@ -85,6 +85,9 @@ class ingrid : public QLineEdit {
     bool locate();
     void showHeader(const QString& caption);
     void restoreHeader();
+    // The grid's `columnenter` for this column; an error in the form's hook goes to the global
+    // handler.
+    void enterColumn();
 
     FormContext& context_;
     QPointer<basegrid> grid_;
