@@ -224,6 +224,14 @@ void LayoutDesigner::buildActions() {
     auto* redo = document_->undoStack()->createRedoAction(this, QStringLiteral("Wiederholen"));
     redo->setObjectName(QStringLiteral("ActRedo"));
     redo->setShortcut(QKeySequence::Redo);
+    // The tool bar's buttons keep their short names; the menu's tell the step.
+    QUndoStack* stack = document_->undoStack();
+    auto* undoTool = add("ActUndoTool", QStringLiteral("Rückgängig"), [stack] { stack->undo(); });
+    auto* redoTool = add("ActRedoTool", QStringLiteral("Wiederholen"), [stack] { stack->redo(); });
+    undoTool->setEnabled(stack->canUndo());
+    redoTool->setEnabled(stack->canRedo());
+    connect(stack, &QUndoStack::canUndoChanged, undoTool, &QAction::setEnabled);
+    connect(stack, &QUndoStack::canRedoChanged, redoTool, &QAction::setEnabled);
     add("ActCopy", QStringLiteral("Kopieren"), [this] {
         document_->copy(scene_->selectedIds());
         updateActions();
@@ -320,7 +328,7 @@ void LayoutDesigner::buildMenus() {
     auto* tools = addToolBar(QStringLiteral("Werkzeuge"));
     tools->setObjectName(QStringLiteral("DesignTools"));
     fill(tools,
-         {"ActSave", "ActPreview", nullptr, "ActUndo", "ActRedo", nullptr, "ActInsertLabel",
+         {"ActSave", "ActPreview", nullptr, "ActUndoTool", "ActRedoTool", nullptr, "ActInsertLabel",
           "ActInsertField", "ActInsertLine", "ActInsertBox", "ActInsertPicture", nullptr,
           "ActAlignLeft", "ActAlignTop", "ActSameSize", nullptr, "ActGroups", "ActPageSetup"});
 }
@@ -376,6 +384,7 @@ void LayoutDesigner::updateActions() {
 }
 
 void LayoutDesigner::insertRequested(DesignKind kind, const Placement& where) {
+    updateActions();  // the status line no longer asks for the click
     if (readOnly()) return;
     LayoutObject o = newObject(document_->layout(), kind);
     Placement at = where;
@@ -405,7 +414,6 @@ void LayoutDesigner::insertRequested(DesignKind kind, const Placement& where) {
     }
     const int id = document_->insert(o, at);
     scene_->selectIds({id});
-    status_->clear();
 }
 
 void LayoutDesigner::removeObjects(std::vector<int> ids) {

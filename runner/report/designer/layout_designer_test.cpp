@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <QAction>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -51,7 +53,7 @@ class Designer : public ::testing::Test {
         setup.prompts.askExpression = [](QWidget*, const ExpressionSources&, const QString&, bool) {
             return QString("artikel.preis * 2");
         };
-        setup.prompts.askPicture = [](QWidget*) { return QString("logo.png"); };
+        setup.prompts.askPicture = [this](QWidget*) { return picture_; };
         auto d = std::make_unique<LayoutDesigner>(files_, std::move(setup));
         if (!d->load()) return nullptr;
         d->show();
@@ -88,6 +90,7 @@ class Designer : public ::testing::Test {
     xbase::PosixFileSystem files_;
     QStringList messages_;
     int saveAnswer_ = 0;
+    std::optional<QString> picture_ = QString("logo.png");
 };
 
 TEST_F(Designer, InsertsEachKindOfObjectWhereClickedAndUndoesIt) {
@@ -131,6 +134,32 @@ TEST_F(Designer, InsertsEachKindOfObjectWhereClickedAndUndoesIt) {
         ASSERT_EQ(d->document().layout().objects.size(), count);
         EXPECT_EQ(d->document().layout().objects.back().top, o.top);
     }
+}
+
+TEST_F(Designer, ACancelledInsertAddsNothingAndTheToolBarKeepsItsShortNames) {
+    picture_ = std::nullopt;
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    auto* status = d->findChild<QLabel*>("DesignStatus");
+    ASSERT_NE(status, nullptr);
+    trigger(*d, "ActInsertPicture");
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Klicken Sie")));
+    QTest::mouseClick(d->view().viewport(), Qt::LeftButton, {}, inBand(*d, 1, {20, 2}));
+    EXPECT_TRUE(d->document().layout().objects.empty());
+    EXPECT_EQ(d->document().undoStack()->count(), 0);
+    EXPECT_EQ(status->text(), QString());
+    // A step: the menu names it, the tool bar's button stays short and undoes it.
+    trigger(*d, "ActInsertLine");
+    QTest::mouseClick(d->view().viewport(), Qt::LeftButton, {}, inBand(*d, 1, {20, 2}));
+    EXPECT_EQ(status->text(), QStringLiteral("geändert"));
+    EXPECT_EQ(d->action("ActUndo")->text(), QStringLiteral("Rückgängig Einfügen"));
+    QAction* tool = d->action("ActUndoTool");
+    EXPECT_EQ(tool->text(), QStringLiteral("Rückgängig"));
+    ASSERT_TRUE(tool->isEnabled());
+    tool->trigger();
+    EXPECT_TRUE(d->document().layout().objects.empty());
+    EXPECT_FALSE(tool->isEnabled());
+    EXPECT_TRUE(d->action("ActRedoTool")->isEnabled());
 }
 
 // An object of `kind` in band `band`, its rectangle in whole millimetres within the band.
@@ -628,6 +657,47 @@ TEST_F(Designer, ALayoutOfAnIndependentWriterIsChangedAndTheRestKept) {
     });
     ASSERT_NE(added, after.end());
     EXPECT_EQ(added->substr(0, 4), "5|0|");
+}
+
+TEST_F(Designer, AnUnknownRecordMovesWithItsBandAndBackOnUndo) {
+    const std::string script = std::string(DESIGNER_TESTDATA) + "/make_layout.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path("liste.frx")).c_str()), 0);
+    auto d = open("liste.frx");
+    ASSERT_TRUE(d);
+    const Layout& l = d->document().layout();
+    const std::vector<KeptRecord> stored = l.kept;
+    auto placeholder = [&d] {
+        const DesignContent c = d->scene().content();
+        const auto u = std::find_if(c.objects.begin(), c.objects.end(),
+                                    [](const DesignObject& o) { return o.id < 0; });
+        return u == c.objects.end() ? DesignObject{} : *u;
+    };
+    const DesignObject was = placeholder();
+    ASSERT_EQ(was.band, 1);
+    // The page header 15 mm higher, a group around the detail band: the record stays at its
+    // offset in the detail band, now the third.
+    d->document().setBandHeight(0, l.bands[0].height + mmToFru(15));
+    d->document().setGroups({GroupEntry{-1, "artikel.wg"}});
+    const DesignObject now = placeholder();
+    EXPECT_EQ(now.band, 2);
+    EXPECT_NEAR(now.rect.top(), was.rect.top(), 0.001);  // the column keeps three decimals
+    EXPECT_EQ(now.rect.left(), was.rect.left());
+    EXPECT_EQ(now.rect.size(), was.rect.size());
+    ASSERT_TRUE(d->save());
+    const auto shown = lines(testing::commandOutput("/usr/bin/python3 " + script + " show " +
+                                                    path("liste.frx") + " objtype vpos hpos"));
+    const auto unknown = std::find_if(shown.begin(), shown.end(),
+                                      [](const std::string& s) { return s.rfind("30|", 0) == 0; });
+    ASSERT_NE(unknown, shown.end());
+    EXPECT_NEAR(std::stod(unknown->substr(3)), l.placeOn(2, was.rect.top()), 0.001) << *unknown;
+    EXPECT_NE(unknown->find("|70000.0"), std::string::npos) << *unknown;
+    // Undone, it is the record that was read, byte for byte.
+    d->document().undoStack()->undo();
+    d->document().undoStack()->undo();
+    EXPECT_EQ(placeholder().band, 1);
+    ASSERT_EQ(l.kept.size(), stored.size());
+    for (std::size_t k = 0; k < stored.size(); ++k)
+        EXPECT_EQ(l.kept[k].stored.bytes, stored[k].stored.bytes) << k;
 }
 
 TEST_F(Designer, TheEnginesPdfShowsTheChangeAndEverythingElseAsBefore) {

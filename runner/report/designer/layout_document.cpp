@@ -3,6 +3,7 @@
 #include <QUndoCommand>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "runner/report/designer/design_units.h"
@@ -10,6 +11,7 @@
 #include "runner/report/layout_columns.h"
 #include "runner/report/layout_geometry.h"
 #include "xbase/base/codepage.h"
+#include "xbase/table/field_codec.h"
 
 namespace portiva::report::designer {
 
@@ -80,13 +82,14 @@ QString shownText(const LayoutObject& o) {
 struct ColumnAt {
     std::size_t offset;
     int length;
+    int decimals;
 };
 std::vector<std::pair<std::string, ColumnAt>> columnOffsets(const Layout& layout) {
     const auto& columns = layout.columns.empty() ? standardColumns() : layout.columns;
     std::vector<std::pair<std::string, ColumnAt>> out;
     std::size_t at = 1;  // after the deletion mark
     for (const xbase::FieldSpec& c : columns) {
-        out.push_back({c.name, {at, c.length}});
+        out.push_back({c.name, {at, c.length, c.decimals}});
         at += static_cast<std::size_t>(c.length);
     }
     return out;
@@ -110,6 +113,30 @@ double columnNumber(const std::vector<std::pair<std::string, ColumnAt>>& columns
 bool placeless(int objtype) {
     static const std::set<int> kinds = {0, 1, 2, 3, 4, 10, 21, 23, 25, 26};
     return kinds.contains(objtype);
+}
+
+// The band and offset of a kept record that stands on a band; nullopt for the others.
+std::optional<report::Placement> keptPlacement(
+    const Layout& layout, const std::vector<std::pair<std::string, ColumnAt>>& columns,
+    const KeptRecord& kept) {
+    const std::string& bytes = kept.stored.bytes;
+    const std::string platform = columnText(columns, bytes, "PLATFORM");
+    const int type = static_cast<int>(columnNumber(columns, bytes, "OBJTYPE"));
+    if (platform.rfind("WINDOWS", 0) != 0 || placeless(type) || layout.bands.empty())
+        return std::nullopt;
+    return placeTop(layout, columnNumber(columns, bytes, "VPOS"));
+}
+
+// Writes `value` into a numeric column of stored record bytes; false when it does not fit.
+bool setColumnNumber(const std::vector<std::pair<std::string, ColumnAt>>& columns,
+                     std::string& bytes, const std::string& name, double value) {
+    for (const auto& [n, c] : columns)
+        if (n == name && c.offset + c.length <= bytes.size()) {
+            for (int d = c.decimals; d >= 0; --d)
+                if (xbase::formatNumber(value, c.length, d, bytes.data() + c.offset)) return true;
+            return false;
+        }
+    return false;
 }
 
 // A group reset or print-when code after the groups were renumbered (0 = the group is gone).
@@ -247,22 +274,20 @@ void LayoutDocument::placeholders(DesignContent& c) const {
     const auto columns = columnOffsets(layout_);
     int id = 0;
     for (const KeptRecord& k : layout_.kept) {
-        const std::string& bytes = k.stored.bytes;
         --id;
-        const std::string platform = columnText(columns, bytes, "PLATFORM");
-        const int type = static_cast<int>(columnNumber(columns, bytes, "OBJTYPE"));
-        if (platform.rfind("WINDOWS", 0) != 0 || placeless(type) || layout_.bands.empty()) continue;
-        const double top = columnNumber(columns, bytes, "VPOS");
-        const report::Placement at = placeTop(layout_, top);
+        const auto at = keptPlacement(layout_, columns, k);
+        if (!at) continue;
+        const std::string& bytes = k.stored.bytes;
         DesignObject d;
         d.id = id;
         d.kind = DesignKind::Unknown;
         d.locked = true;
-        d.band = static_cast<int>(at.band);
+        d.band = static_cast<int>(at->band);
         d.rect =
-            QRectF(columnNumber(columns, bytes, "HPOS"), at.offset,
+            QRectF(columnNumber(columns, bytes, "HPOS"), at->offset,
                    columnNumber(columns, bytes, "WIDTH"), columnNumber(columns, bytes, "HEIGHT"));
-        d.text = QStringLiteral("unbekanntes Objekt (Typ %1)").arg(type);
+        d.text = QStringLiteral("unbekanntes Objekt (Typ %1)")
+                     .arg(static_cast<int>(columnNumber(columns, bytes, "OBJTYPE")));
         c.objects.push_back(d);
     }
 }
@@ -314,20 +339,39 @@ void LayoutDocument::changeBands(const QString& what,
                                  const std::function<std::vector<int>(Layout&)>& editBands) {
     change(what, [&](Layout& l) {
         const auto places = placeObjects(l);
+        const auto columns = columnOffsets(l);
+        std::vector<std::optional<report::Placement>> keptPlaces;
+        for (const KeptRecord& k : l.kept)
+            keptPlaces.push_back(keptPlacement(l, columns, k));
         const std::size_t oldCount = l.bands.size();
         const std::vector<int> oldOf = editBands(l);
         std::vector<int> newOf(oldCount, -1);
         for (std::size_t i = 0; i < oldOf.size(); ++i)
             if (oldOf[i] >= 0) newOf[static_cast<std::size_t>(oldOf[i])] = static_cast<int>(i);
-        std::vector<LayoutObject> kept;
+        std::vector<LayoutObject> objects;
         for (std::size_t k = 0; k < l.objects.size(); ++k) {
             const int band = oldCount == 0 ? -1 : newOf[places[k].band];
             if (band < 0) continue;
             LayoutObject o = l.objects[k];
             o.top = l.placeOn(static_cast<std::size_t>(band), places[k].offset);
-            kept.push_back(std::move(o));
+            objects.push_back(std::move(o));
         }
-        l.objects = std::move(kept);
+        l.objects = std::move(objects);
+        // Records the model keeps unread follow their band like the objects, and go with it;
+        // the rest stay where they are.
+        std::vector<KeptRecord> kept;
+        for (std::size_t k = 0; k < l.kept.size(); ++k) {
+            KeptRecord record = l.kept[k];
+            if (const auto& at = keptPlaces[k]) {
+                const int band = newOf[at->band];
+                if (band < 0) continue;
+                // A top too large for the column leaves the record where it was.
+                setColumnNumber(columns, record.stored.bytes, "VPOS",
+                                l.placeOn(static_cast<std::size_t>(band), at->offset));
+            }
+            kept.push_back(std::move(record));
+        }
+        l.kept = std::move(kept);
     });
 }
 

@@ -13,7 +13,9 @@
 //
 // Surface ids: object k of the model has id k + 1; records the model keeps unread that stand
 // on a band (an unknown object type of the layout's platform) are shown as locked placeholders
-// with ids -1, -2, ...; the placeholders cannot be moved and are written back as they were.
+// with ids -1, -2, ...; the placeholders cannot be moved or edited and are written back as they
+// were, but for their top, which follows their band like an object's (and they go with a
+// removed band).
 #pragma once
 
 #include <QObject>
