@@ -4,8 +4,10 @@
 #include <archive_entry.h>
 #include <fnmatch.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -61,6 +63,104 @@ bool safeEntryName(const std::string& name) {
     return true;
 }
 
+using EntryPtr = std::unique_ptr<archive_entry, void (*)(archive_entry*)>;
+
+EntryPtr newEntry(const std::string& name, mode_t type, int permissions) {
+    EntryPtr entry(archive_entry_new(), archive_entry_free);
+    archive_entry_set_pathname(entry.get(), name.c_str());
+    archive_entry_set_filetype(entry.get(), type);
+    archive_entry_set_perm(entry.get(), permissions);
+    return entry;
+}
+
+// The files of the blank-separated item list.
+std::vector<std::string> zipItems(const std::string& itemlist, bool recurse) {
+    std::vector<std::string> files;
+    for (const std::string& item : words(itemlist)) {
+        for (std::string& f : itemFiles(item, recurse))
+            files.push_back(std::move(f));
+    }
+    return files;
+}
+
+// A new zip file at the compression factor (0 stores); null when it cannot be opened.
+ArchivePtr openZip(const std::string& zipfile, int factor) {
+    ArchivePtr out(archive_write_new());
+    archive_write_set_format_zip(out.get());
+    const int level = std::clamp(factor, 0, 9);
+    archive_write_set_format_option(out.get(), "zip", "compression",
+                                    level == 0 ? "store" : "deflate");
+    archive_write_set_format_option(out.get(), "zip", "compression-level",
+                                    std::to_string(level).c_str());
+    if (archive_write_open_filename(out.get(), zipfile.c_str()) != ARCHIVE_OK) return nullptr;
+    return out;
+}
+
+// The entry of the folder of a file, once per folder; 0 or the error number.
+int writeFolderEntry(archive* out, const fs::path& file, std::vector<std::string>& folders) {
+    const std::string folder = file.relative_path().parent_path().string() + "/";
+    if (folder == "/" || std::ranges::find(folders, folder) != folders.end()) return 0;
+    folders.push_back(folder);
+    const EntryPtr dir = newEntry(folder, AE_IFDIR, 0755);
+    return archive_write_header(out, dir.get()) == ARCHIVE_OK ? 0 : ziperr::kArchive;
+}
+
+// One file as the entry `name`, read and written a step at a time, its progress in percent
+// reported after each step; 0 or the error number.
+int writeFileEntry(archive* out, const std::string& file, const std::string& name,
+                   const std::function<void(int)>& progress) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    if (ec || !in) return ziperr::kItem;
+    const EntryPtr entry = newEntry(name, AE_IFREG, 0644);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+    if (const auto written = fs::last_write_time(file, ec); !ec) {
+        const auto sys = std::chrono::file_clock::to_sys(written);
+        archive_entry_set_mtime(entry.get(), std::chrono::system_clock::to_time_t(sys), 0);
+    }
+    if (archive_write_header(out, entry.get()) != ARCHIVE_OK) return ziperr::kArchive;
+    std::vector<char> step(64 * 1024);
+    std::uintmax_t done = 0;
+    do {
+        in.read(step.data(),
+                static_cast<std::streamsize>(std::min<std::uintmax_t>(step.size(), size - done)));
+        const auto n = static_cast<std::size_t>(in.gcount());
+        if ((n == 0 && done < size) || (n > 0 && archive_write_data(out, step.data(), n) < 0)) {
+            return ziperr::kItem;
+        }
+        done += n;
+        progress(size == 0 ? 100 : static_cast<int>(done * 100 / size));
+    } while (done < size);
+    return 0;
+}
+
+// Whether an entry is among the patterns (all when there are none): its file name with
+// `recurse`, or its whole name.
+bool wantedEntry(const std::vector<std::string>& patterns, const std::string& name, bool recurse) {
+    if (patterns.empty()) return true;
+    const std::string base = fs::path(name).filename().string();
+    const std::string& subject = recurse ? base : name;
+    return std::ranges::any_of(patterns, [&](const std::string& p) {
+        return fnmatch(p.c_str(), subject.c_str(), FNM_CASEFOLD) == 0 ||
+               fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+    });
+}
+
+// The data of the current entry onto the disk; 0 or the error number.
+int copyEntryData(archive* in, archive* disk) {
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int d = archive_read_data_block(in, &block, &size, &offset);
+        if (d == ARCHIVE_EOF) break;
+        if (d != ARCHIVE_OK) return ziperr::kArchive;
+        if (archive_write_data_block(disk, block, size, offset) != ARCHIVE_OK) return ziperr::kItem;
+    }
+    return archive_write_finish_entry(disk) == ARCHIVE_OK ? 0 : ziperr::kItem;
+}
+
 }  // namespace
 
 ZipControl::ZipControl(FormContext& context, QWidget* parent) : QWidget(parent), context_(context) {
@@ -103,70 +203,23 @@ bool ZipControl::fail(int number, bool written) {
 
 bool ZipControl::Zip() {
     nerror = 0;
-    std::vector<std::string> files;
-    for (const std::string& item : words(itemlist)) {
-        for (std::string& f : itemFiles(item, recurse))
-            files.push_back(std::move(f));
-    }
+    const std::vector<std::string> files = zipItems(itemlist, recurse);
     if (files.empty()) return fail(ziperr::kNoItems);
-    ArchivePtr out(archive_write_new());
-    archive_write_set_format_zip(out.get());
-    const int level = std::clamp(compressionfactor, 0, 9);
-    archive_write_set_format_option(out.get(), "zip", "compression",
-                                    level == 0 ? "store" : "deflate");
-    archive_write_set_format_option(out.get(), "zip", "compression-level",
-                                    std::to_string(level).c_str());
-    if (archive_write_open_filename(out.get(), zipfile.c_str()) != ARCHIVE_OK) {
-        return fail(ziperr::kArchive);
-    }
+    const ArchivePtr out = openZip(zipfile, compressionfactor);
+    if (!out) return fail(ziperr::kArchive);
     std::vector<std::string> folders;
     for (const std::string& file : files) {
         const fs::path path(file);
         const std::string name =
             nodirectorynames ? path.filename().string() : path.relative_path().string();
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return fail(ziperr::kItem, true);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        if (!nodirectoryentries && !nodirectorynames) {
-            const std::string folder = path.relative_path().parent_path().string() + "/";
-            if (folder != "/" &&
-                std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-                folders.push_back(folder);
-                std::unique_ptr<archive_entry, void (*)(archive_entry*)> dir(archive_entry_new(),
-                                                                             archive_entry_free);
-                archive_entry_set_pathname(dir.get(), folder.c_str());
-                archive_entry_set_filetype(dir.get(), AE_IFDIR);
-                archive_entry_set_perm(dir.get(), 0755);
-                if (archive_write_header(out.get(), dir.get()) != ARCHIVE_OK) {
-                    return fail(ziperr::kArchive, true);
-                }
-            }
+        int error = 0;
+        if (!nodirectoryentries && !nodirectorynames)
+            error = writeFolderEntry(out.get(), path, folders);
+        if (error == 0) {
+            error =
+                writeFileEntry(out.get(), file, name, [&](int percent) { status(name, percent); });
         }
-        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
-                                                                       archive_entry_free);
-        archive_entry_set_pathname(entry.get(), name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
-        std::error_code ec;
-        const auto written = fs::last_write_time(file, ec);
-        if (!ec) {
-            const auto sys = std::chrono::file_clock::to_sys(written);
-            archive_entry_set_mtime(entry.get(), std::chrono::system_clock::to_time_t(sys), 0);
-        }
-        if (archive_write_header(out.get(), entry.get()) != ARCHIVE_OK) {
-            return fail(ziperr::kArchive, true);
-        }
-        constexpr std::size_t kStep = 64 * 1024;
-        for (std::size_t done = 0; done < bytes.size() || done == 0;) {
-            const std::size_t n = std::min(kStep, bytes.size() - done);
-            if (n > 0 && archive_write_data(out.get(), bytes.data() + done, n) < 0) {
-                return fail(ziperr::kItem, true);
-            }
-            done += n;
-            status(name, bytes.empty() ? 100 : static_cast<int>(done * 100 / bytes.size()));
-            if (n == 0) break;
-        }
+        if (error != 0) return fail(error, true);
     }
     if (archive_write_close(out.get()) != ARCHIVE_OK) return fail(ziperr::kArchive, true);
     return true;
@@ -234,32 +287,12 @@ bool UnzControl::Unzip() {
         const bool folder = archive_entry_filetype(entry) == AE_IFDIR;
         if (index >= 0 && position != index) continue;
         if ((folder && (nodirectoryitems || nodirectorynames))) continue;
+        if (!wantedEntry(patterns, name, recurse)) continue;
         const fs::path path(name);
-        const std::string base = path.filename().string();
-        if (!patterns.empty()) {
-            bool wanted = false;
-            for (const std::string& p : patterns) {
-                const std::string& subject = recurse ? base : name;
-                wanted = wanted || fnmatch(p.c_str(), subject.c_str(), FNM_CASEFOLD) == 0 ||
-                         fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
-            }
-            if (!wanted) continue;
-        }
-        const fs::path out = target / (nodirectorynames ? fs::path(base) : path);
+        const fs::path out = target / (nodirectorynames ? path.filename() : path);
         archive_entry_set_pathname(entry, out.c_str());
         if (archive_write_header(disk.get(), entry) != ARCHIVE_OK) return fail(ziperr::kItem);
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        for (;;) {
-            const int d = archive_read_data_block(in.get(), &block, &size, &offset);
-            if (d == ARCHIVE_EOF) break;
-            if (d != ARCHIVE_OK) return fail(ziperr::kArchive);
-            if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK) {
-                return fail(ziperr::kItem);
-            }
-        }
-        if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK) return fail(ziperr::kItem);
+        if (const int error = copyEntryData(in.get(), disk.get()); error != 0) return fail(error);
     }
     return true;
 }
