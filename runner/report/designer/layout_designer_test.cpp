@@ -34,6 +34,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
 class Designer : public ::testing::Test {
   protected:
     std::string path(const std::string& name) const { return dir_.path(name); }
@@ -431,6 +439,18 @@ TEST_F(Designer, SavedLayoutReadsBackIdenticalUnknownRecordsAndColumnsIncluded) 
         }
         EXPECT_EQ(again.columns.size(), mine.columns.size());
         EXPECT_NE(pythonCompare(path("orig_" + table), path(table)), 0);
+        // Through the independent reader, every field of every record: only the moved
+        // object's record differs.
+        const std::string show =
+            "/usr/bin/python3 " + std::string(DESIGNER_TESTDATA) + "/make_layout.py show ";
+        const auto was = lines(testing::commandOutput(show + path("orig_" + table)));
+        const auto now = lines(testing::commandOutput(show + path(table)));
+        ASSERT_EQ(was.size(), now.size());
+        ASSERT_GT(was.size(), 2u);
+        std::size_t differing = 0;
+        for (std::size_t r = 0; r < was.size(); ++r)
+            differing += was[r] != now[r];
+        EXPECT_EQ(differing, 1u);
         // Undone and saved again: the original, every field.
         d->document().undoStack()->undo();
         ASSERT_TRUE(d->save());
@@ -597,14 +617,6 @@ TEST_F(Designer, CopyPasteAlignAndPropertiesAreStepsOfTheirOwn) {
     EXPECT_TRUE(d->scene().selectedIds().empty());
     undo->undo();
     EXPECT_EQ(l.objects[1].expression, "artikel.name");
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        out.push_back(text.substr(start, end - start));
-    return out;
 }
 
 TEST_F(Designer, ALayoutOfAnIndependentWriterIsChangedAndTheRestKept) {

@@ -4,7 +4,8 @@ structure (75 columns; positions in 1/10000 inch, absolute from the top of the l
 followed by its 20-pixel bar at 96 dpi), independently of the project's writer.
 
   make_layout.py OUT.frx
-  make_layout.py show FILE.frx COLUMN...   one line per record: the columns' values
+  make_layout.py show FILE.frx [COLUMN...]   one line per record: the columns' values (all
+                                             columns when none are named)
 
 The list: page header with a title, detail with an article number, name and price, page footer
 with a closing text; one record of a type no reader knows and one column no reader knows, both
@@ -95,9 +96,12 @@ def show(path, columns):
     with tempfile.TemporaryDirectory() as folder:
         base, _ = os.path.splitext(path)
         shutil.copy(path, os.path.join(folder, 'l.dbf'))
-        shutil.copy(base + '.frt', os.path.join(folder, 'l.fpt'))
+        for ext in ('.frt', '.FRT', '.lbt', '.LBT'):
+            if os.path.exists(base + ext):
+                shutil.copy(base + ext, os.path.join(folder, 'l.fpt'))
         t = dbf.Table(os.path.join(folder, 'l.dbf'))
         t.open(dbf.READ_ONLY)
+        columns = columns or t.field_names
         for r in t:
             values = []
             for c in columns:
