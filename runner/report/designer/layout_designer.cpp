@@ -207,17 +207,26 @@ QAction* LayoutDesigner::action(const QString& name) const {
     return findChild<QAction*>(name);
 }
 
+template <typename Slot>
+QAction* LayoutDesigner::newAction(const char* name, const QString& text, Slot&& slot) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, std::forward<Slot>(slot));
+    return a;
+}
+
 void LayoutDesigner::buildActions() {
-    auto add = [this](const char* name, const QString& text, auto&& slot) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    add("ActSave", QStringLiteral("Speichern"), [this] {
+    buildEditActions();
+    buildInsertActions();
+    buildArrangeActions();
+    buildLayoutActions();
+}
+
+void LayoutDesigner::buildEditActions() {
+    newAction("ActSave", QStringLiteral("Speichern"), [this] {
         save();
     })->setShortcut(QKeySequence::Save);
-    add("ActClose", QStringLiteral("Schließen"), [this] { close(); });
+    newAction("ActClose", QStringLiteral("Schließen"), [this] { close(); });
     auto* undo = document_->undoStack()->createUndoAction(this, QStringLiteral("Rückgängig"));
     undo->setObjectName(QStringLiteral("ActUndo"));
     undo->setShortcut(QKeySequence::Undo);
@@ -226,21 +235,26 @@ void LayoutDesigner::buildActions() {
     redo->setShortcut(QKeySequence::Redo);
     // The tool bar's buttons keep their short names; the menu's tell the step.
     QUndoStack* stack = document_->undoStack();
-    auto* undoTool = add("ActUndoTool", QStringLiteral("Rückgängig"), [stack] { stack->undo(); });
-    auto* redoTool = add("ActRedoTool", QStringLiteral("Wiederholen"), [stack] { stack->redo(); });
+    auto* undoTool =
+        newAction("ActUndoTool", QStringLiteral("Rückgängig"), [stack] { stack->undo(); });
+    auto* redoTool =
+        newAction("ActRedoTool", QStringLiteral("Wiederholen"), [stack] { stack->redo(); });
     undoTool->setEnabled(stack->canUndo());
     redoTool->setEnabled(stack->canRedo());
     connect(stack, &QUndoStack::canUndoChanged, undoTool, &QAction::setEnabled);
     connect(stack, &QUndoStack::canRedoChanged, redoTool, &QAction::setEnabled);
-    add("ActCopy", QStringLiteral("Kopieren"), [this] {
+    newAction("ActCopy", QStringLiteral("Kopieren"), [this] {
         document_->copy(scene_->selectedIds());
         updateActions();
     })->setShortcut(QKeySequence::Copy);
-    add("ActPaste", QStringLiteral("Einfügen"), [this] {
+    newAction("ActPaste", QStringLiteral("Einfügen"), [this] {
         if (!readOnly()) scene_->selectIds(document_->paste());
     })->setShortcut(QKeySequence::Paste);
-    add("ActDelete", QStringLiteral("Löschen"),
-        [this] { document_->remove(scene_->selectedIds()); });
+    newAction("ActDelete", QStringLiteral("Löschen"),
+              [this] { document_->remove(scene_->selectedIds()); });
+}
+
+void LayoutDesigner::buildInsertActions() {
     struct Tool {
         const char* name;
         QString text;
@@ -252,13 +266,16 @@ void LayoutDesigner::buildActions() {
                           Tool{"ActInsertBox", QStringLiteral("Rechteck"), DesignKind::Box},
                           Tool{"ActInsertPicture", QStringLiteral("Bild"), DesignKind::Picture}}) {
         const DesignKind kind = t.kind;
-        add(t.name, t.text, [this, kind] {
+        newAction(t.name, t.text, [this, kind] {
             scene_->setInsertKind(kind);
             status_->setText(
                 QStringLiteral("Klicken Sie in einen Bereich, um das Objekt zu "
                                "platzieren."));
         });
     }
+}
+
+void LayoutDesigner::buildArrangeActions() {
     struct Arrange {
         const char* name;
         QString text;
@@ -277,27 +294,30 @@ void LayoutDesigner::buildActions() {
           Arrange{"ActSameHeight", QStringLiteral("Gleiche Höhe"), Arrangement::SameHeight},
           Arrange{"ActSameSize", QStringLiteral("Gleiche Größe"), Arrangement::SameSize}}) {
         const Arrangement how = a.how;
-        add(a.name, a.text, [this, how] { arrangeSelection(how); });
+        newAction(a.name, a.text, [this, how] { arrangeSelection(how); });
     }
-    add("ActProperties", QStringLiteral("Eigenschaften …"), [this] {
+}
+
+void LayoutDesigner::buildLayoutActions() {
+    newAction("ActProperties", QStringLiteral("Eigenschaften …"), [this] {
         const auto ids = scene_->selectedIds();
         if (ids.size() == 1) editObject(ids.front());
     });
-    add("ActGroups", QStringLiteral("Datengruppierung …"), [this] { editGroups(); });
-    add("ActVariables", QStringLiteral("Variablen …"), [this] { editVariables(); });
-    add("ActPageSetup", QStringLiteral("Seite einrichten …"), [this] { editPage(); });
-    add("ActPreview", QStringLiteral("Vorschau"), [this] {
+    newAction("ActGroups", QStringLiteral("Datengruppierung …"), [this] { editGroups(); });
+    newAction("ActVariables", QStringLiteral("Variablen …"), [this] { editVariables(); });
+    newAction("ActPageSetup", QStringLiteral("Seite einrichten …"), [this] { editPage(); });
+    newAction("ActPreview", QStringLiteral("Vorschau"), [this] {
         if (setup_.preview) setup_.preview(document_->layout(), this);
     });
-    add("ActZoomIn", QStringLiteral("Vergrößern"), [this] {
+    newAction("ActZoomIn", QStringLiteral("Vergrößern"), [this] {
         zoomBy(1.25);
     })->setShortcut(QKeySequence::ZoomIn);
-    add("ActZoomOut", QStringLiteral("Verkleinern"), [this] {
+    newAction("ActZoomOut", QStringLiteral("Verkleinern"), [this] {
         zoomBy(0.8);
     })->setShortcut(QKeySequence::ZoomOut);
-    add("ActZoom100", QStringLiteral("Originalgröße"), [this] { zoomBy(0); });
-    auto* gridAct = add("ActGrid", QStringLiteral("Am Raster ausrichten"),
-                        [this](bool on) { scene_->setGridStep(on ? mmToFru(1) : 0); });
+    newAction("ActZoom100", QStringLiteral("Originalgröße"), [this] { zoomBy(0); });
+    auto* gridAct = newAction("ActGrid", QStringLiteral("Am Raster ausrichten"),
+                              [this](bool on) { scene_->setGridStep(on ? mmToFru(1) : 0); });
     gridAct->setCheckable(true);
     gridAct->setChecked(true);
 }

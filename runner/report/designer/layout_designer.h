@@ -94,7 +94,13 @@ class LayoutDesigner : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    template <typename Slot>
+    QAction* newAction(const char* name, const QString& text, Slot&& slot);
     void buildActions();
+    void buildEditActions();    // save, close, undo, redo, copy, paste, delete
+    void buildInsertActions();  // one tool per object kind
+    void buildArrangeActions();
+    void buildLayoutActions();  // properties, groups, variables, page, preview, zoom, grid
     void buildMenus();
     void refresh();
     void syncRulers();

@@ -51,14 +51,24 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
       prompts_(prompts) {
     setObjectName(QStringLiteral("ObjectDialog"));
     setWindowTitle(QStringLiteral("Eigenschaften"));
-    auto* grid = new QGridLayout(this);
-    int row = 0;
-    auto put = [&](const QString& caption, QWidget* w) {
-        grid->addWidget(new QLabel(caption, this), row, 0);
-        grid->addWidget(w, row++, 1, 1, 2);
-    };
+    grid_ = new QGridLayout(this);
     const ObjectKind kind = object.kind;
-    const bool textual = kind == ObjectKind::Label || kind == ObjectKind::Field;
+    addContentRows(object);
+    if (kind == ObjectKind::Label || kind == ObjectKind::Field) addFontRows(object);
+    if (kind == ObjectKind::Line || kind == ObjectKind::Box) addPenRows(object);
+    if (kind == ObjectKind::Box) addFillRows(object);
+    addPrintRows(object);
+    if (kind == ObjectKind::Field) addCalculationRows(object);
+    grid_->addWidget(okCancel(this), row_, 0, 1, 3);
+}
+
+void ObjectDialog::put(const QString& caption, QWidget* w) {
+    grid_->addWidget(new QLabel(caption, this), row_, 0);
+    grid_->addWidget(w, row_++, 1, 1, 2);
+}
+
+void ObjectDialog::addContentRows(const LayoutObject& object) {
+    const ObjectKind kind = object.kind;
     if (kind == ObjectKind::Label) {
         text_ = new QLineEdit(qtText(object.text), this);
         text_->setObjectName(QStringLiteral("TextEdit"));
@@ -66,100 +76,107 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
     }
     if (kind == ObjectKind::Field ||
         (kind == ObjectKind::Picture && object.pictureSource != PictureSource::File))
-        expression_ = expressionRow(QStringLiteral("Ausdruck :"), "ExpressionEdit",
-                                    object.expression, false, row++);
+        expression_ =
+            expressionRow(QStringLiteral("Ausdruck :"), "ExpressionEdit", object.expression, false);
     if (kind == ObjectKind::Field || kind == ObjectKind::Picture) {
         format_ = new QLineEdit(qtText(object.picture), this);
         format_->setObjectName(QStringLiteral("FormatEdit"));
         put(kind == ObjectKind::Field ? QStringLiteral("Format :") : QStringLiteral("Bilddatei :"),
             format_);
     }
-    if (textual) {
-        align_ = choices(this, "AlignBox",
-                         {{QStringLiteral("links"), int(Align::Left)},
-                          {QStringLiteral("rechts"), int(Align::Right)},
-                          {QStringLiteral("zentriert"), int(Align::Centre)}},
-                         int(object.align));
-        put(QStringLiteral("Ausrichtung :"), align_);
-        face_ = new QFontComboBox(this);
-        face_->setObjectName(QStringLiteral("FontBox"));
-        face_->setEditable(true);
-        face_->setEditText(qtText(object.font.face));
-        put(QStringLiteral("Schrift :"), face_);
-        size_ = new QSpinBox(this);
-        size_->setObjectName(QStringLiteral("SizeEdit"));
-        size_->setRange(1, 999);
-        size_->setValue(object.font.size);
-        put(QStringLiteral("Größe :"), size_);
-        auto* styles = new QWidget(this);
-        auto* sl = new QHBoxLayout(styles);
-        sl->setContentsMargins(0, 0, 0, 0);
-        bold_ = new QCheckBox(QStringLiteral("fett"), styles);
-        italic_ = new QCheckBox(QStringLiteral("kursiv"), styles);
-        underline_ = new QCheckBox(QStringLiteral("unterstrichen"), styles);
-        bold_->setObjectName(QStringLiteral("BoldCheck"));
-        italic_->setObjectName(QStringLiteral("ItalicCheck"));
-        underline_->setObjectName(QStringLiteral("UnderlineCheck"));
-        bold_->setChecked(object.font.style & fontstyle::kBold);
-        italic_->setChecked(object.font.style & fontstyle::kItalic);
-        underline_->setChecked(object.font.style & fontstyle::kUnderline);
-        for (QCheckBox* c : {bold_, italic_, underline_})
-            sl->addWidget(c);
-        put(QStringLiteral("Schriftstil :"), styles);
-        // Text is drawn in the pen colour.
-        put(QStringLiteral("Schriftfarbe :"), colourRow("PenColour", penColour_, Qt::black));
-    }
-    if (kind == ObjectKind::Line || kind == ObjectKind::Box) {
-        penSize_ = choices(this, "PenSizeBox",
-                           {{QStringLiteral("Haarlinie"), 0},
-                            {QStringLiteral("1 Punkt"), 1},
-                            {QStringLiteral("2 Punkte"), 2},
-                            {QStringLiteral("4 Punkte"), 4},
-                            {QStringLiteral("6 Punkte"), 6}},
-                           object.pen.size);
-        put(QStringLiteral("Linienstärke :"), penSize_);
-        penPattern_ = choices(this, "PenPatternBox",
-                              {{QStringLiteral("keine"), 0},
-                               {QStringLiteral("gepunktet"), 1},
-                               {QStringLiteral("gestrichelt"), 2},
-                               {QStringLiteral("Strich-Punkt"), 3},
-                               {QStringLiteral("Strich-Punkt-Punkt"), 4},
-                               {QStringLiteral("durchgezogen"), 8}},
-                              object.pen.pattern);
-        put(QStringLiteral("Linienart :"), penPattern_);
-        put(QStringLiteral("Linienfarbe :"), colourRow("PenColour", penColour_, Qt::black));
-    }
-    if (kind == ObjectKind::Box) {
-        fill_ = choices(this, "FillBox",
-                        {{QStringLiteral("keine"), 0},
-                         {QStringLiteral("voll"), 1},
-                         {QStringLiteral("waagerecht"), 2},
-                         {QStringLiteral("senkrecht"), 3},
-                         {QStringLiteral("diagonal /"), 4},
-                         {QStringLiteral("diagonal \\"), 5},
-                         {QStringLiteral("kariert"), 6},
-                         {QStringLiteral("diagonal kariert"), 7}},
-                        object.fill.pattern);
-        put(QStringLiteral("Füllung :"), fill_);
-        put(QStringLiteral("Füllfarbe :"), colourRow("FillColour", fillColour_, Qt::white));
-        curvature_ = new QSpinBox(this);
-        curvature_->setObjectName(QStringLiteral("CurvatureEdit"));
-        curvature_->setRange(0, 99);
-        curvature_->setSuffix(QStringLiteral(" %"));
-        curvature_->setValue(object.curvature);
-        put(QStringLiteral("Eckenrundung :"), curvature_);
-    }
+}
+
+void ObjectDialog::addFontRows(const LayoutObject& object) {
+    align_ = choices(this, "AlignBox",
+                     {{QStringLiteral("links"), int(Align::Left)},
+                      {QStringLiteral("rechts"), int(Align::Right)},
+                      {QStringLiteral("zentriert"), int(Align::Centre)}},
+                     int(object.align));
+    put(QStringLiteral("Ausrichtung :"), align_);
+    face_ = new QFontComboBox(this);
+    face_->setObjectName(QStringLiteral("FontBox"));
+    face_->setEditable(true);
+    face_->setEditText(qtText(object.font.face));
+    put(QStringLiteral("Schrift :"), face_);
+    size_ = new QSpinBox(this);
+    size_->setObjectName(QStringLiteral("SizeEdit"));
+    size_->setRange(1, 999);
+    size_->setValue(object.font.size);
+    put(QStringLiteral("Größe :"), size_);
+    auto* styles = new QWidget(this);
+    auto* sl = new QHBoxLayout(styles);
+    sl->setContentsMargins(0, 0, 0, 0);
+    bold_ = new QCheckBox(QStringLiteral("fett"), styles);
+    italic_ = new QCheckBox(QStringLiteral("kursiv"), styles);
+    underline_ = new QCheckBox(QStringLiteral("unterstrichen"), styles);
+    bold_->setObjectName(QStringLiteral("BoldCheck"));
+    italic_->setObjectName(QStringLiteral("ItalicCheck"));
+    underline_->setObjectName(QStringLiteral("UnderlineCheck"));
+    bold_->setChecked(object.font.style & fontstyle::kBold);
+    italic_->setChecked(object.font.style & fontstyle::kItalic);
+    underline_->setChecked(object.font.style & fontstyle::kUnderline);
+    for (QCheckBox* c : {bold_, italic_, underline_})
+        sl->addWidget(c);
+    put(QStringLiteral("Schriftstil :"), styles);
+    // Text is drawn in the pen colour.
+    put(QStringLiteral("Schriftfarbe :"), colourRow("PenColour", penColour_, Qt::black));
+}
+
+void ObjectDialog::addPenRows(const LayoutObject& object) {
+    penSize_ = choices(this, "PenSizeBox",
+                       {{QStringLiteral("Haarlinie"), 0},
+                        {QStringLiteral("1 Punkt"), 1},
+                        {QStringLiteral("2 Punkte"), 2},
+                        {QStringLiteral("4 Punkte"), 4},
+                        {QStringLiteral("6 Punkte"), 6}},
+                       object.pen.size);
+    put(QStringLiteral("Linienstärke :"), penSize_);
+    penPattern_ = choices(this, "PenPatternBox",
+                          {{QStringLiteral("keine"), 0},
+                           {QStringLiteral("gepunktet"), 1},
+                           {QStringLiteral("gestrichelt"), 2},
+                           {QStringLiteral("Strich-Punkt"), 3},
+                           {QStringLiteral("Strich-Punkt-Punkt"), 4},
+                           {QStringLiteral("durchgezogen"), 8}},
+                          object.pen.pattern);
+    put(QStringLiteral("Linienart :"), penPattern_);
+    put(QStringLiteral("Linienfarbe :"), colourRow("PenColour", penColour_, Qt::black));
+}
+
+void ObjectDialog::addFillRows(const LayoutObject& object) {
+    fill_ = choices(this, "FillBox",
+                    {{QStringLiteral("keine"), 0},
+                     {QStringLiteral("voll"), 1},
+                     {QStringLiteral("waagerecht"), 2},
+                     {QStringLiteral("senkrecht"), 3},
+                     {QStringLiteral("diagonal /"), 4},
+                     {QStringLiteral("diagonal \\"), 5},
+                     {QStringLiteral("kariert"), 6},
+                     {QStringLiteral("diagonal kariert"), 7}},
+                    object.fill.pattern);
+    put(QStringLiteral("Füllung :"), fill_);
+    put(QStringLiteral("Füllfarbe :"), colourRow("FillColour", fillColour_, Qt::white));
+    curvature_ = new QSpinBox(this);
+    curvature_->setObjectName(QStringLiteral("CurvatureEdit"));
+    curvature_->setRange(0, 99);
+    curvature_->setSuffix(QStringLiteral(" %"));
+    curvature_->setValue(object.curvature);
+    put(QStringLiteral("Eckenrundung :"), curvature_);
+}
+
+void ObjectDialog::addPrintRows(const LayoutObject& object) {
+    const ObjectKind kind = object.kind;
     printWhen_ = expressionRow(QStringLiteral("Drucken wenn :"), "PrintWhenEdit",
-                               object.printWhen.expression, true, row++);
+                               object.printWhen.expression, true);
     removeBlank_ = new QCheckBox(QStringLiteral("Zeile entfernen, wenn leer"), this);
     removeBlank_->setObjectName(QStringLiteral("RemoveBlankCheck"));
     removeBlank_->setChecked(object.printWhen.removeLineIfBlank);
-    grid->addWidget(removeBlank_, row++, 1, 1, 2);
+    grid_->addWidget(removeBlank_, row_++, 1, 1, 2);
     if (kind == ObjectKind::Field) {
         stretch_ = new QCheckBox(QStringLiteral("Mit Überlauf dehnen"), this);
         stretch_->setObjectName(QStringLiteral("StretchCheck"));
         stretch_->setChecked(object.stretch);
-        grid->addWidget(stretch_, row++, 1, 1, 2);
+        grid_->addWidget(stretch_, row_++, 1, 1, 2);
     }
     position_ = choices(this, "PositionBox",
                         {{QStringLiteral("oben fixiert"), 0},
@@ -167,31 +184,29 @@ ObjectDialog::ObjectDialog(const LayoutObject& object, const ExpressionSources& 
                          {QStringLiteral("unten fixiert"), 2}},
                         positionOf(object));
     put(QStringLiteral("Position :"), position_);
-    if (kind == ObjectKind::Field) {
-        calculation_ =
-            choices(this, "CalculationBox",
-                    {{QStringLiteral("keine"), int(Calculation::None)},
-                     {QStringLiteral("Anzahl"), int(Calculation::Count)},
-                     {QStringLiteral("Summe"), int(Calculation::Sum)},
-                     {QStringLiteral("Durchschnitt"), int(Calculation::Average)},
-                     {QStringLiteral("Kleinster Wert"), int(Calculation::Lowest)},
-                     {QStringLiteral("Größter Wert"), int(Calculation::Highest)},
-                     {QStringLiteral("Standardabweichung"), int(Calculation::StdDeviation)},
-                     {QStringLiteral("Varianz"), int(Calculation::Variance)}},
-                    int(object.calculation));
-        put(QStringLiteral("Berechnen :"), calculation_);
-        reset_ = choices(this, "ResetBox",
-                         {{QStringLiteral("Berichtsende"), reset::kReport},
-                          {QStringLiteral("Seitenende"), reset::kPage},
-                          {QStringLiteral("Spaltenende"), reset::kColumn},
-                          {QStringLiteral("Gruppe 1"), reset::resetGroup(1)},
-                          {QStringLiteral("Gruppe 2"), reset::resetGroup(2)},
-                          {QStringLiteral("Gruppe 3"), reset::resetGroup(3)}},
-                         object.resetAt);
-        put(QStringLiteral("Zurücksetzen :"), reset_);
-    }
-    auto* buttons = okCancel(this);
-    grid->addWidget(buttons, row, 0, 1, 3);
+}
+
+void ObjectDialog::addCalculationRows(const LayoutObject& object) {
+    calculation_ = choices(this, "CalculationBox",
+                           {{QStringLiteral("keine"), int(Calculation::None)},
+                            {QStringLiteral("Anzahl"), int(Calculation::Count)},
+                            {QStringLiteral("Summe"), int(Calculation::Sum)},
+                            {QStringLiteral("Durchschnitt"), int(Calculation::Average)},
+                            {QStringLiteral("Kleinster Wert"), int(Calculation::Lowest)},
+                            {QStringLiteral("Größter Wert"), int(Calculation::Highest)},
+                            {QStringLiteral("Standardabweichung"), int(Calculation::StdDeviation)},
+                            {QStringLiteral("Varianz"), int(Calculation::Variance)}},
+                           int(object.calculation));
+    put(QStringLiteral("Berechnen :"), calculation_);
+    reset_ = choices(this, "ResetBox",
+                     {{QStringLiteral("Berichtsende"), reset::kReport},
+                      {QStringLiteral("Seitenende"), reset::kPage},
+                      {QStringLiteral("Spaltenende"), reset::kColumn},
+                      {QStringLiteral("Gruppe 1"), reset::resetGroup(1)},
+                      {QStringLiteral("Gruppe 2"), reset::resetGroup(2)},
+                      {QStringLiteral("Gruppe 3"), reset::resetGroup(3)}},
+                     object.resetAt);
+    put(QStringLiteral("Zurücksetzen :"), reset_);
 }
 
 QWidget* ObjectDialog::colourRow(const char* name, Colour& colour, QColor standardColour) {
@@ -228,8 +243,7 @@ QWidget* ObjectDialog::colourRow(const char* name, Colour& colour, QColor standa
 }
 
 QLineEdit* ObjectDialog::expressionRow(const QString& caption, const char* name,
-                                       const std::string& text, bool allowEmpty, int row) {
-    auto* grid = static_cast<QGridLayout*>(layout());
+                                       const std::string& text, bool allowEmpty) {
     auto* edit = new QLineEdit(qtText(text), this);
     edit->setObjectName(QString::fromLatin1(name));
     auto* more = new QPushButton(QStringLiteral("…"), this);
@@ -238,9 +252,9 @@ QLineEdit* ObjectDialog::expressionRow(const QString& caption, const char* name,
         if (const auto e = prompts_.askExpression(this, sources_, edit->text(), allowEmpty))
             edit->setText(*e);
     });
-    grid->addWidget(new QLabel(caption, this), row, 0);
-    grid->addWidget(edit, row, 1);
-    grid->addWidget(more, row, 2);
+    grid_->addWidget(new QLabel(caption, this), row_, 0);
+    grid_->addWidget(edit, row_, 1);
+    grid_->addWidget(more, row_++, 2);
     return edit;
 }
 

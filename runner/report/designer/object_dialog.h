@@ -17,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
+class QGridLayout;
 class QLineEdit;
 class QSpinBox;
 
@@ -40,11 +41,22 @@ class ObjectDialog : public QDialog {
     void accept() override;
 
   private:
+    // The rows for each part of the object, as far as its kind has them.
+    void addContentRows(const LayoutObject& object);
+    void addFontRows(const LayoutObject& object);
+    void addPenRows(const LayoutObject& object);
+    void addFillRows(const LayoutObject& object);
+    void addPrintRows(const LayoutObject& object);
+    void addCalculationRows(const LayoutObject& object);
+    // A captioned row of the grid.
+    void put(const QString& caption, QWidget* w);
     // A colour button with its "Standard" button; `standardColour` is what the standard looks like.
     QWidget* colourRow(const char* name, Colour& colour, QColor standardColour);
     QLineEdit* expressionRow(const QString& caption, const char* name, const std::string& text,
-                             bool allowEmpty, int row);
+                             bool allowEmpty);
 
+    QGridLayout* grid_ = nullptr;
+    int row_ = 0;
     LayoutObject original_;
     Colour penColour_;
     Colour fillColour_;
