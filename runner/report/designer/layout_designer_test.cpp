@@ -257,6 +257,11 @@ TEST_F(Designer, ARunOfArrowKeysOnOneSelectionIsOneStep) {
     QUndoStack* undo = d->document().undoStack();
     QWidget* vp = d->view().viewport();
     d->view().setFocus();
+    // The line stands at the left edge: a press to the left moves nothing and is no step.
+    d->scene().selectIds({3});
+    QTest::keyClick(vp, Qt::Key_Left);
+    EXPECT_EQ(undo->count(), 0);
+    EXPECT_FALSE(d->document().modified());
     d->scene().selectIds({2});
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(vp, Qt::Key_Right);

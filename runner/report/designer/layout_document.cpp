@@ -318,7 +318,14 @@ void LayoutDocument::place(const std::vector<Placement>& placements, const QStri
             valid.push_back(p);
             if (stepwise) joinKey += QStringLiteral(" %1").arg(p.id);
         }
-    if (valid.empty()) return;
+    // A drag that snaps back to where the object was, or a key at the left edge, is no step.
+    const bool moves = std::any_of(valid.begin(), valid.end(), [this](const Placement& p) {
+        const LayoutObject& o = layout_.objects[static_cast<std::size_t>(p.id - 1)];
+        return o.left != p.rect.left() || o.width != p.rect.width() ||
+               o.height != p.rect.height() ||
+               o.top != layout_.placeOn(static_cast<std::size_t>(p.band), p.rect.top());
+    });
+    if (!moves) return;
     if (stepwise) joinKey.prepend(what);
     change(
         what,

@@ -56,7 +56,8 @@ class LayoutDocument : public QObject {
     DesignContent content() const;
     QString bandName(std::size_t band) const;
 
-    // One undoable step; nothing is recorded when `edit` leaves the layout as it was.
+    // One undoable step. `place`, `setBandHeight` and `setGroups` record none when they would
+    // change nothing.
     // `joinKey`: not empty, the step joins the step before it when that has the same key.
     void change(const QString& what, const std::function<void(Layout&)>& edit,
                 const QString& joinKey = {});
