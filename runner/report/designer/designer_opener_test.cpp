@@ -146,6 +146,9 @@ TEST_F(ReportEditDesigner, CompactsAfterASaveAndNotAfterAClose) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Berichts-Designer: liste"));
         EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_EQ(d.windowModality(), Qt::ApplicationModal);
+        // The main window less 8 pixels wide and 82 high, also the least size.
+        EXPECT_EQ(d.size(), QSize(1016, 686));
+        EXPECT_EQ(d.minimumSize(), QSize(1016, 686));
         addLabel(d);
         d.close();  // "Ja" to saving
     };
