@@ -39,12 +39,21 @@ int compare(std::string_view ak, std::uint32_t ar, std::string_view bk, std::uin
     return ar < br ? -1 : (ar > br ? 1 : 0);
 }
 
-// First index whose entry is ≥ (or > when strict) the target.
+// First index whose entry is ≥ (or > when strict) the target. The record numbers lie apart
+// from the keys: one is read only where the keys are equal, which saves a cache line per step.
 std::size_t lowerIndex(const CdxNode& n, std::string_view key, std::uint32_t recno, bool strict) {
     std::size_t lo = 0, hi = n.size();
+    const char* keys = n.keys.data();
+    const std::size_t length = n.keyLength;
+    // A node met on the way down is seldom in the processor's cache: its key lines are asked
+    // for at once, so that the steps of the search wait for one load instead of one each.
+    const std::size_t span = std::min<std::size_t>(n.keys.size(), 16 * 64);
+    for (std::size_t at = 0; at < span; at += 64)
+        __builtin_prefetch(keys + at);
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        const int c = compare(n.key(mid), n.recnos[mid], key, recno);
+        int c = compareBytes(std::string_view(keys + mid * length, length), key);
+        if (c == 0) c = n.recnos[mid] < recno ? -1 : (n.recnos[mid] > recno ? 1 : 0);
         if (c < 0 || (strict && c == 0))
             lo = mid + 1;
         else
