@@ -1,5 +1,6 @@
 #include "runner/report/band_render.h"
 
+#include <QFontMetricsF>
 #include <QTextLayout>
 #include <algorithm>
 #include <utility>
@@ -251,13 +252,14 @@ void evaluate(Work& w, ReportContext& ctx, Problems& problems, bool remember) {
 }
 
 // A text laid out in lines within a width, as it is measured, drawn and cut between pages.
-// Only stretching fields wrap their words; other texts keep their lines as they are.
+// Fields that wrap (see `wraps`) break their words at the width; other texts keep their lines.
 class TextLines {
   public:
     TextLines(QString text, const QFont& font, double width, int alignment, bool wrap)
         : layout_(text.replace(QLatin1Char('\n'), QChar::LineSeparator), font) {
         QTextOption option{Qt::Alignment(alignment)};
         option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        wrap_ = wrap;
         layout_.setTextOption(option);
         layout_.beginLayout();
         for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
@@ -270,34 +272,46 @@ class TextLines {
     double height() const { return height_; }
     int count() const { return layout_.lineCount(); }
     QTextLine line(int i) const { return layout_.lineAt(i); }
-    // Draws the lines that lie wholly within [from, to) and begin above `end` (all relative to
-    // `at`'s y): a frame lower than its lines still shows what of them it holds.
+    // Draws the lines that lie wholly within [from, to) and that the frame, ending at `end`,
+    // holds (all relative to `at`'s y): the first line always; a wrapped line when three
+    // quarters of it lie within the frame; a line of a text that keeps its lines when it begins
+    // within the frame, so that a frame lower than its lines still shows what of them it holds.
     void draw(QPainter& painter, QPointF at, double from, double to, double end) const {
         for (int i = 0; i < count(); ++i) {
             const QTextLine l = line(i);
             const double top = at.y() + l.y();
-            if (top + 0.5 >= from && top + l.height() <= to + 0.5 && (i == 0 || top < end))
+            const double held = wrap_ ? top + kHeldPart * l.height() : top;
+            if (top + 0.5 >= from && top + l.height() <= to + 0.5 && (i == 0 || held < end))
                 l.draw(&painter, at);
         }
     }
+    // The part of a wrapped line a frame must hold for it to print.
+    static constexpr double kHeldPart = 0.75;
 
   private:
     QTextLayout layout_;
     double height_ = 0;
+    bool wrap_ = false;
 };
 
-bool wraps(const LayoutObject& o) {
-    return o.kind == ObjectKind::Field && o.stretch;
+// A field wraps its words when it stretches or when its frame holds a second line (as
+// `TextLines::draw` counts it); a field of one line is cut at its side instead.
+bool wraps(const PreparedObject& p) {
+    const LayoutObject& o = *p.object;
+    if (o.kind != ObjectKind::Field) return false;
+    const double line = QFontMetricsF(p.font).lineSpacing();
+    return o.stretch || o.height >= (1 + TextLines::kHeldPart) * line;
 }
 
 TextLines linesOf(const RenderedItem& item) {
     const LayoutObject& o = *item.prepared->object;
-    return TextLines(item.text, item.prepared->font, item.rect.width(), alignmentOf(o), wraps(o));
+    return TextLines(item.text, item.prepared->font, item.rect.width(), alignmentOf(o),
+                     wraps(*item.prepared));
 }
 
 double neededHeight(const Work& w) {
     const LayoutObject& o = *w.p->object;
-    return TextLines(w.text, w.p->font, o.width, alignmentOf(o), wraps(o)).height();
+    return TextLines(w.text, w.p->font, o.width, alignmentOf(o), wraps(*w.p)).height();
 }
 
 // Removed lines as merged intervals, then each object's shift upwards.

@@ -17,6 +17,8 @@
 // - Stretch: a field with stretch grows to hold its whole text, wrapped at its width; floating
 //   objects below it move down by its growth; the band grows to hold everything. Bands of
 //   constant height neither stretch nor shrink.
+// - Wrap: a field whose frame holds two lines or more wraps its words at its width and shows
+//   the lines its frame holds; a field of one line shows that line, cut at its side.
 // Measuring uses the font metrics of the fonts themselves, not of a device, so a run lays out
 // the same pages whatever it draws on.
 //

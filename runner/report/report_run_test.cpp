@@ -385,6 +385,48 @@ TEST_F(ReportRun, BlankLinesMarkedForRemovalGiveTheirHeightBack) {
     EXPECT_EQ(band.items[0].text, "ART01");
 }
 
+// A field that does not stretch wraps its words within the lines its frame holds: one line,
+// two or three, side by side over one record; the words past the frame do not print.
+TEST_F(ReportRun, FieldsWrapWithinTheirHeight) {
+    const std::string text =
+        "Vollmilch frisch aus der Region im Glas mit Pfand und Deckel aus Blech zum Mitnehmen";
+    makeSales(session_, path("umsatz.dbf"),
+              {{Value::character("001"), Value::character("ART01"), Value::numeric(1, 2),
+                Value::character(text), Value::character("")}});
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 6000;
+    const struct {
+        double left, height;
+        int lines;
+    } cases[] = {{1000, 1800, 1}, {28000, 3400, 2}, {55000, 5000, 3}};
+    for (const auto& c : cases) {
+        LayoutObject f = fieldAt(l, detail, 0, c.left, "notiz", 12000);
+        f.height = c.height;
+        l.objects.push_back(f);
+    }
+    const RunResult r = toPdf(l, "umbruch");
+    ASSERT_EQ(r.pages, 1);
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front();
+    const auto words = pdfWords(path("umbruch.pdf"));
+    for (const auto& c : cases) {
+        const double from = c.left / 10000 * 72 - 1, to = (c.left + 12000) / 10000 * 72 + 1;
+        std::vector<double> lines;
+        std::string shown;
+        for (const Word& w : words) {
+            if (w.x < from || w.x > to || text.find(w.text) == std::string::npos) continue;
+            shown += w.text + " ";
+            if (std::none_of(lines.begin(), lines.end(),
+                             [&](double y) { return std::abs(y - w.y) < 1; }))
+                lines.push_back(w.y);
+        }
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(static_cast<int>(lines.size()), c.lines) << c.height;
+        EXPECT_EQ(shown.rfind("Vollmilch", 0), 0u);
+        EXPECT_EQ(shown.find("Mitnehmen"), std::string::npos);  // past every frame
+    }
+}
+
 TEST_F(ReportRun, GroupsOnNewPagesWithTheirOwnPageNumbers) {
     makeSales(session_, path("umsatz.dbf"), salesRows());
     // Two detail rows of 4.5 inches fit on a page under a group header.
