@@ -205,6 +205,24 @@ struct Work {
     double top = 0, height = 0, grow = 0;
 };
 
+// Repeated values off: an object that shows what it showed last time is left out. A text
+// shows its text; a picture its image; a line or box is the same every time, so it prints
+// once until `forgetRepeats` lets it print again.
+void leaveOutRepeat(Work& w, bool remember) {
+    PreparedObject& p = *w.p;
+    const ObjectKind kind = p.object->kind;
+    std::string shown;
+    if (kind == ObjectKind::Field || kind == ObjectKind::Label)
+        shown = w.text.toStdString();
+    else if (kind == ObjectKind::Picture)
+        shown = std::to_string(w.image.cacheKey());
+    if (p.hasLast && p.last == shown) w.printed = false;
+    if (remember) {
+        p.hasLast = true;
+        p.last = std::move(shown);
+    }
+}
+
 void evaluate(Work& w, ReportContext& ctx, Problems& problems, bool remember) {
     PreparedObject& p = *w.p;
     const LayoutObject& o = *p.object;
@@ -227,13 +245,6 @@ void evaluate(Work& w, ReportContext& ctx, Problems& problems, bool remember) {
                 t = formatValue(p.total->result(), o.picture, ctx);
             else if (p.expression)
                 t = formatValue(p.expression->evaluate(ctx), o.picture, ctx);
-            if (!o.printWhen.repeatedValues) {
-                if (p.hasLast && p.last == t) w.printed = false;
-                if (remember) {
-                    p.hasLast = true;
-                    p.last = t;
-                }
-            }
             w.text = qtext(t);
         } else if (o.kind == ObjectKind::Picture) {
             if (o.pictureSource == PictureSource::File)
@@ -246,6 +257,7 @@ void evaluate(Work& w, ReportContext& ctx, Problems& problems, bool remember) {
         w.text.clear();
         w.image = QImage();
     }
+    if (!o.printWhen.repeatedValues) leaveOutRepeat(w, remember);
     if (o.kind == ObjectKind::Field || o.kind == ObjectKind::Label)
         w.blank = w.text.trimmed().isEmpty();
     if (o.kind == ObjectKind::Picture) w.blank = w.image.isNull();
@@ -569,6 +581,32 @@ void forgetRepeats(std::vector<PreparedObject>& objects, int groupChanged) {
         if (groupChanged == 0 ? w.firstBand == 3
                               : (w.onGroupChange > 5 && w.onGroupChange - 5 >= groupChanged))
             p.hasLast = false;
+    }
+}
+
+namespace {
+
+bool remembers(const PreparedObject& p, std::size_t band) {
+    return p.band == band && !p.object->printWhen.repeatedValues;
+}
+
+}  // namespace
+
+RepeatMemory repeatMemory(const std::vector<PreparedObject>& objects, std::size_t band) {
+    RepeatMemory memory;
+    for (const PreparedObject& p : objects)
+        if (remembers(p, band)) memory.emplace_back(p.hasLast, p.last);
+    return memory;
+}
+
+void restoreRepeats(std::vector<PreparedObject>& objects, std::size_t band,
+                    const RepeatMemory& memory) {
+    std::size_t i = 0;
+    for (PreparedObject& p : objects) {
+        if (!remembers(p, band) || i >= memory.size()) continue;
+        p.hasLast = memory[i].first;
+        p.last = memory[i].second;
+        ++i;
     }
 }
 

@@ -10,7 +10,7 @@
 // `renderBand` evaluates the band's objects against the context (record pointer where the run
 // put it) and lays them out, all in FRU relative to the band's top left corner:
 // - Print When: an object whose condition is not .T., or whose value repeats while repeated
-//   values are off, is left out.
+//   values are off, is left out; labels, lines, boxes and pictures repeat as fields do.
 // - Remove line if blank: an object so marked that prints nothing (empty text, left out) and
 //   shares no line with another printed object gives its height back: the objects below move
 //   up and the band shrinks.
@@ -112,5 +112,12 @@ std::string formatValue(const xbase::Value& v, const std::string& picture, Repor
 
 // Called when a new page or column begins and when a group changes: values print again.
 void forgetRepeats(std::vector<PreparedObject>& objects, int groupChanged);
+
+// What the objects of a band with repeated values off printed last, so that a render that
+// only measured (the band then moves to the next page or column) can be taken back.
+using RepeatMemory = std::vector<std::pair<bool, std::string>>;
+RepeatMemory repeatMemory(const std::vector<PreparedObject>& objects, std::size_t band);
+void restoreRepeats(std::vector<PreparedObject>& objects, std::size_t band,
+                    const RepeatMemory& memory);
 
 }  // namespace portiva::report

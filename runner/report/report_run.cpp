@@ -145,6 +145,7 @@ class Pass {
     void placeFlowing(std::size_t band, bool detail);
     void placeWide(std::size_t band);
     void overflow(const RenderedBand& r, double x);
+    void repeatOnOverflow(const RenderedBand& r, double done, double x);
     void draw(const RenderedBand& r, double x, double y, double clip);
     void footers(int level);
     void headers(int level);
@@ -429,6 +430,7 @@ void Pass::placeFlowing(std::size_t band, bool isDetail) {
     // A detail band is measured before its record counts in the totals, so that a page footer
     // that a lack of room brings first does not hold it yet; then drawn with it.
     const bool accumulating = isDetail && accumulates_;
+    const RepeatMemory memory = accumulating ? RepeatMemory() : repeatMemory(objects_, band);
     RenderedBand r = renderBand(layout_, band, objects_, ctx_, problems_, !accumulating);
     broke_ = false;
     // A band stretched taller than a whole page starts where its unstretched height fits.
@@ -437,6 +439,12 @@ void Pass::placeFlowing(std::size_t band, bool isDetail) {
                              r.height > bodyBottom_ - bodyTop_ + kFitTolerance;
     ensureRoom(overflowing ? nominal : r.height);
     if (accumulating) accumulate();
+    if (broke_ && !accumulating) {
+        // The measuring render printed nothing: its values are taken back, and the new page
+        // or column lets the objects so marked print again.
+        restoreRepeats(objects_, band, memory);
+        forgetRepeats(objects_, 0);
+    }
     if (accumulating || broke_) r = renderBand(layout_, band, objects_, ctx_, problems_);
     const double x = acrossDetail || columns_ > 1 ? columnX(column_) : left_;
     if (!acrossDetail && r.height > nominal + kFitTolerance &&
@@ -456,10 +464,12 @@ void Pass::placeFlowing(std::size_t band, bool isDetail) {
 }
 
 // A band that stretched past the page: its part that fits, cut between two lines of text, and
-// the rest on the next pages (each page takes at least a line, so this ends).
+// the rest on the next pages (each page takes at least a line, so this ends). Each part after
+// the first begins with the objects marked to print when the band overflows.
 void Pass::overflow(const RenderedBand& r, double x) {
     double done = 0;
     for (;;) {
+        if (done > 0) repeatOnOverflow(r, done, x);
         const double room = std::max(0.0, bodyBottom_ - y_);
         const double cut =
             done + room >= r.height ? r.height : lineBreakBefore(r, done, done + room);
@@ -477,6 +487,26 @@ void Pass::overflow(const RenderedBand& r, double x) {
             pageBreak();
         }
     }
+}
+
+// The objects of an overflowing band printed already above `done` that print again when it
+// overflows, at the top of its next part, the rest of the band below them; left out when they
+// would take the whole room.
+void Pass::repeatOnOverflow(const RenderedBand& r, double done, double x) {
+    RenderedBand again;
+    double top = 0, bottom = 0;
+    for (const RenderedItem& item : r.items) {
+        if (!item.prepared->object->printWhen.onOverflow || item.rect.bottom() > done + 0.5)
+            continue;
+        top = again.items.empty() ? item.rect.top() : std::min(top, item.rect.top());
+        bottom = std::max(bottom, item.rect.bottom());
+        again.items.push_back(item);
+    }
+    if (again.items.empty()) return;
+    const double h = bottom - top;
+    if (y_ + h >= bodyBottom_) return;
+    draw(again, x, y_ - top, bottom);
+    y_ += h;
 }
 
 // Title on a page of its own, or the summary: the whole width, in the flow.

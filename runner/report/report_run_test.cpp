@@ -683,6 +683,86 @@ TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
     EXPECT_EQ(findWord(words, "ART02")->page, 1);
 }
 
+// The article prints again at the top of each page its overflowing memo continues on, the
+// memo's next lines below it.
+TEST_F(ReportRun, ObjectsMarkedForOverflowHeadEachPartOfTheirBand) {
+    std::string memo;
+    for (int i = 1; i <= 700; ++i)
+        memo += "W" + std::to_string(i) + " ";
+    auto rows = salesRows(3);
+    rows[1][3] = Value::character(memo);
+    makeSales(session_, path("umsatz.dbf"), rows);
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 4000;
+    LayoutObject article = fieldAt(l, detail, 0, 1000, "artikel");
+    article.printWhen.onOverflow = true;
+    l.objects.push_back(article);
+    LayoutObject text = fieldAt(l, detail, 2000, 1000, "notiz", 15000);
+    text.stretch = true;
+    l.objects.push_back(text);
+    const RunResult r = toPdf(l, "wiederholt");
+    ASSERT_GE(r.pages, 3);
+    const auto words = pdfWords(path("wiederholt.pdf"));
+    for (int page = 1; page <= r.pages; ++page) {
+        SCOPED_TRACE(page);
+        const Word* again = findWord(words, "ART02", page);
+        ASSERT_NE(again, nullptr);
+        const Word* firstLine = nullptr;
+        for (const Word& w : words)
+            if (w.page == page && w.text[0] == 'W' && (!firstLine || w.y < firstLine->y))
+                firstLine = &w;
+        ASSERT_NE(firstLine, nullptr);
+        EXPECT_LT(again->y, firstLine->y - 5);
+    }
+    EXPECT_EQ(
+        std::count_if(words.begin(), words.end(), [](const Word& w) { return w.text == "W1"; }), 1);
+}
+
+// Repeated values off: a value prints when it changes; a label once, or again where asked: on
+// the first whole band of each page, or when the group changes.
+TEST_F(ReportRun, RepeatedValuesPrintWhereAsked) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    Layout l = emptyReport();
+    l.addGroup("INT((VAL(SUBSTR(artikel, 4)) - 1) / 5)", 0, 0);  // five records a group
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.bands[detail].height = 10000;  // ten records on a page
+    l.objects.push_back(fieldAt(l, detail, 0, 1000, "artikel"));
+    const struct {
+        const char* text;
+        bool field;
+        int firstBand, onGroupChange;
+        int expected;
+    } cases[] = {
+        {"filiale", true, 0, 0, 1},  // 001, 002, 003 once each
+        {"Einmal", false, 0, 0, 1},  // only on the first record
+        {"Seitenanfang", false, 3, 0, 3},
+        {"Gruppenwechsel", false, 0, reset::resetGroup(1), 6},
+    };
+    double left = 20000;
+    for (const auto& c : cases) {
+        LayoutObject o = c.field ? fieldAt(l, detail, 0, left, c.text, 15000)
+                                 : textAt(l, detail, 0, left, c.text);
+        o.width = 15000;
+        o.printWhen.repeatedValues = false;
+        o.printWhen.firstBand = c.firstBand;
+        o.printWhen.onGroupChange = c.onGroupChange;
+        l.objects.push_back(o);
+        left += 16000;
+    }
+    const RunResult r = toPdf(l, "wiederholungen");
+    ASSERT_EQ(r.pages, 3);
+    const std::string text = pdfText(path("wiederholungen.pdf"));
+    for (const auto& c : cases) {
+        if (c.field) {
+            for (const char* branch : {"001", "002", "003"})
+                EXPECT_EQ(occurrences(text, branch), c.expected) << branch;
+        } else {
+            EXPECT_EQ(occurrences(text, c.text), c.expected) << c.text;
+        }
+    }
+}
+
 TEST_F(ReportRun, CancelledRunEndsWithThePageInProgress) {
     makeSales(session_, path("umsatz.dbf"), salesRows());
     Layout l = emptyReport();
