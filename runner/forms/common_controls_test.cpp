@@ -189,8 +189,8 @@ TEST(WinTitle, ModuleOfTheLevels) {
     EXPECT_EQ(r.ui.texts("status")[0], cases[0].message);
 }
 
-TEST(DatePicker, FollowsAndWritesTheBoundField) {
-    FormRunner r;
+// The table `termine` (name, termin) of one record dated 28 February 2026, open and on it.
+xbase::WorkArea& openDates(FormRunner& r) {
     const std::string table = r.inst.path("daten/termine.dbf");
     samples::writeTable(table, "name C(10), termin D",
                         {{{"name", xbase::Value::character("A")},
@@ -198,6 +198,12 @@ TEST(DatePicker, FollowsAndWritesTheBoundField) {
                         {});
     xbase::WorkArea& area = r.context.session().use(table, "termine");
     area.goTop();
+    return area;
+}
+
+TEST(DatePicker, FollowsAndWritesTheBoundField) {
+    FormRunner r;
+    xbase::WorkArea& area = openDates(r);
     QWidget form;
     auto* picker = new DatePicker(r.forms, &form);
     picker->setDateColumn("termin");
@@ -248,13 +254,7 @@ TEST(DatePicker, AFormWhoseBoundFieldIsMissingIsNotShown) {
 // a changed one, and a field that is not there keeps the form from being shown.
 TEST(DateBox, BoundToATableFieldByName) {
     FormRunner r;
-    const std::string table = r.inst.path("daten/termine.dbf");
-    samples::writeTable(table, "name C(10), termin D",
-                        {{{"name", xbase::Value::character("A")},
-                          {"termin", xbase::Value::date(MakeDate(2026, 2, 28))}}},
-                        {});
-    xbase::WorkArea& area = r.context.session().use(table, "termine");
-    area.goTop();
+    xbase::WorkArea& area = openDates(r);
     QWidget form;
     auto* box = new DateBox(r.forms, &form);
     box->setControlSource("termine.termin");
