@@ -6,6 +6,7 @@
 // layout's left edge and from the top of its band.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
@@ -28,7 +29,8 @@ struct DesignObject {
     QString text;  // shown inside: caption, expression, file name; the record kind when unknown
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
-    bool locked = false;  // shown only: neither moved nor resized
+    QColor colour = Qt::black;  // the pen: text, line and frame
+    bool locked = false;        // shown only: neither moved nor resized
 };
 
 // Where an object is to go.

@@ -46,7 +46,7 @@ class ObjectItem : public QGraphicsRectItem {
         p->setRenderHint(QPainter::Antialiasing, false);
         switch (object_.kind) {
             case DesignKind::Line:
-                p->setPen(QPen(Qt::black, 1));
+                p->setPen(QPen(object_.colour, 1));
                 if (r.width() >= r.height())
                     p->drawLine(QPointF(r.left(), r.center().y()),
                                 QPointF(r.right(), r.center().y()));
@@ -55,7 +55,7 @@ class ObjectItem : public QGraphicsRectItem {
                                 QPointF(r.center().x(), r.bottom()));
                 break;
             case DesignKind::Box:
-                p->setPen(QPen(Qt::black, 1));
+                p->setPen(QPen(object_.colour, 1));
                 p->drawRect(r);
                 break;
             case DesignKind::Picture:
@@ -127,7 +127,7 @@ class ObjectItem : public QGraphicsRectItem {
 
   private:
     void drawText(QPainter* p, const QRectF& r) const {
-        p->setPen(Qt::black);
+        p->setPen(object_.colour);
         QFont f = object_.font;
         // The surface draws at 96 dpi whatever the screen: point sizes become pixels here.
         if (f.pointSizeF() > 0)

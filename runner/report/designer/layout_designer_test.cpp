@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <QAction>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <cstdio>
@@ -592,6 +593,16 @@ TEST_F(Designer, CopyPasteAlignAndPropertiesAreStepsOfTheirOwn) {
     LayoutObject line = l.objects[2];
     line.pen = {4, 2, {255, 0, 0}};
     doc.replaceObject(3, line);
+    // The surface draws the line in its colour.
+    d->scene().selectIds({});
+    const QPointF mid = d->scene().objectSceneRect(3).center();
+    const QImage shown = d->view().viewport()->grab().toImage();
+    const QPoint p = at(*d, mid);
+    std::set<QRgb> near;
+    for (int dy = -2; dy <= 2; ++dy)
+        near.insert(shown.pixel(p + QPoint(0, dy)));
+    EXPECT_TRUE(near.contains(QColor(Qt::red).rgb()));
+    EXPECT_FALSE(near.contains(QColor(Qt::black).rgb()));
     EXPECT_EQ(l.objects[1].font.face, "Times New Roman");
     EXPECT_EQ(l.objects[2].pen.size, 4);
     ASSERT_EQ(undo->count(), 5);

@@ -259,6 +259,8 @@ DesignContent LayoutDocument::content() const {
         d.text = shownText(o);
         d.font = qtFont(o.font);
         d.alignment = qtAlign(o.align);
+        if (!o.pen.colour.isDefault())
+            d.colour = QColor(o.pen.colour.red, o.pen.colour.green, o.pen.colour.blue);
         c.objects.push_back(d);
     }
     placeholders(c);
