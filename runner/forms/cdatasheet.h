@@ -1,6 +1,7 @@
 // `cDataSheet`: a data page, hidden and disabled at first. `Enable` shows and enables it and
-// every control in it, `Disable` does the reverse; `Update` does nothing here, for the pages
-// that derive from it.
+// every control on it (its direct children; the parts inside a control, such as a closed
+// drop-down list, and the column boxes of a grid stay hidden), `Disable` does the reverse; `Update`
+// does nothing here, for the pages that derive from it.
 #pragma once
 
 #include <QFrame>

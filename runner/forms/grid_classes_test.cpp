@@ -350,6 +350,11 @@ TEST(cDataSheet, IsHiddenAndDisabledUntilEnabledWithEveryControlInIt) {
     QWidget form;
     cDataSheet sheet(w.context, &form);
     auto* box = new QLineEdit(&sheet);
+    auto* popup = new GridPopup(w.context, &sheet);
+    auto* grid = new basegrid(w.context, &sheet);
+    ASSERT_TRUE(grid->setRecordSource("prolag", {{" IdentNr", "identnr"}}));
+    auto* column = new ingrid(w.context, &sheet);
+    column->attach(grid, 1);
     form.show();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_FALSE(sheet.isEnabled());
@@ -357,9 +362,15 @@ TEST(cDataSheet, IsHiddenAndDisabledUntilEnabledWithEveryControlInIt) {
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_FALSE(popup->list()->isVisible());  // the closed list stays closed
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(column->isVisible());  // the grid's cells are the box
+    EXPECT_TRUE(column->isEnabled());
     sheet.Disable();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(column->isEnabled());
 }
 
 }  // namespace
