@@ -473,71 +473,93 @@ std::vector<GroupEntry> LayoutDocument::groups() const {
     return out;
 }
 
+namespace {
+
+// The layout's groups as they stand: the header band of each, and the footer bands innermost
+// first (the footer of group g of n is the (n − g + 1)-th).
+struct OldGroups {
+    std::vector<GroupEntry> groups;
+    std::vector<int> footers;
+
+    // The old group of a header band, or -1.
+    int of(int headerBand) const {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (groups[g].band == headerBand) return static_cast<int>(g);
+        return -1;
+    }
+    int footerOf(int g) const {
+        const int at = static_cast<int>(groups.size()) - g - 1;
+        return at >= 0 && at < static_cast<int>(footers.size()) ? footers[at] : -1;
+    }
+};
+
+Band withFlags(Band b, const GroupEntry& e) {
+    b.newPage = e.newPage;
+    b.newColumn = e.newColumn;
+    b.resetPage = e.resetPage;
+    return b;
+}
+
+// Makes the layout's bands those of `entries` around the detail block: old groups keep their
+// bands, new ones get a header and a footer of 2000 FRU. The old index of each new band (-1:
+// new band).
+std::vector<int> regroupBands(Layout& l, const std::vector<GroupEntry>& entries,
+                              const OldGroups& old) {
+    std::vector<Band> bands;
+    std::vector<int> oldOf;
+    auto take = [&](int index, Band b) {
+        bands.push_back(std::move(b));
+        oldOf.push_back(index);
+    };
+    auto other = [](BandType t) {
+        return !before(t) && !detailBlock(t) && t != BandType::GroupHeader &&
+               t != BandType::GroupFooter;
+    };
+    for (std::size_t i = 0; i < l.bands.size(); ++i)
+        if (before(l.bands[i].type)) take(static_cast<int>(i), l.bands[i]);
+    for (const GroupEntry& e : entries) {
+        Band h;
+        h.type = BandType::GroupHeader;
+        h.height = 2000;
+        const int g = old.of(e.band);
+        if (g >= 0) h = l.bands[static_cast<std::size_t>(e.band)];
+        h.expression = e.expression;
+        h.reprintHeader = e.reprintHeader;
+        take(g >= 0 ? e.band : -1, withFlags(h, e));
+    }
+    for (std::size_t i = 0; i < l.bands.size(); ++i)
+        if (detailBlock(l.bands[i].type)) take(static_cast<int>(i), l.bands[i]);
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        Band f;
+        f.type = BandType::GroupFooter;
+        f.height = 2000;
+        const int g = old.of(e->band);
+        const int band = g >= 0 ? old.footerOf(g) : -1;
+        if (band >= 0) f = l.bands[static_cast<std::size_t>(band)];
+        f.expression.clear();
+        take(band, withFlags(f, *e));
+    }
+    for (std::size_t i = 0; i < l.bands.size(); ++i)
+        if (other(l.bands[i].type)) take(static_cast<int>(i), l.bands[i]);
+    l.bands = std::move(bands);
+    return oldOf;
+}
+
+}  // namespace
+
 void LayoutDocument::setGroups(const std::vector<GroupEntry>& entries) {
     if (entries == groups()) return;
-    const auto old = groups();
-    // Footers stand innermost first: the footer of old group g is the (n − g + 1)-th.
-    std::vector<int> footers;
+    OldGroups old{groups(), {}};
     for (std::size_t i = 0; i < layout_.bands.size(); ++i)
-        if (layout_.bands[i].type == BandType::GroupFooter) footers.push_back(static_cast<int>(i));
-    auto oldGroup = [&](int headerBand) {
-        for (std::size_t g = 0; g < old.size(); ++g)
-            if (old[g].band == headerBand) return static_cast<int>(g);
-        return -1;
-    };
-    auto footerOf = [&](int g) {
-        const int n = static_cast<int>(old.size());
-        const int at = n - g - 1;
-        return at >= 0 && at < static_cast<int>(footers.size()) ? footers[at] : -1;
-    };
-    std::vector<int> newGroupOf(old.size(), 0);
+        if (layout_.bands[i].type == BandType::GroupFooter)
+            old.footers.push_back(static_cast<int>(i));
+    std::vector<int> newGroupOf(old.groups.size(), 0);
     for (std::size_t e = 0; e < entries.size(); ++e)
-        if (const int g = oldGroup(entries[e].band); g >= 0)
-            newGroupOf[g] = static_cast<int>(e) + 1;
+        if (const int g = old.of(entries[e].band); g >= 0)
+            newGroupOf[static_cast<std::size_t>(g)] = static_cast<int>(e) + 1;
 
     changeBands(QStringLiteral("Datengruppierung"), [&](Layout& l) {
-        std::vector<Band> bands;
-        std::vector<int> oldOf;
-        auto take = [&](int index, Band b) {
-            bands.push_back(std::move(b));
-            oldOf.push_back(index);
-        };
-        auto flagged = [](Band b, const GroupEntry& e) {
-            b.newPage = e.newPage;
-            b.newColumn = e.newColumn;
-            b.resetPage = e.resetPage;
-            return b;
-        };
-        for (std::size_t i = 0; i < l.bands.size(); ++i)
-            if (before(l.bands[i].type)) take(static_cast<int>(i), l.bands[i]);
-        for (const GroupEntry& e : entries) {
-            Band h;
-            h.type = BandType::GroupHeader;
-            h.height = 2000;
-            const int g = oldGroup(e.band);
-            if (g >= 0) h = l.bands[static_cast<std::size_t>(e.band)];
-            h.expression = e.expression;
-            h.reprintHeader = e.reprintHeader;
-            take(g >= 0 ? e.band : -1, flagged(h, e));
-        }
-        for (std::size_t i = 0; i < l.bands.size(); ++i)
-            if (detailBlock(l.bands[i].type)) take(static_cast<int>(i), l.bands[i]);
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-            Band f;
-            f.type = BandType::GroupFooter;
-            f.height = 2000;
-            const int g = oldGroup(e->band);
-            const int band = g >= 0 ? footerOf(g) : -1;
-            if (band >= 0) f = l.bands[static_cast<std::size_t>(band)];
-            f.expression.clear();
-            take(band, flagged(f, *e));
-        }
-        for (std::size_t i = 0; i < l.bands.size(); ++i)
-            if (!before(l.bands[i].type) && !detailBlock(l.bands[i].type) &&
-                l.bands[i].type != BandType::GroupHeader &&
-                l.bands[i].type != BandType::GroupFooter)
-                take(static_cast<int>(i), l.bands[i]);
-        l.bands = std::move(bands);
+        const std::vector<int> oldOf = regroupBands(l, entries, old);
         // Totals and print-when conditions follow their group; those of a removed group
         // reset at the end of the report and no longer wait for a group change.
         for (LayoutObject& o : l.objects) {
