@@ -12,6 +12,7 @@
 // a test). Each is used by one thread; a sink is for one run.
 #pragma once
 
+#include <QFile>
 #include <QPainter>
 #include <QPicture>
 #include <QPointF>
@@ -55,6 +56,7 @@ class PdfSink : public PageSink {
 
   private:
     std::string path_, title_, subject_;
+    QFile file_;  // the writer's, so that a failed write shows
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
     int pages_ = 0;

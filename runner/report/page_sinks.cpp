@@ -57,7 +57,11 @@ PdfSink::~PdfSink() {
 }
 
 void PdfSink::begin(const PageFormat& format) {
-    writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(path_));
+    file_.setFileName(QString::fromStdString(path_));
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw xbase::Error(xbase::err::kWriteError,
+                           "PDF-Datei kann nicht geschrieben werden: " + path_);
+    writer_ = std::make_unique<QPdfWriter>(&file_);
     writer_->setResolution(600);
     writer_->setTitle(QString::fromStdString(title_));
     writer_->setCreator(QStringLiteral("Portiva"));
@@ -90,6 +94,12 @@ void PdfSink::finish() {
     if (pages_ == 0 && painter_.begin(writer_.get())) ++pages_;  // an empty report: one page
     if (painter_.isActive()) painter_.end();
     writer_.reset();
+    // The writer does not report a failed write (a full disk, a lost share): the file does.
+    const bool written = file_.flush() && file_.error() == QFileDevice::NoError;
+    file_.close();
+    if (!written || file_.error() != QFileDevice::NoError)
+        throw xbase::Error(xbase::err::kWriteError,
+                           "PDF-Datei kann nicht geschrieben werden: " + path_);
 }
 
 void PrinterSink::begin(const PageFormat& format) {

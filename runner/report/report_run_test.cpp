@@ -190,6 +190,26 @@ TEST_F(ReportRun, PdfCarriesTitleAndSubject) {
     EXPECT_NE(info.find("Umsätze je Filiale"), std::string::npos) << info;
 }
 
+// A PDF that cannot be written, at its start or on a full disk, is an error, not a report
+// that says it printed.
+TEST_F(ReportRun, PdfThatCannotBeWrittenIsAnError) {
+    makeSales(session_, path("umsatz.dbf"), salesRows(3));
+    Layout l = emptyReport();
+    l.objects.push_back(fieldAt(l, bandIndex(l, BandType::Detail), 0, 1000, "artikel"));
+    for (const std::string& target : {path("fehlt/liste.pdf"), std::string("/dev/full")}) {
+        SCOPED_TRACE(target);
+        session_.current().goTop();
+        PdfSink sink(target, "Liste", "");
+        try {
+            runLayout(l, session_, sink);
+            ADD_FAILURE() << "no error";
+        } catch (const xbase::Error& e) {
+            EXPECT_EQ(e.number(), xbase::err::kWriteError);
+            EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(ReportRun, LabelsGoAcrossThenDown) {
     makeSales(session_, path("umsatz.dbf"), salesRows());
     Layout l = emptyLabel();
