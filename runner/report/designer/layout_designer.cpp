@@ -348,9 +348,10 @@ void LayoutDesigner::buildMenus() {
     auto* tools = addToolBar(QStringLiteral("Werkzeuge"));
     tools->setObjectName(QStringLiteral("DesignTools"));
     fill(tools,
-         {"ActSave", "ActPreview", nullptr, "ActUndoTool", "ActRedoTool", nullptr, "ActInsertLabel",
-          "ActInsertField", "ActInsertLine", "ActInsertBox", "ActInsertPicture", nullptr,
-          "ActAlignLeft", "ActAlignTop", "ActSameSize", nullptr, "ActGroups", "ActPageSetup"});
+         // The page setup early: the label designer's narrow window still shows it.
+         {"ActSave", "ActPreview", "ActPageSetup", nullptr, "ActUndoTool", "ActRedoTool", nullptr,
+          "ActInsertLabel", "ActInsertField", "ActInsertLine", "ActInsertBox", "ActInsertPicture",
+          nullptr, "ActAlignLeft", "ActAlignTop", "ActSameSize", nullptr, "ActGroups"});
 }
 
 void LayoutDesigner::refresh() {
