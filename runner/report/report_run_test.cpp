@@ -486,8 +486,8 @@ TEST_F(ReportRun, GroupsOnNewPagesWithTheirOwnPageNumbers) {
     }
 }
 
-TEST_F(ReportRun, TwoColumnsFillDownThenAcross) {
-    makeSales(session_, path("umsatz.dbf"), salesRows());
+// Two columns 40 mm wide, 2 mm apart, filled down: the article in a detail band of 5000.
+Layout twoColumnList() {
     Layout l = emptyReport();
     l.page.columns = 2;
     l.page.columnWidth = 40000;
@@ -496,6 +496,12 @@ TEST_F(ReportRun, TwoColumnsFillDownThenAcross) {
     const std::size_t detail = bandIndex(l, BandType::Detail);
     l.bands[detail].height = 5000;
     l.objects.push_back(fieldAt(l, detail, 0, 0, "artikel"));
+    return l;
+}
+
+TEST_F(ReportRun, TwoColumnsFillDownThenAcross) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    const Layout l = twoColumnList();
     const RunResult r = toPdf(l, "spalten");
     const auto words = pdfWords(path("spalten.pdf"));
     const Word* first = findWord(words, "ART01");
@@ -517,19 +523,12 @@ TEST_F(ReportRun, TwoColumnsFillDownThenAcross) {
 // Column sums in the column footer start again at each column; the page's sum holds both.
 TEST_F(ReportRun, ColumnSumsResetAtTheEndOfEachColumn) {
     makeSales(session_, path("umsatz.dbf"), salesRows());
-    Layout l = emptyReport();
-    l.page.columns = 2;
-    l.page.columnWidth = 40000;
-    l.page.columnSpacing = 2000;
-    l.page.leftMargin = 1000;
+    Layout l = twoColumnList();
     Band columnFooter;
     columnFooter.type = BandType::ColumnFooter;
     columnFooter.height = 2500;
     l.bands.insert(l.bands.begin() + static_cast<long>(bandIndex(l, BandType::PageFooter)),
-                   columnFooter);
-    const std::size_t detail = bandIndex(l, BandType::Detail);
-    l.bands[detail].height = 5000;
-    l.objects.push_back(fieldAt(l, detail, 0, 0, "artikel"));
+                   columnFooter);  // after the detail band: its objects stay
     auto sumAt = [&](BandType band, int resetAt) {
         LayoutObject sum = fieldAt(l, bandIndex(l, band), 300, 0, "preis", 15000);
         sum.calculation = Calculation::Sum;
@@ -663,13 +662,15 @@ TEST_F(ReportRun, SummaryOnItsOwnPageWithOrWithoutPageHeaderAndFooter) {
 
 // A memo longer than a page goes on over the next pages, cut between its lines: every word
 // once, whole, in order; the records after it follow.
-TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
+// Three articles, the second with a memo of 700 words W1 … W700 for three pages or more; the
+// article above its stretching memo in the detail band.
+Layout memoOverflow(xbase::Session& session, const std::string& table) {
     std::string memo;
     for (int i = 1; i <= 700; ++i)
         memo += "W" + std::to_string(i) + " ";
     auto rows = salesRows(3);
     rows[1][3] = Value::character(memo);
-    makeSales(session_, path("umsatz.dbf"), rows);
+    makeSales(session, table, rows);
     Layout l = emptyReport();
     const std::size_t detail = bandIndex(l, BandType::Detail);
     l.bands[detail].height = 4000;
@@ -677,6 +678,11 @@ TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
     LayoutObject text = fieldAt(l, detail, 2000, 1000, "notiz", 15000);
     text.stretch = true;
     l.objects.push_back(text);
+    return l;
+}
+
+TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
+    Layout l = memoOverflow(session_, path("umsatz.dbf"));
     l.objects.push_back(
         fieldAt(l, bandIndex(l, BandType::PageFooter), 1000, 1000, "'S' + ALLTRIM(STR(_PAGENO))"));
     const RunResult r = toPdf(l, "ueberlauf");
@@ -706,21 +712,8 @@ TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
 // The article prints again at the top of each page its overflowing memo continues on, the
 // memo's next lines below it.
 TEST_F(ReportRun, ObjectsMarkedForOverflowHeadEachPartOfTheirBand) {
-    std::string memo;
-    for (int i = 1; i <= 700; ++i)
-        memo += "W" + std::to_string(i) + " ";
-    auto rows = salesRows(3);
-    rows[1][3] = Value::character(memo);
-    makeSales(session_, path("umsatz.dbf"), rows);
-    Layout l = emptyReport();
-    const std::size_t detail = bandIndex(l, BandType::Detail);
-    l.bands[detail].height = 4000;
-    LayoutObject article = fieldAt(l, detail, 0, 1000, "artikel");
-    article.printWhen.onOverflow = true;
-    l.objects.push_back(article);
-    LayoutObject text = fieldAt(l, detail, 2000, 1000, "notiz", 15000);
-    text.stretch = true;
-    l.objects.push_back(text);
+    Layout l = memoOverflow(session_, path("umsatz.dbf"));
+    l.objects[0].printWhen.onOverflow = true;  // the article
     const RunResult r = toPdf(l, "wiederholt");
     ASSERT_GE(r.pages, 3);
     const auto words = pdfWords(path("wiederholt.pdf"));
