@@ -7,6 +7,7 @@
 #include "runner/report/band_render.h"
 #include "runner/report/filter_clause.h"
 #include "runner/report/layout_reader.h"
+#include "runner/report/record_position.h"
 #include "runner/report/report_context.h"
 #include "xbase/base/error.h"
 #include "xbase/file/path_util.h"
@@ -629,14 +630,13 @@ void finishQuietly(PageSink& sink) {
 RunResult runLayout(const Layout& layout, xbase::Session& session, PageSink& sink,
                     const RunOptions& options) {
     const FilterClause clause = FilterClause::parse(options.clause);
-    xbase::WorkArea& area = session.current();
     Problems problems(options.problem);
     int pageTotal = 0;
     if (usesPageTotal(layout)) {
-        const std::uint32_t start = area.eof() ? 0 : area.recno();
+        const RecordPosition start(session);
         Problems counting;
         pageTotal = Pass(layout, session, nullptr, options, clause, counting, 0).run().pages;
-        if (start != 0) area.goTo(start);
+        start.restore();
     }
     PageFormat format;
     format.paper = QSizeF(layout.page.paperSize().first, layout.page.paperSize().second);

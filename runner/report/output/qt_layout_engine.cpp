@@ -5,6 +5,7 @@
 
 #include "runner/report/output/page_list_document.h"
 #include "runner/report/page_sink.h"
+#include "runner/report/record_position.h"
 #include "runner/report/report_run.h"
 #include "runner/ui/qt_text.h"
 #include "xbase/base/error.h"
@@ -23,26 +24,6 @@ std::string fileName(const std::string& path) {
 }
 
 }  // namespace
-
-// Where the current area's record pointer stood, to run a layout again from there.
-class QtLayoutEngine::RecordPosition {
-  public:
-    explicit RecordPosition(xbase::Session& session) : session_(session) {
-        xbase::WorkArea* area = session.area(session.currentNumber());
-        if (area) recno_ = area->eof() ? 0 : area->recno();
-    }
-    void restore() const {
-        xbase::WorkArea* area = session_.area(session_.currentNumber());
-        if (!area) return;
-        if (recno_ != 0) return area->goTo(recno_);
-        area->goBottom();
-        if (!area->eof()) area->skip();
-    }
-
-  private:
-    xbase::Session& session_;
-    std::uint32_t recno_ = 0;
-};
 
 QtLayoutEngine::QtLayoutEngine(xbase::Session& session, UserInterfacePort& ui, QWidget* mainWindow,
                                PrinterChoice choice)

@@ -22,6 +22,7 @@
 #include "runner/core/layout_engine.h"
 #include "runner/report/output/printer_choice.h"
 #include "runner/report/output/report_preview.h"
+#include "runner/report/record_position.h"
 #include "runner/report/report_run.h"
 #include "runner/util/user_interface_port.h"
 #include "xbase/session/session.h"
@@ -44,7 +45,6 @@ class QtLayoutEngine : public LayoutEngine {
     std::function<void(ReportPreview& preview)> previewShown;
 
   private:
-    class RecordPosition;
     RunOptions setupFor(const LayoutRun& run) const;
     void showPreview(const std::function<RunResult(PageSink&)>& run, const PreviewWindow& window,
                      const RecordPosition& start, QWidget* parent = nullptr);
