@@ -69,6 +69,8 @@ class Designer : public ::testing::Test {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
         return d;
     }
+    // A designer on liste.frx holding `sampleReport()`.
+    std::unique_ptr<LayoutDesigner> openSample();
     static QPoint at(LayoutDesigner& d, QPointF scene) { return d.view().mapFromScene(scene); }
     static void trigger(LayoutDesigner& d, const char* action) {
         d.action(QString::fromLatin1(action))->trigger();
@@ -193,6 +195,11 @@ Layout sampleReport() {
     return l;
 }
 
+std::unique_ptr<LayoutDesigner> Designer::openSample() {
+    writeLayout(files_, path("liste.frx"), sampleReport());
+    return open("liste.frx");
+}
+
 struct Geometry {
     double top, left, width, height;
     bool operator==(const Geometry&) const = default;
@@ -202,9 +209,7 @@ Geometry geometryOf(const LayoutObject& o) {
 }
 
 TEST_F(Designer, MovesAndResizesByMouseAndKeysEachUndoneAndRedone) {
-    xbase::PosixFileSystem files;
-    writeLayout(files, path("liste.frx"), sampleReport());
-    auto d = open("liste.frx");
+    auto d = openSample();
     ASSERT_TRUE(d);
     const Layout& l = d->document().layout();
     const Geometry start = geometryOf(l.objects[1]);
@@ -250,8 +255,7 @@ TEST_F(Designer, MovesAndResizesByMouseAndKeysEachUndoneAndRedone) {
 }
 
 TEST_F(Designer, ARunOfArrowKeysOnOneSelectionIsOneStep) {
-    writeLayout(files_, path("liste.frx"), sampleReport());
-    auto d = open("liste.frx");
+    auto d = openSample();
     ASSERT_TRUE(d);
     const Layout& l = d->document().layout();
     const Layout start = l;
@@ -295,9 +299,7 @@ TEST_F(Designer, ARunOfArrowKeysOnOneSelectionIsOneStep) {
 }
 
 TEST_F(Designer, ZoomedTheRulersFollowAndTheMouseStillHitsTheGrid) {
-    xbase::PosixFileSystem files;
-    writeLayout(files, path("liste.frx"), sampleReport());
-    auto d = open("liste.frx");
+    auto d = openSample();
     ASSERT_TRUE(d);
     auto* top = d->findChild<MmRuler*>("TopRuler");
     ASSERT_NE(top, nullptr);
@@ -319,9 +321,7 @@ TEST_F(Designer, ZoomedTheRulersFollowAndTheMouseStillHitsTheGrid) {
 }
 
 TEST_F(Designer, BandHeightDragKeepsTheObjectsBelowInTheirBands) {
-    xbase::PosixFileSystem files;
-    writeLayout(files, path("liste.frx"), sampleReport());
-    auto d = open("liste.frx");
+    auto d = openSample();
     ASSERT_TRUE(d);
     const Layout& l = d->document().layout();
     const double header = l.bands[0].height;
@@ -342,9 +342,7 @@ TEST_F(Designer, BandHeightDragKeepsTheObjectsBelowInTheirBands) {
 }
 
 TEST_F(Designer, GroupsAddedReorderedAndRemovedWithTheirBands) {
-    xbase::PosixFileSystem files;
-    writeLayout(files, path("liste.frx"), sampleReport());
-    auto d = open("liste.frx");
+    auto d = openSample();
     ASSERT_TRUE(d);
     LayoutDocument& doc = d->document();
     const Layout& l = doc.layout();
@@ -558,9 +556,7 @@ TEST_F(Designer, AReadOnlyFileOpensForViewingAndSavingIsRefusedWithTheReason) {
 }
 
 TEST_F(Designer, CopyPasteAlignAndPropertiesAreStepsOfTheirOwn) {
-    xbase::PosixFileSystem files;
-    writeLayout(files, path("liste.frx"), sampleReport());
-    auto d = open("liste.frx");
+    auto d = openSample();
     ASSERT_TRUE(d);
     LayoutDocument& doc = d->document();
     const Layout& l = doc.layout();
