@@ -468,6 +468,8 @@ void Pass::placeFlowing(std::size_t band, bool isDetail) {
 // the rest on the next pages (each page takes at least a line, so this ends). Each part after
 // the first begins with the objects marked to print when the band overflows.
 void Pass::overflow(const RenderedBand& r, double x) {
+    // The band's record is on this page already: the footers of its pages show it.
+    if (!area_.eof()) lastPrinted_ = area_.recno();
     double done = 0;
     for (;;) {
         if (done > 0) repeatOnOverflow(r, done, x);

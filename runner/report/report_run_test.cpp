@@ -714,6 +714,9 @@ TEST_F(ReportRun, StretchedMemoOverflowsOntoTheNextPages) {
 TEST_F(ReportRun, ObjectsMarkedForOverflowHeadEachPartOfTheirBand) {
     Layout l = memoOverflow(session_, path("umsatz.dbf"));
     l.objects[0].printWhen.onOverflow = true;  // the article
+    // The page footer shows the record whose band the page holds.
+    l.objects.push_back(
+        fieldAt(l, bandIndex(l, BandType::PageFooter), 1000, 1000, "'Fuss' + ALLTRIM(artikel)"));
     const RunResult r = toPdf(l, "wiederholt");
     ASSERT_GE(r.pages, 3);
     const auto words = pdfWords(path("wiederholt.pdf"));
@@ -727,6 +730,7 @@ TEST_F(ReportRun, ObjectsMarkedForOverflowHeadEachPartOfTheirBand) {
                 firstLine = &w;
         ASSERT_NE(firstLine, nullptr);
         EXPECT_LT(again->y, firstLine->y - 5);
+        EXPECT_NE(findWord(words, page < r.pages ? "FussART02" : "FussART03", page), nullptr);
     }
     EXPECT_EQ(
         std::count_if(words.begin(), words.end(), [](const Word& w) { return w.text == "W1"; }), 1);
