@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "runner/ui/qt_text.h"
 #include "xbase/session/session.h"
 
 namespace portiva::report::designer {
@@ -29,7 +30,7 @@ bool openDesignerWindow(const portiva::DesignerWindow& window, xbase::Session& s
                         QWidget* mainWindow, const DesignerHooks& hooks) {
     DesignerSetup setup;
     setup.path = window.path;
-    setup.title = QString::fromStdString(window.title);
+    setup.title = toQt(window.title);
     if (window.size.width > 0 && window.size.height > 0)
         setup.size = QSize(window.size.width, window.size.height);
     setup.sources = expressionSources(session.area(session.currentNumber()), session.functions());

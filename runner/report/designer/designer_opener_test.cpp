@@ -141,9 +141,10 @@ TEST_F(ReportEditDesigner, CompactsAfterASaveAndNotAfterAClose) {
     ASSERT_EQ(windows_.opened.size(), 1u);
     EXPECT_EQ(windows_.opened[0].title, "Berichts-Designer: liste");
     EXPECT_EQ(stamp(), untouched);
-    // The designer came as the runner asked: its title, always on top, modal.
+    // The designer came as the runner asked: its title (the runner's Windows-1252 text), always
+    // on top, modal.
     windows_.hooks.shown = [](LayoutDesigner& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Berichts-Designer: liste"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Berichts-Designer: liste für Filialen"));
         EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_EQ(d.windowModality(), Qt::ApplicationModal);
         // The main window less 8 pixels wide and 82 high, also the least size.
@@ -152,7 +153,7 @@ TEST_F(ReportEditDesigner, CompactsAfterASaveAndNotAfterAClose) {
         addLabel(d);
         d.close();  // "Ja" to saving
     };
-    ReportEdit(*ctx_, app_, "liste", "Berichts-Designer: liste");
+    ReportEdit(*ctx_, app_, "liste", "Berichts-Designer: liste f\xFCr Filialen");
     EXPECT_NE(stamp(), untouched);
     EXPECT_TRUE(reported_.empty());
     const Layout saved = readLayout(files, layout());
