@@ -342,6 +342,26 @@ TEST_F(ReportRun, GroupChangingOnEveryRecordAndVariablesReferringToThemselves) {
     EXPECT_EQ(occurrences(text, "N1"), 12);  // every group one record
 }
 
+// A variable starts at its initial value and goes back to it at each reset; one not released
+// after the report keeps its last value in the session, one released is gone.
+TEST_F(ReportRun, VariablesStartAtTheirInitialValueAtEachReset) {
+    makeSales(session_, path("umsatz.dbf"), salesRows());
+    Layout l = emptyReport();
+    l.addGroup("filiale", 0, 2000);
+    l.objects.push_back(
+        fieldAt(l, bandIndex(l, BandType::GroupFooter), 0, 1000, "'G' + ALLTRIM(STR(zaehler))"));
+    l.variables.push_back(
+        {"zaehler", "zaehler + 1", "1000", true, Calculation::None, reset::resetGroup(1), {}});
+    l.variables.push_back(
+        {"behalten", "behalten + preis", "100", false, Calculation::None, reset::kReport, {}});
+    const RunResult r = toPdf(l, "anfangswerte");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(occurrences(pdfText(path("anfangswerte.pdf")), "G1010"), 3);
+    ASSERT_NE(session_.variable("BEHALTEN"), nullptr);
+    EXPECT_DOUBLE_EQ(session_.variable("BEHALTEN")->asDouble(), 100 + 930);
+    EXPECT_EQ(session_.variable("ZAEHLER"), nullptr);
+}
+
 TEST_F(ReportRun, FilterClausesChooseTheRecords) {
     xbase::WorkArea& area = makeSales(session_, path("umsatz.dbf"), salesRows(10));
     struct Case {
