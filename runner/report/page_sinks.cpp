@@ -1,3 +1,4 @@
+#include <cups/cups.h>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -134,7 +135,16 @@ void PrinterSink::endPage() {
 }
 
 void PrinterSink::finish() {
-    if (painter_.isActive()) painter_.end();
+    if (!painter_.isActive()) return;
+    // A job the printer system refused is an error, not pages printed. Qt hands the job to
+    // CUPS when the painter ends and keeps its answer to itself; the answer is the thread's
+    // last CUPS status.
+    const bool native = printer_.outputFormat() == QPrinter::NativeFormat;
+    const bool ended = painter_.end();
+    const bool refused = native && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (!ended || refused || printer_.printerState() == QPrinter::Error)
+        throw xbase::Error(xbase::err::kWriteError,
+                           "Drucker kann nicht drucken: " + printer_.printerName().toStdString());
 }
 
 QPainter& PageListSink::beginPage() {

@@ -70,5 +70,34 @@ TEST(ReportPrinterTest, AListPrintsThroughCupsUnderItsTitle) {
     EXPECT_NE(found.find("4006381333931"), std::string::npos) << found;
 }
 
+// A printer that refuses jobs: the run ends with an error instead of saying it printed.
+TEST(ReportPrinterTest, AJobThePrinterRefusesIsAnError) {
+    plenvo::testing::CupsServer cups;
+    if (const auto why = cups.start()) GTEST_SKIP() << why->toStdString();
+    QString error;
+    ASSERT_TRUE(cups.addPdfPrinter("Gesperrt", &error)) << error.toStdString();
+    const plenvo::testing::ToolRun reject = cups.lp("cupsreject", {"Gesperrt"});
+    ASSERT_EQ(reject.exitCode, 0) << reject.err.toStdString();
+    samples::TestInstallation dir;
+    {
+        xbase::Session s;
+        testing::makeSales(s, dir.path("umsatz.dbf"),
+                           {{Value::character("001"), Value::character("Posten"),
+                             Value::numeric(1, 2), Value::character(""), Value::character("")}});
+    }
+    Layout l = emptyReport();
+    l.objects.push_back(
+        testing::fieldAt(l, testing::bandIndex(l, BandType::Detail), 0, 1000, "artikel"));
+    xbase::PosixFileSystem fs;
+    writeLayout(fs, dir.path("liste.frx"), l);
+    const plenvo::testing::ToolRun r = plenvo::testing::runWithEnv(
+        QStringLiteral(BUILD_BIN_DIR "/portiva-report"),
+        {QString::fromStdString(dir.path("liste.frx")), "--table",
+         QString::fromStdString(dir.path("umsatz.dbf")), "--printer", "Gesperrt"},
+        cups.env());
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_NE(r.err.indexOf("Drucker kann nicht drucken: Gesperrt"), -1) << r.err.toStdString();
+}
+
 }  // namespace
 }  // namespace portiva::report
