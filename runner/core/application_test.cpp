@@ -394,6 +394,7 @@ TEST_F(AppFixture, SecondProcessDoesNotGetTheMutex) {
     EXPECT_EQ(channel.log, (std::vector<std::string>{"listen Global\\PORTIVA", "close"}));
     EXPECT_TRUE(app.cexeflag.empty());
     EXPECT_TRUE(app.Check_Mutex("Global\\PORTIVA", true));
+    app.Close_Mutex();  // while the channel, a local of this test, still lives
     ::unsetenv("PORTIVA_LOCKDIR");
 }
 
