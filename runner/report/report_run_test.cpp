@@ -32,7 +32,7 @@ std::string art(int i) {
 std::vector<std::vector<Value>> salesRows(int n = 30) {
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= n; ++i) {
-        char branch[4];
+        char branch[12];
         std::snprintf(branch, sizeof branch, "%03d", (i - 1) / 10 + 1);
         rows.push_back({Value::character(branch), Value::character(art(i)),
                         Value::numeric(2.0 * i, 2), Value::character(""), Value::character("")});
