@@ -3,14 +3,40 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace xbase {
 
+namespace {
+
+constexpr int kQuickAttempts = 8;
+
+// A short wait on the processor, about a microsecond.
+void pauseBriefly() {
+    for (int i = 0; i < 64; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+    }
+}
+
+}  // namespace
+
+// Most locks are held for a few microseconds (one record or one index update), so a few more
+// attempts close behind the first usually get the lock without the cost of sleeping in the
+// kernel and being woken; only then the waiter blocks.
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
                    std::chrono::milliseconds retry) {
     if (file.tryLock(start, length, kind)) return true;
-    return retry.count() != 0 && file.waitLock(start, length, kind, retry);
+    if (retry.count() == 0) return false;
+    for (int attempt = 0; attempt < kQuickAttempts; ++attempt) {
+        pauseBriefly();
+        if (file.tryLock(start, length, kind)) return true;
+    }
+    return file.waitLock(start, length, kind, retry);
 }
 
 // The fallback for files that cannot wait in the kernel: a lock held by another process is
