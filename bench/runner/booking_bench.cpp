@@ -163,9 +163,9 @@ class Sqlite {
   public:
     explicit Sqlite(const std::string& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) fail("open");
+        sqlite3_busy_timeout(db_, 10000);  // the other processes' transactions are waited for
         exec("PRAGMA synchronous=OFF");
         exec("PRAGMA journal_mode=WAL");
-        sqlite3_busy_timeout(db_, 10000);
     }
     ~Sqlite() {
         for (auto* s : statements_)
