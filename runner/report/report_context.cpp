@@ -18,6 +18,14 @@ std::size_t ReportContext::declare(std::string_view name, xbase::Value initial) 
     return values_.size() - 1;
 }
 
+// A plain name is a field of the current table before it is a variable, as everywhere in the
+// expression engine; m.name is always the variable.
+bool ReportContext::currentAreaHasField(const xbase::NameRef& name) {
+    if (name.kind != xbase::NameRef::Kind::Plain) return false;
+    xbase::WorkArea* area = session_.area(session_.currentNumber());
+    return area && area->structure().find(name.name) != nullptr;
+}
+
 void ReportContext::resolveName(const xbase::NameRef& name, xbase::Value& out) {
     using Kind = xbase::NameRef::Kind;
     const bool ours = name.kind != Kind::Qualified || name.alias == "M";
@@ -26,7 +34,7 @@ void ReportContext::resolveName(const xbase::NameRef& name, xbase::Value& out) {
         out = values_[static_cast<std::size_t>(b.slot)];
         return;
     }
-    if (ours && b.owner != &session_) {
+    if (ours && b.owner != &session_ && !currentAreaHasField(name)) {
         if (auto it = slots_.find(name.name); it != slots_.end()) {
             b.owner = this;
             b.stamp = stamp_;

@@ -1,10 +1,11 @@
 // The evaluation context of a report run: the caller's session, plus the run's own names.
 //
 // Field expressions, Print When conditions, group expressions and variable values of a layout
-// are evaluated here. Names resolve first to the run's own values (the layout's report
-// variables and the system variables _PAGENO and _PAGETOTAL, plain or as m.name), then as in
-// the session (fields of the current work area, alias.field, the session's variables); so a
-// report variable hides a field of the same name for the layout's expressions. Everything else
+// are evaluated here. A plain name that is a field of the current work area is that field;
+// otherwise names resolve first to the run's own values (the layout's report variables and the
+// system variables _PAGENO and _PAGETOTAL, plain or as m.name), then as in the session
+// (alias.field, the session's variables). So, as everywhere in the expression engine, a field
+// hides a report variable of the same name, and m.name reaches the variable. Everything else
 // (functions, settings, work-area functions, the clock) is the session's.
 //
 // The context lives for one run, borrows the session, and is used by one thread.
@@ -42,6 +43,8 @@ class ReportContext : public xbase::EvalContext {
     xbase::Value now() const override { return session_.now(); }
 
   private:
+    bool currentAreaHasField(const xbase::NameRef& name);
+
     xbase::Session& session_;
     std::map<std::string, std::size_t, std::less<>> slots_;
     std::vector<xbase::Value> values_;

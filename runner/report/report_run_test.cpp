@@ -342,6 +342,24 @@ TEST_F(ReportRun, GroupChangingOnEveryRecordAndVariablesReferringToThemselves) {
     EXPECT_EQ(occurrences(text, "N1"), 12);  // every group one record
 }
 
+// A plain name is the current table's field before a report variable of the same name; m.name
+// is the variable.
+TEST_F(ReportRun, AFieldHidesAVariableOfItsName) {
+    makeSales(session_, path("umsatz.dbf"), salesRows(3));
+    Layout l = emptyReport();
+    const std::size_t detail = bandIndex(l, BandType::Detail);
+    l.objects.push_back(fieldAt(l, detail, 0, 1000, "'P' + ALLTRIM(STR(preis))", 10000));
+    l.objects.push_back(fieldAt(l, detail, 0, 12000, "'V' + ALLTRIM(STR(m.preis))", 10000));
+    l.variables.push_back({"preis", "1", "", true, Calculation::Sum, reset::kReport, {}});
+    const RunResult r = toPdf(l, "namen");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const std::string text = pdfText(path("namen.pdf"));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NE(text.find("P" + std::to_string(2 * i)), std::string::npos) << i;
+        EXPECT_NE(text.find("V" + std::to_string(i)), std::string::npos) << i;
+    }
+}
+
 // A variable starts at its initial value and goes back to it at each reset; one not released
 // after the report keeps its last value in the session, one released is gone.
 TEST_F(ReportRun, VariablesStartAtTheirInitialValueAtEachReset) {
