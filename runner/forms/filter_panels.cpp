@@ -91,63 +91,63 @@ void CodePanel::clearInputs() {
     }
 }
 
-RangePanel::RangePanel(FormContext& context, QWidget* parent, const RangeSpec& spec)
-    : CodePanel(context, parent, spec.table, 3), spec_(spec) {
-    setObjectName(QString::fromLatin1(spec.name));
+RangePanel::RangePanel(FormContext& context, QWidget* parent, const RangePanelKind& kind)
+    : CodePanel(context, parent, kind.table, 3), kind_(kind) {
+    setObjectName(QString::fromLatin1(kind.name));
     RangeFilters* g = context.runner ? &context.runner->globals().filters : nullptr;
-    const int labelWidth = spec.labelWidth;
-    addLabel(QString::fromUtf8(spec.label), 4, labelWidth);
-    addBox(g ? &(g->*spec.from) : nullptr, labelWidth + 8, 70);
+    const int labelWidth = kind.labelWidth;
+    addLabel(QString::fromUtf8(kind.label), 4, labelWidth);
+    addBox(g ? &(g->*kind.from) : nullptr, labelWidth + 8, 70);
     addLabel(QStringLiteral("bis:"), labelWidth + 84, 40);
-    addBox(g ? &(g->*spec.to) : nullptr, labelWidth + 128, 70);
-    addClearButton(QStringLiteral("Alle"), QString::fromUtf8(spec.tip), 460);
+    addBox(g ? &(g->*kind.to) : nullptr, labelWidth + 128, 70);
+    addClearButton(QStringLiteral("Alle"), QString::fromUtf8(kind.tip), 460);
 }
 
 bool RangePanel::CheckFilter(bool canempty) {
     if (!context().runner) return false;
     RunnerContext& ctx = *context().runner;
-    von = ctx.globals().filters.*spec_.from;
-    bis = ctx.globals().filters.*spec_.to;
+    von = ctx.globals().filters.*kind_.from;
+    bis = ctx.globals().filters.*kind_.to;
     return onOwnInputs(
         ctx,
         [&](RangeFilters& g) {
-            g.*spec_.from = von;
-            g.*spec_.to = bis;
-            return spec_.apply(ctx, canempty);
+            g.*kind_.from = von;
+            g.*kind_.to = bis;
+            return kind_.apply(ctx, canempty);
         },
-        spec_.condition, spec_.text, *this);
+        kind_.condition, kind_.text, *this);
 }
 
-const RangeSpec kBranches{"cwFil",
-                          "profil",
-                          "Filiale von:",
-                          96,
-                          &RangeFilters::vonfil,
-                          &RangeFilters::bisfil,
-                          &RangeFilters::fifilter,
-                          &RangeFilters::xfil,
-                          "Alle Filialen",
-                          [](RunnerContext& ctx, bool) { return filt_fil(ctx); }};
-const RangeSpec kProductGroups{"cwWar",
-                               "prowar",
-                               "Warengruppe von:",
-                               116,
-                               &RangeFilters::vonwar,
-                               &RangeFilters::biswar,
-                               &RangeFilters::wafilter,
-                               &RangeFilters::xwar,
-                               "Alle Warengruppen",
-                               &filt_war};
-const RangeSpec kSuppliers{"cwLie",
-                           "prolief",
-                           "Lieferant von:",
-                           96,
-                           &RangeFilters::vonlie,
-                           &RangeFilters::bislie,
-                           &RangeFilters::lifilter,
-                           &RangeFilters::xlief,
-                           "Alle Lieferanten",
-                           &filt_lief};
+const RangePanelKind kBranches{"cwFil",
+                               "profil",
+                               "Filiale von:",
+                               96,
+                               &RangeFilters::vonfil,
+                               &RangeFilters::bisfil,
+                               &RangeFilters::fifilter,
+                               &RangeFilters::xfil,
+                               "Alle Filialen",
+                               [](RunnerContext& ctx, bool) { return filt_fil(ctx); }};
+const RangePanelKind kProductGroups{"cwWar",
+                                    "prowar",
+                                    "Warengruppe von:",
+                                    116,
+                                    &RangeFilters::vonwar,
+                                    &RangeFilters::biswar,
+                                    &RangeFilters::wafilter,
+                                    &RangeFilters::xwar,
+                                    "Alle Warengruppen",
+                                    &filt_war};
+const RangePanelKind kSuppliers{"cwLie",
+                                "prolief",
+                                "Lieferant von:",
+                                96,
+                                &RangeFilters::vonlie,
+                                &RangeFilters::bislie,
+                                &RangeFilters::lifilter,
+                                &RangeFilters::xlief,
+                                "Alle Lieferanten",
+                                &filt_lief};
 
 // The inputs of the collection panel: the process-wide values when a runner runs, else none.
 #define PANEL_INPUT(name) (context.runner ? &context.runner->globals().filters.name : nullptr)

@@ -79,7 +79,7 @@ class CodePanel : public cwInp {
 using FilterValue = std::string RangeFilters::*;
 
 // What makes a panel of a code range: its table, label, inputs, outputs and range filter.
-struct RangeSpec {
+struct RangePanelKind {
     const char* name;
     const char* table;
     const char* label;
@@ -89,19 +89,19 @@ struct RangeSpec {
     const char* tip;
     bool (*apply)(RunnerContext& ctx, bool canEmpty);
 };
-extern const RangeSpec kBranches, kProductGroups, kSuppliers;
+extern const RangePanelKind kBranches, kProductGroups, kSuppliers;
 
 // A from/to panel of one code range.
 class RangePanel : public CodePanel {
     Q_OBJECT
 
   public:
-    RangePanel(FormContext& context, QWidget* parent, const RangeSpec& spec);
+    RangePanel(FormContext& context, QWidget* parent, const RangePanelKind& kind);
     std::string von = "   ", bis = "   ";  // the inputs as the last check took them
     bool CheckFilter(bool canempty = false) override;
 
   private:
-    const RangeSpec& spec_;
+    const RangePanelKind& kind_;
 };
 
 // Branches ("Filiale von:", numeric comparison), product groups and suppliers.
