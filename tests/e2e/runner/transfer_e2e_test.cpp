@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -69,15 +70,22 @@ class TransferProcessesTest : public ::testing::Test {
     }
     std::string data(const char* name) { return inst_.path(std::string("daten/") + name); }
 
+    // The runner context of one participating process on the installation.
+    std::unique_ptr<RunnerContext> participantContext() const {
+        RunnerOptions o;
+        o.baseDirectory = inst_.base();
+        o.regional = RegionalSettings{",", ".", "dd.MM.yyyy"};
+        o.sessionSequenceFile = inst_.path("seq");
+        auto ctx = std::make_unique<RunnerContext>(std::move(o));
+        ctx->globals().datdir = inst_.path("daten/");
+        return ctx;
+    }
+
     // Each process books `operations` transfers and writes "identifier moved" per booking.
     pid_t participant(int p, int operations) {
         return spawn([this, p, operations] {
-            RunnerOptions o;
-            o.baseDirectory = inst_.base();
-            o.regional = RegionalSettings{",", ".", "dd.MM.yyyy"};
-            o.sessionSequenceFile = inst_.path("seq");
-            RunnerContext ctx(std::move(o));
-            ctx.globals().datdir = inst_.path("daten/");
+            const auto context = participantContext();
+            RunnerContext& ctx = *context;
             std::mt19937 rng(static_cast<unsigned>(p) * 7919u + 1);
             std::ofstream log(inst_.path("booked" + std::to_string(p)));
             for (int n = 0; n < operations; ++n) {
@@ -129,12 +137,8 @@ class TransferProcessesTest : public ::testing::Test {
     // quantity each call added to `qnty`.
     pid_t newWareParticipant(int p, int operations) {
         return spawn([this, p, operations] {
-            RunnerOptions o;
-            o.baseDirectory = inst_.base();
-            o.regional = RegionalSettings{",", ".", "dd.MM.yyyy"};
-            o.sessionSequenceFile = inst_.path("seq");
-            RunnerContext ctx(std::move(o));
-            ctx.globals().datdir = inst_.path("daten/");
+            const auto context = participantContext();
+            RunnerContext& ctx = *context;
             std::mt19937 rng(static_cast<unsigned>(p) * 104729u + 3);
             std::ofstream log(inst_.path("ware" + std::to_string(p)));
             cNewWare w(ctx);
