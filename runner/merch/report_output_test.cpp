@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "runner/core/application.h"
+#include "runner/core/quiet_windows.h"
 #include "runner/core/runner_context.h"
 #include "runner/core/runner_error.h"
 #include "runner/util/recording_user_interface.h"
@@ -105,32 +106,13 @@ struct FakeForm : AppForm {
     }
 };
 
-struct FakeWindows : ApplicationWindows {
+struct FakeWindows : testing::QuietWindows {
     Log& log;
-    explicit FakeWindows(Log& l) : log(l) {}
+    explicit FakeWindows(Log& l) : QuietWindows({499, 330}), log(l) {}
     std::unique_ptr<AppForm> createForm(const std::string&,
                                         const std::vector<xbase::Value>&) override {
         return std::make_unique<FakeForm>(log);
     }
-    std::unique_ptr<AppForm> loadFormFile(const std::string&) override { return nullptr; }
-    FormSize mainWindowSize() const override { return {499, 330}; }
-    void resizeMainWindow(FormSize) override {}
-    AppForm* activeForm(const std::vector<AppForm*>& c) override {
-        return c.empty() ? nullptr : c.back();
-    }
-    void showWait(const std::string&, const std::string&) override {}
-    void closeWait() override {}
-    void showProgress(const ProgressBarState&, const std::string&,
-                      const std::optional<std::string>&) override {}
-    void updateProgress(const ProgressBarState&, bool, const std::optional<std::string>&) override {
-    }
-    void closeProgress() override {}
-    void readEvents() override {}
-    void endEvents() override {}
-    void minimiseMainWindow() override {}
-    void restoreMainWindow() override {}
-    void closeMainWindow() override {}
-    void enableMainWindow(bool) override {}
 };
 
 std::unique_ptr<RunnerContext> makeContext(const TestInstallation& inst,

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "runner/core/application.h"
+#include "runner/core/quiet_windows.h"
 #include "runner/core/runner_context.h"
 #include "runner/merch/report_output.h"
 #include "runner/report/designer/design_scene.h"
@@ -32,29 +33,6 @@ namespace portiva::report::designer {
 namespace {
 
 // The application's windows as far as ReportEdit uses them: none but the main window's size.
-struct NoWindows : ApplicationWindows {
-    std::unique_ptr<AppForm> createForm(const std::string&,
-                                        const std::vector<xbase::Value>&) override {
-        return nullptr;
-    }
-    std::unique_ptr<AppForm> loadFormFile(const std::string&) override { return nullptr; }
-    FormSize mainWindowSize() const override { return {1024, 768}; }
-    void resizeMainWindow(FormSize) override {}
-    AppForm* activeForm(const std::vector<AppForm*>&) override { return nullptr; }
-    void showWait(const std::string&, const std::string&) override {}
-    void closeWait() override {}
-    void showProgress(const ProgressBarState&, const std::string&,
-                      const std::optional<std::string>&) override {}
-    void updateProgress(const ProgressBarState&, bool, const std::optional<std::string>&) override {
-    }
-    void closeProgress() override {}
-    void readEvents() override {}
-    void endEvents() override {}
-    void minimiseMainWindow() override {}
-    void restoreMainWindow() override {}
-    void closeMainWindow() override {}
-    void enableMainWindow(bool) override {}
-};
 
 // Report windows whose designer is the real one, driven by the test while it is open.
 struct DesignerWindows : ReportWindows {
@@ -116,7 +94,7 @@ class ReportEditDesigner : public ::testing::Test {
     RecordingUserInterface* ui_ = nullptr;
     std::unique_ptr<RunnerContext> ctx_ = context(inst_, ui_);
     ErrorHandling errors_{ctx_->globals(), *ui_, "PORTIVA"};
-    NoWindows appWindows_;
+    testing::QuietWindows appWindows_;
     cApplication app_{*ctx_, errors_, appWindows_};
     DesignerWindows windows_{*ctx_};
     std::vector<std::string> reported_;
