@@ -69,14 +69,13 @@ std::vector<std::uint32_t> matchingRecords(WorkArea& area, const std::vector<Key
                                            const RecordTest& matches, std::size_t limit) {
     OrderKept kept(area);
     std::vector<std::uint32_t> out;
-    const auto way = std::find_if(ways.begin(), ways.end(), [&](const KeyedSearch& w) {
-        return tagOnKey(area, w.keyExpression).has_value();
-    });
-    if (way != ways.end())
-        underKey(area, *tagOnKey(area, way->keyExpression), way->key, matches, out);
-    else
-        wholeTable(area, matches, limit, out);
-    if (out.size() > limit) out.resize(limit);
+    for (const KeyedSearch& way : ways)
+        if (const auto tag = tagOnKey(area, way.keyExpression)) {
+            underKey(area, *tag, way.key, matches, out);
+            if (out.size() > limit) out.resize(limit);
+            return out;
+        }
+    wholeTable(area, matches, limit, out);  // stops at the limit itself
     return out;
 }
 
