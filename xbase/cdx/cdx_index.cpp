@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_set>
+#include <utility>
 
 #include "xbase/base/error.h"
 #include "xbase/table/field_codec.h"
@@ -502,7 +503,7 @@ void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::
 // A candidate tag refuses a record whose key another record has.
 void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
                               std::string_view after) {
-    held_.reset();
+    if (!std::exchange(lockedForAppend_, false)) held_.reset();
     requireSound();
     if (tags_.empty()) return;
     computeKeys(recno, before, after);
@@ -522,8 +523,20 @@ void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
     }
 }
 
+// An append of a table with tags updates at least one of them (unless every FOR clause leaves
+// the record out, which the keys tell only under the header lock: then the lock was taken for
+// nothing, and given up with the append).
+bool CdxIndex::lockForAppend() {
+    checkAbandoned();
+    if (tags_.empty() || !refused_.empty() || !table_.shared()) return false;
+    held_.emplace(*file_);
+    lockedForAppend_ = true;
+    return true;
+}
+
 void CdxIndex::checkAbandoned() {
     held_.reset();
+    lockedForAppend_ = false;
     pendingValid_ = false;
 }
 

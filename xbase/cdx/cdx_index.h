@@ -16,6 +16,10 @@
 // record out of the index; the update that follows uses the keys computed then. Pack and zap
 // rebuild every tag.
 //
+// An append that takes the table's header lock itself finds the update lock taken already
+// (lockForAppend: the index lock first, then the header lock only tried, table_observer.h), so
+// that appenders wait for this one lock and not for the header lock before it.
+//
 // Creating, deleting and rebuilding tags needs the table for itself (exclusive, Error 110
 // otherwise). Creating the first tag creates the .CDX and sets the table's structural-index
 // flag (header byte 28, bit 0x01). `check` compares every tag with the table and reports
@@ -94,6 +98,7 @@ class CdxIndex : public TableObserver {
     void recordChecking(std::uint32_t recno, std::string_view before,
                         std::string_view after) override;
     void rewriteChecking() override;
+    bool lockForAppend() override;
     void checkAbandoned() override;
 
     // The context keys are evaluated in (for orders computing the key of a record).
@@ -143,6 +148,8 @@ class CdxIndex : public TableObserver {
     bool pendingValid_ = false;
     // The update lock taken for a candidate check, held until the keys are stored.
     std::optional<CdxFile::UpdateScope> held_;
+    // held_ was taken by lockForAppend, before the table's header lock, for the coming append.
+    bool lockedForAppend_ = false;
 };
 
 }  // namespace xbase

@@ -27,15 +27,21 @@ void pauseBriefly() {
 
 // Most locks are held for a few microseconds (one record or one index update), so a few more
 // attempts close behind the first usually get the lock without the cost of sleeping in the
-// kernel and being woken; only then the waiter blocks.
-bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
-                   std::chrono::milliseconds retry) {
+// kernel and being woken.
+bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind kind) {
     if (file.tryLock(start, length, kind)) return true;
-    if (retry.count() == 0) return false;
     for (int attempt = 0; attempt < kQuickAttempts; ++attempt) {
         pauseBriefly();
         if (file.tryLock(start, length, kind)) return true;
     }
+    return false;
+}
+
+// Only after the quick attempts the waiter blocks.
+bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
+                   std::chrono::milliseconds retry) {
+    if (retry.count() == 0) return file.tryLock(start, length, kind);
+    if (lockBriefly(file, start, length, kind)) return true;
     return file.waitLock(start, length, kind, retry);
 }
 

@@ -2,7 +2,9 @@
 //
 // One attempt, then a wait for the lock of at most the retry time (File::waitLock: in the
 // kernel for real files, so a waiter gets the lock as soon as it is free). A retry time of
-// zero means one attempt; a negative one waits without end. Stateless.
+// zero means one attempt; a negative one waits without end. `lockBriefly` makes only the first
+// attempt and the quick ones close behind it, never the wait: for a lock that must not be
+// waited for while another is held. Stateless.
 #pragma once
 
 #include <chrono>
@@ -14,5 +16,6 @@ namespace xbase {
 
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
                    std::chrono::milliseconds retry);
+bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind kind);
 
 }  // namespace xbase

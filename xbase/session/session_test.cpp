@@ -260,6 +260,10 @@ TEST_F(SessionTest, RetryTimeSetAfterOpeningHoldsForEveryLockOfTheTable) {
     } cases[] = {
         {"index update", "cdx", lockpos::kIndexUpdate, err::kFileInUseByOther,
          [](WorkArea& a) { a.replace("n", Value::numeric(7)); }},
+        {"index update of an append", "cdx", lockpos::kIndexUpdate, err::kFileInUseByOther,
+         [](WorkArea& a) {
+             a.append({{"n", Value::numeric(8)}});
+         }},
         {"memo allocation", "fpt", lockpos::kMemoAllocation, err::kFileInUseByOther,
          [](WorkArea& a) { a.replace("memo", Value::character("neu")); }},
         {"header", "dbf", lockpos::kTableHeader, err::kRecordInUse,

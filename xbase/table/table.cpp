@@ -264,13 +264,11 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
     requireWritable();
     if (record.size() != s_.recordLength)
         throw Error(err::kRecordOutOfRange, "Satzlänge falsch: " + path());
-    const bool takeLock = shared() && !headerLocked_ && !fileLocked_;
-    const ScopedByteLock header(*file_, lockpos::kTableHeader, 1, LockKind::Exclusive,
-                                locks_->retry, takeLock);
-    if (takeLock && !header.held())
-        throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
+    ScopedByteLock header(*file_, lockpos::kTableHeader, 1, LockKind::Exclusive, locks_->retry,
+                          false);
     std::uint32_t recno = 0;
     try {
+        if (shared() && !headerLocked_ && !fileLocked_) lockHeaderForAppend(header);
         std::uint32_t count = s_.recordCount;
         if (othersMayWrite()) {
             // Under the header lock no writer is midway: a count beyond the file is damage.
@@ -306,6 +304,23 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
         throw;
     }
     return recno;
+}
+
+// The observers' locks first (the index update lock, a blocking wait), then the header lock
+// only tried; when another holds the header (a program taking header, then index, or an
+// explicit header lock), the observers let theirs go, the header is waited for and they lock
+// again under it in recordChecking. So the append waits for one lock, and never for the header
+// while holding an index lock. Errors go to the caller, which abandons the observers' locks.
+void Table::lockHeaderForAppend(ScopedByteLock& header) {
+    bool observersLocked = false;
+    for (TableObserver* o : observers_)
+        observersLocked = o->lockForAppend() || observersLocked;
+    if (observersLocked && header.acquireBriefly()) return;
+    if (observersLocked)
+        for (TableObserver* o : observers_)
+            o->checkAbandoned();
+    if (!header.acquire(locks_->retry))
+        throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
 }
 
 // Autoincrement fields take the next value from their descriptor, which is advanced first:

@@ -41,6 +41,8 @@
 
 namespace xbase {
 
+class ScopedByteLock;
+
 enum class Access { Shared, Exclusive, ReadOnly };
 
 // Field list for a new table.
@@ -187,6 +189,7 @@ class Table {
     [[noreturn]] void refuseDamagedCount() const;
     void writeHeaderCount();
     void assignAutoincrement(std::string& record);
+    void lockHeaderForAppend(ScopedByteLock& header);
     bool lockRange(std::int64_t start, std::int64_t length);
     // Whether no one else can change record recno now: this handle holds its lock (or the
     // file lock), or uses the table alone.

@@ -5,6 +5,12 @@
 // and of pack and zap (after which an index is rebuilt). Calls come after the record is on
 // disk and while the table still holds the lock the change was made under; `recordChecking`
 // comes before, under the same lock, so that an index can refuse a key it must not take.
+// An append that takes the table's header lock itself first asks every observer to take the
+// lock of its own update (`lockForAppend`), and only then tries the header lock, without
+// waiting for it: so an append waits for one lock, not for two one after the other. When the
+// header is not free, the observers' locks are given up (`checkAbandoned`), the append waits
+// for the header, and the observers lock under it in `recordChecking`, in the order every
+// program takes them. No wait for the header lock while an observer's lock is held.
 //
 // `RecordOrder`: the order in which a work area navigates. Without one, a work area walks in
 // record order. Record numbers are 1-based; 0 means "none".
@@ -30,7 +36,13 @@ class TableObserver {
     // written then.
     virtual void recordChecking(std::uint32_t /*recno*/, std::string_view /*before*/,
                                 std::string_view /*after*/) {}
-    // The change a recordChecking let through was not made after all (a write failed).
+    // Before an append that takes the header lock itself, and before that lock: an observer
+    // that will lock for the append takes its lock now, waiting for it with the retry time
+    // (and refusing by throwing when it is not had), and says so; it holds it until
+    // recordAppended or checkAbandoned. false: it needs no lock or takes it in recordChecking.
+    virtual bool lockForAppend() { return false; }
+    // The change a recordChecking let through was not made after all (a write failed), or the
+    // lock of lockForAppend is given up.
     virtual void checkAbandoned() {}
     // Before pack or zap rewrites the table: an observer that could not follow refuses.
     virtual void rewriteChecking() {}

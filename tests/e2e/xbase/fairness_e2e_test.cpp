@@ -1,10 +1,10 @@
 // No writer starved: processes appending and changing keys as fast as they can on one table
 // with a structural index all get their turn. Every lock wait is a blocking wait with the
-// session's retry time (2 s), so no operation may fail with 108 or 109, and among the
-// processes doing the same work the busiest may do fewer than four times the operations of the
-// least busy one. Between the two kinds the counts differ by more: the appenders also queue
-// for the table's header lock, one after the other, and an append costs more than a key
-// change; the figures are printed. The run lasts XBASE_FAIRNESS_SECONDS (default 20).
+// session's retry time (2 s), so no operation may fail with 108 or 109, and the busiest of all
+// eight processes, of either kind, may do fewer than four times the operations of the least
+// busy one: an appender waits for the index lock like a key changer does (and only tries the
+// table's header lock under it), so the appenders do not queue behind one another for the
+// header first. The figures are printed. The run lasts XBASE_FAIRNESS_SECONDS (default 20).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -90,12 +89,9 @@ TEST_F(FairnessE2E, FourAppendersAndFourKeyChangersAllGetTheirTurn) {
     for (long n : counts)
         all += std::to_string(n) + " ";
     std::printf("operations per process (appenders, then key changers): %s\n", all.c_str());
-    for (const auto& [from, to] :
-         {std::pair{0, kAppenders}, {kAppenders, kAppenders + kChangers}}) {
-        const auto [least, most] = std::minmax_element(counts.begin() + from, counts.begin() + to);
-        ASSERT_GT(*least, 0) << all;
-        EXPECT_LT(*most, 4 * *least) << "operations per process: " << all;
-    }
+    const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
+    ASSERT_GT(*least, 0) << all;
+    EXPECT_LT(*most, 4 * *least) << "operations per process: " << all;
 }
 
 }  // namespace

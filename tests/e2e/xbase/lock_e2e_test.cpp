@@ -13,10 +13,14 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "xbase/base/error.h"
+#include "xbase/cdx/cdx_index.h"
+#include "xbase/session/cdx_work_area.h"
 #include "xbase/session/session.h"
 #include "xbase/session/test_support.h"
 #include "xbase/table/field_list.h"
@@ -27,6 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+using testing::errorOf;
 using testing::spawn;
 using testing::waitFor;
 
@@ -171,6 +176,74 @@ TEST_F(LockE2E, ClosingASecondViewInTheLockingProcessKeepsTheLock) {
         if (c.use(p).lockRecord(1)) throw Error(0, "the lock was lost");
     });
     EXPECT_EQ(waitFor(child), 0);
+}
+
+// An append to a table with an index takes the index lock first and only tries the header lock;
+// while another process holds the header lock (a header lock of its own, then its own append,
+// which takes the index lock under it), the appender must wait for the header without holding
+// the index lock. Past its retry time it fails with the header's error and writes nothing;
+// when the header is released in time, both appends are stored and the index holds both.
+TEST_F(LockE2E, AnAppendWaitsForAHeaderLockHeldElsewhereWithoutHoldingTheIndex) {
+    const std::string p = table("ident C(8), n N(5,0)", Layout::Plain, 0);
+    {
+        Session s;
+        WorkArea& a = s.use(p, "", Access::Exclusive);
+        a.append({{"ident", Value::character("START")}});
+        a.indexes().createTag({"IDENT", "ident", "", false, false, false});
+    }
+    Pipe toParent, toChild;
+    const pid_t child = spawn([&] {
+        Session s;  // 2 s: an index lock kept by the waiting appender would make this fail
+        WorkArea& a = s.use(p);
+        if (!a.lockHeader()) throw Error(err::kRecordInUse, "no header lock");
+        toParent.put('L');
+        toChild.get();  // 'A': the parent is about to wait for the header
+        std::this_thread::sleep_for(300ms);
+        const auto t0 = Clock::now();
+        a.append({{"ident", Value::character("HOLDER")}});
+        if (Clock::now() - t0 > 1s) throw Error(0, "the index lock was not free");
+        std::this_thread::sleep_for(200ms);
+        a.unlockAll();
+        toChild.get();  // end
+    });
+    ASSERT_EQ(toParent.get(), 'L');
+    Session s;
+    WorkArea& a = s.use(p);
+    const std::string before = slurp(p);
+    const std::string beforeIndex = slurp(path("t.cdx"));
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds retry;
+        int error;
+    } cases[] = {
+        {"header held past the retry time", 400ms, err::kRecordInUse},
+        {"header released during the wait", 10s, 0},
+    };
+    for (const Case& c : cases) {
+        s.settings().retry = c.retry;
+        if (c.error == 0) toChild.put('A');
+        const auto t0 = Clock::now();
+        EXPECT_EQ(errorOf([&] {
+                      a.append({{"ident", Value::character("WAITER")}});
+                  }),
+                  c.error)
+            << c.name;
+        const auto waited = Clock::now() - t0;
+        EXPECT_GE(waited, c.error ? c.retry : 450ms) << c.name;
+        EXPECT_LT(waited, 5s) << c.name;
+        if (c.error) {
+            EXPECT_EQ(slurp(p), before) << c.name << ": a refused append writes nothing";
+            EXPECT_EQ(slurp(path("t.cdx")), beforeIndex) << c.name;
+        }
+    }
+    toChild.put('E');
+    EXPECT_EQ(waitFor(child), 0) << "the holder's append did not get the index lock";
+    s.closeAll();
+    WorkArea& check = s.use(p, "", Access::Exclusive);
+    ASSERT_EQ(check.recCount(), 3u);
+    EXPECT_EQ(check.indexes().index()->check(), std::vector<std::string>{});
+    for (const char* ident : {"START", "HOLDER", "WAITER"})
+        EXPECT_TRUE(check.indexes().seek(Value::character(ident), false, false, "IDENT")) << ident;
 }
 
 // Kills an appending process at random moments; after each kill the table opens in this
