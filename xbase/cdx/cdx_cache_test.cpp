@@ -12,8 +12,8 @@
 namespace xbase {
 namespace {
 
-std::shared_ptr<CdxNode> nodeAt(std::uint32_t offset, bool leaf, int keys) {
-    auto n = std::make_shared<CdxNode>();
+CdxNodeRef nodeAt(std::uint32_t offset, bool leaf, int keys) {
+    auto n = CdxNodeRef::make(CdxNode());
     n->offset = offset;
     n->keyLength = 10;
     n->attributes = leaf ? cdxattr::kLeaf : 0;
@@ -49,13 +49,13 @@ TEST(CdxNodeCacheTest, StaysWithinItsBudgetLettingSomeLeavesGo) {
 TEST(CdxNodeCacheTest, ExclusiveGivesTheCachedNodeOnlyWhenNobodyElseHoldsIt) {
     CdxNodeCache cache;
     cache.put(nodeAt(1024, true, 3));
-    std::shared_ptr<const CdxNode> held = *cache.find(1024);
+    CdxConstNodeRef held = *cache.find(1024);
     EXPECT_EQ(cache.exclusive(held).get(), held.get());
-    const std::shared_ptr<const CdxNode> reader = held;  // a position of an order, say
-    const std::shared_ptr<CdxNode> copy = cache.exclusive(held);
+    const CdxConstNodeRef reader = held;  // a position of an order, say
+    const CdxNodeRef copy = cache.exclusive(held);
     EXPECT_NE(copy.get(), held.get());
     EXPECT_EQ(copy->keys, held->keys);
-    const std::shared_ptr<const CdxNode> gone = nodeAt(2048, true, 1);
+    const CdxConstNodeRef gone = nodeAt(2048, true, 1);
     EXPECT_NE(cache.exclusive(gone).get(), gone.get());
 }
 

@@ -221,7 +221,7 @@ void CdxFile::checkPage(std::uint32_t offset) {
     }
 }
 
-std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t keyLength,
+CdxConstNodeRef CdxFile::node(std::uint32_t offset, std::size_t keyLength,
                                              char trail) {
     ++stats_.nodeVisits;
     if (const auto* cached = cache_.find(offset); cached && (*cached)->keyLength == keyLength)
@@ -231,22 +231,22 @@ std::shared_ptr<const CdxNode> CdxFile::node(std::uint32_t offset, std::size_t k
     unsigned char page[kCdxPageSize];
     readPage(offset, page);
     ++stats_.pageReads;
-    auto n = std::make_shared<CdxNode>(decodeCdxNode(page, offset, keyLength, trail));
+    auto n = CdxNodeRef::make(decodeCdxNode(page, offset, keyLength, trail));
     cache_.put(n);
     return n;
 }
 
-std::shared_ptr<CdxNode> CdxFile::editable(const std::shared_ptr<const CdxNode>& held) {
+CdxNodeRef CdxFile::editable(const CdxConstNodeRef& held) {
     edited_ = true;
     return cache_.exclusive(held);
 }
 
 void CdxFile::writeNode(const CdxNode& node, char trail) {
-    if (!storeNode(std::make_shared<CdxNode>(node), trail))
+    if (!storeNode(CdxNodeRef::make(node), trail))
         throw std::logic_error("index node does not fit its page");
 }
 
-bool CdxFile::storeNode(const std::shared_ptr<CdxNode>& node, char trail, std::size_t* usedBytes) {
+bool CdxFile::storeNode(const CdxNodeRef& node, char trail, std::size_t* usedBytes) {
     const bool kept = node->exact && node->trail == trail;
     if (!cdxRefreshPage(*node, trail)) return false;
     if (kept && checkEncoding_) checkKeptPage(*node, trail);

@@ -102,17 +102,17 @@ class CdxFile {
     static constexpr std::chrono::milliseconds kTrust{100};
     bool recentlyChecked() const;
 
-    std::shared_ptr<const CdxNode> node(std::uint32_t offset, std::size_t keyLength, char trail);
+    CdxConstNodeRef node(std::uint32_t offset, std::size_t keyLength, char trail);
     // A node of held's to change (update scope): the cached node itself when nobody else
     // holds it, else a copy. It must be stored before the scope ends; an update scope left
     // without commit drops the cache, edits that were not stored with it.
-    std::shared_ptr<CdxNode> editable(const std::shared_ptr<const CdxNode>& held);
+    CdxNodeRef editable(const CdxConstNodeRef& held);
     // Writes a copy of node and caches it (logic_error when it does not fit its page).
     void writeNode(const CdxNode& node, char trail);
     // Writes node when it fits its page (its kept page image brought up to date, or it is
     // encoded whole) and caches it; false (nothing written) otherwise. usedBytes (when given)
     // receives the bytes its entries take.
-    bool storeNode(const std::shared_ptr<CdxNode>& node, char trail,
+    bool storeNode(const CdxNodeRef& node, char trail,
                    std::size_t* usedBytes = nullptr);
     // What the node cache takes on the heap.
     std::size_t cacheBytes() const { return cache_.bytes(); }

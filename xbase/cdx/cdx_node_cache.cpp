@@ -6,22 +6,22 @@ namespace xbase {
 
 namespace {
 
-// The shared block of make_shared and the hash map's own node around an entry.
-constexpr std::size_t kBookkeeping = 64;
+// What the allocator keeps around each block.
+constexpr std::size_t kBookkeeping = 16;
 
 std::size_t heapBytes(const CdxNode& n) {
-    return sizeof(CdxNode) + kBookkeeping + (n.keys.capacity() > 15 ? n.keys.capacity() : 0) +
+    return sizeof(detail::CdxNodeBox) + kBookkeeping + (n.keys.capacity() > 15 ? n.keys.capacity() : 0) +
            (n.recnos.capacity() + n.children.capacity()) * sizeof(std::uint32_t);
 }
 
 }  // namespace
 
-const std::shared_ptr<CdxNode>* CdxNodeCache::find(std::uint32_t offset) const {
+const CdxNodeRef* CdxNodeCache::find(std::uint32_t offset) const {
     const std::size_t i = offset / kCdxPageSize;
     return i < slots_.size() && slots_[i].node ? &slots_[i].node : nullptr;
 }
 
-void CdxNodeCache::put(const std::shared_ptr<CdxNode>& node) {
+void CdxNodeCache::put(const CdxNodeRef& node) {
     const std::size_t b = heapBytes(*node);
     const std::size_t i = node->offset / kCdxPageSize;
     if (i < slots_.size() && slots_[i].node) {
@@ -56,11 +56,11 @@ void CdxNodeCache::clear() {
     count_ = 0;
 }
 
-std::shared_ptr<CdxNode> CdxNodeCache::exclusive(const std::shared_ptr<const CdxNode>& held) {
+CdxNodeRef CdxNodeCache::exclusive(const CdxConstNodeRef& held) {
     if (const auto* cached = find(held->offset);
-        cached && cached->get() == held.get() && held.use_count() == 2)
+        cached && cached->get() == held.get() && held.useCount() == 2)
         return *cached;
-    return std::make_shared<CdxNode>(*held);
+    return CdxNodeRef::make(*held);
 }
 
 void CdxNodeCache::makeRoom(std::size_t incoming) {

@@ -14,10 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "xbase/cdx/cdx_node.h"
+#include "xbase/cdx/cdx_node_ref.h"
 
 namespace xbase {
 
@@ -29,21 +29,21 @@ class CdxNodeCache {
     explicit CdxNodeCache(std::size_t budget = kDefaultBudget) : budget_(budget) {}
 
     // The node at offset, nullptr when it is not cached.
-    const std::shared_ptr<CdxNode>* find(std::uint32_t offset) const;
+    const CdxNodeRef* find(std::uint32_t offset) const;
     // Caches node (replacing what was cached at its offset), making room first.
-    void put(const std::shared_ptr<CdxNode>& node);
+    void put(const CdxNodeRef& node);
     void erase(std::uint32_t offset);
     void clear();
     // The cached node held by `held` and the cache alone, for editing in place; else a copy
     // of *held (not cached until put).
-    std::shared_ptr<CdxNode> exclusive(const std::shared_ptr<const CdxNode>& held);
+    CdxNodeRef exclusive(const CdxConstNodeRef& held);
 
     std::size_t bytes() const { return bytes_ + slots_.capacity() * sizeof(Entry); }
     std::size_t size() const { return count_; }
 
   private:
     struct Entry {
-        std::shared_ptr<CdxNode> node;
+        CdxNodeRef node;
         std::size_t bytes = 0;
     };
     void makeRoom(std::size_t incoming);

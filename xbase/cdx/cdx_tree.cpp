@@ -101,7 +101,7 @@ void CdxTree::setRoot(std::uint32_t root) {
     rootGeneration_ = file_.generation();
 }
 
-std::shared_ptr<const CdxNode> CdxTree::load(std::uint32_t offset) {
+CdxConstNodeRef CdxTree::load(std::uint32_t offset) {
     try {
         return file_.node(offset, keyLength_, trail_);
     } catch (const Error& e) {

@@ -36,7 +36,7 @@ class CdxTree {
   public:
     // A place in the leaves; valid while `generation` equals the file's.
     struct Position {
-        std::shared_ptr<const CdxNode> leaf;
+        CdxConstNodeRef leaf;
         std::size_t index = 0;
         std::uint64_t generation = 0;
         // Leaves stepped onto in one direction since the position was found or turned:
@@ -85,8 +85,8 @@ class CdxTree {
     // A node on the path of a change: the cached node, and the one being changed (from
     // edit: the cached node itself when nobody else holds it, else a copy).
     struct Step {
-        std::shared_ptr<const CdxNode> cached;
-        std::shared_ptr<CdxNode> changed;
+        CdxConstNodeRef cached;
+        CdxNodeRef changed;
         std::size_t index = 0;
         const CdxNode& view() const { return changed ? *changed : *cached; }
     };
@@ -96,7 +96,7 @@ class CdxTree {
 
     std::uint32_t root();
     void setRoot(std::uint32_t root);
-    std::shared_ptr<const CdxNode> load(std::uint32_t offset);
+    CdxConstNodeRef load(std::uint32_t offset);
     [[noreturn]] void damaged(const std::string& what) const;
     bool descend(std::string_view key, std::uint32_t recno, bool strict, bool toLast, Position& p);
     // Fills path_ from the root to the leaf where (key, recno) belongs.
