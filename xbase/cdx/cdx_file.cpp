@@ -221,8 +221,7 @@ void CdxFile::checkPage(std::uint32_t offset) {
     }
 }
 
-CdxConstNodeRef CdxFile::node(std::uint32_t offset, std::size_t keyLength,
-                                             char trail) {
+CdxConstNodeRef CdxFile::node(std::uint32_t offset, std::size_t keyLength, char trail) {
     ++stats_.nodeVisits;
     if (const auto* cached = cache_.find(offset); cached && (*cached)->keyLength == keyLength)
         return *cached;

@@ -103,6 +103,14 @@ class CdxFile {
     bool recentlyChecked() const;
 
     CdxConstNodeRef node(std::uint32_t offset, std::size_t keyLength, char trail);
+    // For reading ahead only: the cached node at offset or nullptr, valid until the cache
+    // changes; counts nothing and never reads the file. prefetchCached asks the processor
+    // for where cachedNode will look.
+    const CdxNode* cachedNode(std::uint32_t offset) const {
+        const CdxNodeRef* n = cache_.find(offset);
+        return n ? n->get() : nullptr;
+    }
+    void prefetchCached(std::uint32_t offset) const { cache_.prefetch(offset); }
     // A node of held's to change (update scope): the cached node itself when nobody else
     // holds it, else a copy. It must be stored before the scope ends; an update scope left
     // without commit drops the cache, edits that were not stored with it.
@@ -112,8 +120,7 @@ class CdxFile {
     // Writes node when it fits its page (its kept page image brought up to date, or it is
     // encoded whole) and caches it; false (nothing written) otherwise. usedBytes (when given)
     // receives the bytes its entries take.
-    bool storeNode(const CdxNodeRef& node, char trail,
-                   std::size_t* usedBytes = nullptr);
+    bool storeNode(const CdxNodeRef& node, char trail, std::size_t* usedBytes = nullptr);
     // What the node cache takes on the heap.
     std::size_t cacheBytes() const { return cache_.bytes(); }
 

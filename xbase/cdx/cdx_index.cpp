@@ -468,6 +468,16 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
         std::optional<CdxFile::UpdateScope>& held;
         ~EndHeld() { held.reset(); }
     } endHeld{held_};
+    // The descents of all the changes at once, so that their loads from memory overlap.
+    CdxTree::Ahead ahead[CdxTree::kMaxAhead];
+    std::size_t aheadCount = 0;
+    for (std::size_t i = 0; i < tags_.size() && aheadCount + 2 <= CdxTree::kMaxAhead; ++i) {
+        const PendingKey& k = pending_[i];
+        if (k.had == k.has && (!k.had || k.before == k.after)) continue;
+        if (k.had) ahead[aheadCount++] = {&tags_[i]->tree(), k.before, recno};
+        if (k.has) ahead[aheadCount++] = {&tags_[i]->tree(), k.after, recno};
+    }
+    CdxTree::prefetchPaths(ahead, aheadCount);
     std::optional<CdxFile::UpdateScope> scope;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];

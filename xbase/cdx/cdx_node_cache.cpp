@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t kBookkeeping = 16;
 
 std::size_t heapBytes(const CdxNode& n) {
-    return sizeof(detail::CdxNodeBox) + kBookkeeping + (n.keys.capacity() > 15 ? n.keys.capacity() : 0) +
+    return sizeof(detail::CdxNodeBox) + kBookkeeping +
+           (n.keys.capacity() > 15 ? n.keys.capacity() : 0) +
            (n.recnos.capacity() + n.children.capacity()) * sizeof(std::uint32_t);
 }
 

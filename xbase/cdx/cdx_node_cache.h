@@ -30,6 +30,11 @@ class CdxNodeCache {
 
     // The node at offset, nullptr when it is not cached.
     const CdxNodeRef* find(std::uint32_t offset) const;
+    // Asks the processor for the slot of offset ahead of a find (no effect on the cache).
+    void prefetch(std::uint32_t offset) const {
+        if (const std::size_t i = offset / kCdxPageSize; i < slots_.size())
+            __builtin_prefetch(&slots_[i]);
+    }
     // Caches node (replacing what was cached at its offset), making room first.
     void put(const CdxNodeRef& node);
     void erase(std::uint32_t offset);

@@ -36,13 +36,10 @@ class BasicCdxNodeRef {
     BasicCdxNodeRef(BasicCdxNodeRef&& o) noexcept : box_(std::exchange(o.box_, nullptr)) {}
     // A handle that may edit converts into one that reads, never the other way.
     template <bool C>
-        requires(Const && !C)
-    BasicCdxNodeRef(const BasicCdxNodeRef<C>& o) : box_(o.box_) {
-        retain();
-    }
+    requires(Const && !C) BasicCdxNodeRef(const BasicCdxNodeRef<C>& o) : box_(o.box_) { retain(); }
     template <bool C>
-        requires(Const && !C)
-    BasicCdxNodeRef(BasicCdxNodeRef<C>&& o) noexcept : box_(std::exchange(o.box_, nullptr)) {}
+    requires(Const && !C) BasicCdxNodeRef(BasicCdxNodeRef<C>&& o)
+    noexcept : box_(std::exchange(o.box_, nullptr)) {}
     ~BasicCdxNodeRef() { release(); }
 
     BasicCdxNodeRef& operator=(BasicCdxNodeRef o) noexcept {

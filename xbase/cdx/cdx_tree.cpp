@@ -231,6 +231,77 @@ bool CdxTree::previous(Position& p) {
     return stepLeft(p);
 }
 
+namespace {
+
+void prefetchSpan(const void* at, std::size_t bytes) {
+    const char* p = static_cast<const char*>(at);
+    for (std::size_t i = 0; i < bytes; i += 64)
+        __builtin_prefetch(p + i);
+}
+
+}  // namespace
+
+// Each descent goes through three loads that depend on each other per level (the slot of the
+// node in the cache, the node, its keys): every round takes one of them for every descent,
+// asks for what its next round needs and goes on with the next descent.
+void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
+    struct Walk {
+        const Ahead* to;
+        std::uint32_t offset;
+        const CdxNode* node;
+        int stage;
+        int depth;
+    };
+    Walk walks[kMaxAhead];
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < std::min(count, kMaxAhead); ++i) {
+        const CdxTree& t = *ahead[i].tree;
+        if (t.rootGeneration_ != t.file_.generation() || t.root_ == kCdxNone) continue;
+        t.file_.prefetchCached(t.root_);
+        walks[live++] = {&ahead[i], t.root_, nullptr, 0, 0};
+    }
+    // One round of a descent; false when it is done.
+    const auto step = [](Walk& w) {
+        const CdxTree& t = *w.to->tree;
+        switch (w.stage) {
+            case 0:
+                w.node = t.file_.cachedNode(w.offset);
+                if (!w.node || w.node->keyLength != t.keyLength_) return false;
+                prefetchSpan(w.node, sizeof(CdxNode) - sizeof(CdxNode::page));
+                w.stage = 1;
+                return true;
+            case 1: {
+                const CdxNode& n = *w.node;
+                prefetchSpan(n.keys.data(), std::min<std::size_t>(n.keys.size(), 16 * 64));
+                if (!n.leaf()) {
+                    prefetchSpan(n.children.data(), n.children.size() * sizeof(std::uint32_t));
+                    w.stage = 2;
+                    return true;
+                }
+                // The leaf is where the change edits: its numbers and page image too.
+                prefetchSpan(n.recnos.data(), n.recnos.size() * sizeof(std::uint32_t));
+                if (n.exact) prefetchSpan(n.page.data(), n.page.size());
+                return false;
+            }
+            default: {
+                const CdxNode& n = *w.node;
+                if (n.size() == 0 || ++w.depth > kMaxDepth) return false;
+                const std::size_t i = lowerIndex(n, w.to->key, w.to->recno, false);
+                w.offset = n.children[std::min(i, n.size() - 1)];
+                t.file_.prefetchCached(w.offset);
+                w.stage = 0;
+                return true;
+            }
+        }
+    };
+    while (live > 0)
+        for (std::size_t w = 0; w < live;)
+            if (step(walks[w]))
+                ++w;
+            else
+                walks[w] = walks[--live];
+}
+
 void CdxTree::pathTo(std::string_view key, std::uint32_t recno) {
     path_.clear();
     auto node = load(root());

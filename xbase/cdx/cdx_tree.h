@@ -67,6 +67,20 @@ class CdxTree {
     std::string_view key(const Position& p) const { return p.leaf->key(p.index); }
     std::uint32_t recno(const Position& p) const { return p.leaf->recnos[p.index]; }
 
+    // One change ahead: the entry a change of tree will look for.
+    struct Ahead {
+        CdxTree* tree = nullptr;
+        std::string_view key;
+        std::uint32_t recno = 0;
+    };
+    // Brings the cached nodes on the way to each entry into the processor's cache, the
+    // descents of all of them at once, so that their loads from memory overlap instead of
+    // waiting one after the other (at most kMaxAhead; the rest are left out). Only reads cached
+    // nodes, never the file, and changes nothing; a tree whose root is not known yet is
+    // skipped. For the changes of one update, right before them.
+    static constexpr std::size_t kMaxAhead = 16;
+    static void prefetchPaths(const Ahead* ahead, std::size_t count);
+
     // Maintenance (update scope).
     void insert(std::string_view key, std::uint32_t recno);
     bool remove(std::string_view key, std::uint32_t recno);
