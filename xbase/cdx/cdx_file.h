@@ -111,6 +111,8 @@ class CdxFile {
         return n ? n->get() : nullptr;
     }
     void prefetchCached(std::uint32_t offset) const { cache_.prefetch(offset); }
+    // Asks for the page at offset in the file's mapping, ahead of writing it.
+    void prefetchPage(std::uint32_t offset) const { file_->prefetch(offset, kCdxPageSize); }
     // A node of held's to change (update scope): the cached node itself when nobody else
     // holds it, else a copy. It must be stored before the scope ends; an update scope left
     // without commit drops the cache, edits that were not stored with it.

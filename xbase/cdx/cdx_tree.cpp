@@ -243,7 +243,8 @@ void prefetchSpan(const void* at, std::size_t bytes) {
 
 // Each descent goes through three loads that depend on each other per level (the slot of the
 // node in the cache, the node, its keys): every round takes one of them for every descent,
-// asks for what its next round needs and goes on with the next descent.
+// asks for what its next round needs and goes on with the next descent, so that it never
+// touches in one round what it asked for in the same round.
 void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
     struct Walk {
         const Ahead* to;
@@ -266,21 +267,24 @@ void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
         switch (w.stage) {
             case 0:
                 w.node = t.file_.cachedNode(w.offset);
-                if (!w.node || w.node->keyLength != t.keyLength_) return false;
+                if (!w.node) return false;
                 prefetchSpan(w.node, sizeof(CdxNode) - sizeof(CdxNode::page));
                 w.stage = 1;
                 return true;
             case 1: {
                 const CdxNode& n = *w.node;
+                if (n.keyLength != t.keyLength_) return false;
                 prefetchSpan(n.keys.data(), std::min<std::size_t>(n.keys.size(), 16 * 64));
                 if (!n.leaf()) {
                     prefetchSpan(n.children.data(), n.children.size() * sizeof(std::uint32_t));
                     w.stage = 2;
                     return true;
                 }
-                // The leaf is where the change edits: its numbers and page image too.
+                // The leaf is where the change edits: its numbers, page image and page in the file
+                // too.
                 prefetchSpan(n.recnos.data(), n.recnos.size() * sizeof(std::uint32_t));
                 if (n.exact) prefetchSpan(n.page.data(), n.page.size());
+                t.file_.prefetchPage(n.offset);
                 return false;
             }
             default: {

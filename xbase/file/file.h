@@ -49,6 +49,9 @@ class File {
     virtual const std::string& path() const = 0;
     // Whether reads and writes go through a memory mapping of the file.
     virtual bool mapped() const { return false; }
+    // A hint: bytes at off are about to be read or written. A mapped file asks the processor
+    // for them ahead; otherwise nothing happens.
+    virtual void prefetch(std::uint64_t /*off*/, std::size_t /*n*/) const {}
 };
 
 class FileSystem {

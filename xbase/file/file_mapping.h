@@ -15,10 +15,11 @@
 // (a short read), never a crash; with one exception the kernel leaves us: the rest of the page
 // that holds the new end is still mapped, reads there give zeros and writes there are lost.
 // The layers above do not rely on a short read there: an append looks for its own end mark
-// (table.cpp), a reader of the index finds the change counter moved. Writes through the mapping are in the page cache at once,
-// as a pwrite's are: a process killed after a copy loses nothing a pwrite would have kept. The
-// kernel stamps the file's modification time when a write first dirties a page, not at every
-// write: "changed since" stays true, the exact time of the last write may be seconds older.
+// (table.cpp), a reader of the index finds the change counter moved. Writes through the mapping are
+// in the page cache at once, as a pwrite's are: a process killed after a copy loses nothing a
+// pwrite would have kept. The kernel stamps the file's modification time when a write first dirties
+// a page, not at every write: "changed since" stays true, the exact time of the last write may be
+// seconds older.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,13 @@ class FileMapping {
     // the known size, or the file turned out shorter (nothing reliable was copied then).
     bool read(std::uint64_t off, void* buffer, std::size_t n);
     bool write(std::uint64_t off, const void* data, std::size_t n);
+    // Asks the processor for the mapped bytes at off ahead of a copy (below the known size;
+    // a prefetch never faults, so a file shortened meanwhile does no harm).
+    void prefetch(std::uint64_t off, std::size_t n) const {
+        if (!covers(off, n)) return;
+        for (std::size_t i = 0; i < n; i += 64)
+            __builtin_prefetch(base_ + off + i, 1);
+    }
     // The file holds at least end bytes (a write or read through the file reached there).
     void reached(std::uint64_t end);
     // The file holds exactly size bytes (fstat, ftruncate, a short read).

@@ -124,6 +124,9 @@ class PosixFile : public File {
     bool writable() const override { return writable_; }
     const std::string& path() const override { return path_; }
     bool mapped() const override { return map_ != nullptr; }
+    void prefetch(std::uint64_t off, std::size_t n) const override {
+        if (map_) map_->prefetch(off, n);
+    }
     // Maps the file (on a local file system); made once it is known to be a regular file.
     void map(std::uint64_t size) { map_ = FileMapping::map(fd_, writable_, size); }
 
