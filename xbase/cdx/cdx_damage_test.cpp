@@ -134,5 +134,29 @@ TEST_F(CdxChainLoopTest, TagLeafLoopEndsTheWalkWithAnErrorReindexMendsIt) {
     EXPECT_TRUE(index_->check().empty());
 }
 
+// A writer that died inside a split leaves a tag whose structure is broken, with the mark of
+// its record: the next writer builds that tag anew from the table.
+TEST_F(CdxChainLoopTest, AnInterruptedUpdateOverABrokenTagRebuildsTheTag) {
+    makeTwoTags();
+    const std::vector<std::pair<std::string, std::uint32_t>> before = walk("B");
+    std::uint32_t root = 0;
+    {
+        CdxFile::ReadScope scope(index_->file());
+        root = index_->file().readRoot(index_->requireTag("B").tree().headerOffset());
+    }
+    index_.reset();
+    table_.reset();
+    loopLeaf(root, 4, ' ');
+    std::string bytes = slurp(cdxPath());
+    auto* mark = reinterpret_cast<unsigned char*>(bytes.data() + 24);
+    bytes::putBe32(mark, 2);
+    bytes::putBe32(mark + 4, ~std::uint32_t(2));
+    spit(cdxPath(), bytes);
+
+    reopen(Access::Shared);
+    EXPECT_EQ(walk("B"), before);
+    EXPECT_EQ(index_->check(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace xbase

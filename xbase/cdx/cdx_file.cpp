@@ -133,9 +133,35 @@ void CdxFile::begin(LockKind kind, bool locked) {
                         "Index " + path() + " wird von einem anderen benutzt");
         readLocked_ = true;
     }
-    // Alone does not mean unchanged: a second view of the table in this process has its
-    // own index handle, so the counter is compared in every outermost scope.
-    refreshCounter();
+    try {
+        // Alone does not mean unchanged: a second view of the table in this process has its
+        // own index handle, so the counter is compared in every outermost scope.
+        refreshCounter();
+        if (kind == LockKind::Exclusive && mark_ != 0 && repairer_) {
+            repairer_->repairInterruptedUpdate(mark_);
+            clearUpdateMark();
+        }
+    } catch (...) {
+        if (kind == LockKind::Exclusive) dropCache();
+        if (readLocked_) file_->unlock(lockpos::kIndexUpdate, 1);
+        readLocked_ = false;
+        throw;
+    }
+}
+
+void CdxFile::markUpdate(std::uint32_t recno) {
+    unsigned char b[8];
+    bytes::putBe32(b, recno);
+    bytes::putBe32(b + 4, ~recno);
+    file_->writeAt(24, b, sizeof b);
+    mark_ = recno;
+}
+
+void CdxFile::clearUpdateMark() {
+    if (mark_ == 0) return;
+    const unsigned char zero[8] = {};
+    file_->writeAt(24, zero, sizeof zero);
+    mark_ = 0;
 }
 
 // In an unlocked read scope, the first read from the file takes the lock; nodes cached
@@ -169,7 +195,7 @@ void CdxFile::end(bool update) {
 }
 
 void CdxFile::refreshCounter() {
-    const std::uint32_t c = changeCounter();
+    const std::uint32_t c = readCounter();
     counterKnown_ = true;
     lastCheck_ = coarseNow();
     if (c != counter_) {
@@ -194,6 +220,16 @@ std::uint32_t CdxFile::changeCounter() {
     const bool locked = !shared_ || readLocked_ || updateDepth_ > 0;
     const std::size_t got = locked ? file_->readAt(8, b, 4) : file_->readUnmapped(8, b, 4);
     if (got != 4) damaged(path(), "Dateikopf fehlt");
+    return bytes::be32(b);
+}
+
+std::uint32_t CdxFile::readCounter() {
+    const bool locked = !shared_ || readLocked_ || updateDepth_ > 0;
+    if (!locked) return changeCounter();
+    unsigned char b[24];  // bytes 8–31: the counter, then up to the mark
+    if (file_->readAt(8, b, sizeof b) != sizeof b) damaged(path(), "Dateikopf fehlt");
+    const std::uint32_t recno = bytes::be32(b + 16);
+    mark_ = recno != 0 && bytes::be32(b + 20) == ~recno ? recno : 0;
     return bytes::be32(b);
 }
 

@@ -46,6 +46,16 @@ struct CdxStats {
     std::uint64_t pageReads = 0;   // pages read from the file (cache misses)
 };
 
+// Brings an index in line with a record whose key update was interrupted (the index that owns
+// the file); called under the update lock, before the update that found the mark.
+class CdxUpdateRepairer {
+  public:
+    virtual void repairInterruptedUpdate(std::uint32_t recno) = 0;
+
+  protected:
+    ~CdxUpdateRepairer() = default;
+};
+
 class CdxFile {
   public:
     // Opens an existing index; shared: other processes may use it at the same time. locks:
@@ -146,6 +156,18 @@ class CdxFile {
     std::vector<std::uint32_t> freeList();
 
     std::uint32_t changeCounter();
+
+    // The mark of a key update under way, in the file header's reserved bytes 24–31 (other
+    // programs leave them zero): the record whose keys are being changed, and its complement.
+    // An update sets it before the table record is written and clears it once the keys are
+    // stored, both under the update lock. A mark that the next update scope finds was left by
+    // a writer that died in between (its lock went with it): the repairer brings the index in
+    // line with the record before that update goes on, and the mark is cleared.
+    void markUpdate(std::uint32_t recno);
+    void clearUpdateMark();
+    // The mark as read when a scope last took the lock (0: none).
+    std::uint32_t interruptedUpdate() const { return mark_; }
+    void setRepairer(CdxUpdateRepairer* repairer) { repairer_ = repairer; }
     const CdxStats& stats() const { return stats_; }
     // Check mode (for tests): every node page kept up to date by its edits is compared with
     // the full encoding of the node before it is written; a difference throws logic_error.
@@ -159,6 +181,8 @@ class CdxFile {
     void beforeDiskRead();
     void end(bool update);
     void refreshCounter();
+    // The counter, and under the lock the mark of an interrupted update with it (one read).
+    std::uint32_t readCounter();
     // One 512-byte page at offset (Error 114 when the file ends before it), and its write.
     void readPage(std::uint32_t offset, unsigned char* page);
     void writePage(std::uint32_t offset, const unsigned char* page);
@@ -180,6 +204,8 @@ class CdxFile {
     CdxNodeCache cache_;
     CdxStats stats_;
     bool checkEncoding_ = false;
+    std::uint32_t mark_ = 0;
+    CdxUpdateRepairer* repairer_ = nullptr;
 };
 
 }  // namespace xbase

@@ -71,6 +71,16 @@ CdxIndex::CdxIndex(Table& table, std::unique_ptr<CdxFile> file, const FunctionRe
                    FileSystem& fs)
     : table_(table), file_(std::move(file)), fs_(fs), ctx_(table, functions) {
     loadTags();
+    file_->setRepairer(this);
+    if (file_->writable() && file_->interruptedUpdate() != 0) {
+        try {
+            CdxFile::UpdateScope repair(*file_);
+            repair.commit();
+        } catch (const Error&) {
+            // The table opens all the same: the next update of the index repairs it, and
+            // check reports the interrupted update until then.
+        }
+    }
     table_.addObserver(this);
 }
 
@@ -369,6 +379,10 @@ std::vector<std::string> CdxIndex::check() {
     std::vector<std::string> problems;
     try {
         CdxFile::ReadScope scope(*file_);
+        if (const std::uint32_t r = file_->interruptedUpdate())
+            problems.push_back("Index " + file_->path() + ": Änderung der Schlüssel von Satz " +
+                               std::to_string(r) +
+                               " wurde unterbrochen (der nächste Schreibzugriff ergänzt sie)");
         directory().verify();
         file_->freeList();
     } catch (const Error& e) {
@@ -491,6 +505,7 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
                                                 " fehlt, bitte neu indizieren");
         if (k.has) addKey(t, k.after, recno);
     }
+    if (std::exchange(marked_, false)) file_->clearUpdateMark();
     if (scope) scope->commit();
     if (held_) held_->commit();
 }
@@ -514,14 +529,17 @@ void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::
 void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
                               std::string_view after) {
     if (!std::exchange(lockedForAppend_, false)) held_.reset();
+    marked_ = false;
     requireSound();
     if (tags_.empty()) return;
     computeKeys(recno, before, after);
+    bool changes = false;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];
         const PendingKey& k = pending_[i];
         if (k.had == k.has && (!k.had || k.before == k.after)) continue;
         if (!held_) held_.emplace(*file_);
+        changes = true;
         if (!t.candidate() || !k.has) continue;
         CdxTree::Position p;
         if (t.tree().seek(k.after, 0, false, p) && t.tree().key(p) == k.after &&
@@ -530,6 +548,12 @@ void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
             throw Error(err::kUniqueViolated,
                         "Eindeutigkeit von Tag " + messageText(t.name()) + " verletzt");
         }
+    }
+    // From here on the record may reach the file before its keys: a writer killed in between
+    // leaves the mark for the next one to repair.
+    if (changes) {
+        file_->markUpdate(recno);
+        marked_ = true;
     }
 }
 
@@ -544,7 +568,10 @@ bool CdxIndex::lockForAppend() {
     return true;
 }
 
+// A change abandoned after its mark was set may have reached the table in part: the mark
+// stays, and the next update repairs whatever the record holds then.
 void CdxIndex::checkAbandoned() {
+    marked_ = false;
     held_.reset();
     lockedForAppend_ = false;
     pendingValid_ = false;

@@ -20,6 +20,11 @@
 // (lockForAppend: the index lock first, then the header lock only tried, table_observer.h), so
 // that appenders wait for this one lock and not for the header lock before it.
 //
+// A writer killed between writing a record and storing its keys leaves the record marked in
+// the file (cdx_file.h); the next one to update the index, or to open it for writing, first
+// makes every tag hold exactly that record's keys as the table has it, and `check` reports
+// the interrupted update until then.
+//
 // Creating, deleting and rebuilding tags needs the table for itself (exclusive, Error 110
 // otherwise). Creating the first tag creates the .CDX and sets the table's structural-index
 // flag (header byte 28, bit 0x01). `check` compares every tag with the table and reports
@@ -55,7 +60,7 @@ struct CdxTagSpec {
     bool descending = false;
 };
 
-class CdxIndex : public TableObserver {
+class CdxIndex : public TableObserver, private CdxUpdateRepairer {
   public:
     // The structural index path of a table: the same path with extension .CDX (.DCX for a
     // database container .DBC), found without regard to case; when none exists yet, the
@@ -127,6 +132,11 @@ class CdxIndex : public TableObserver {
     // The keys recordChecking computed for this change, or computed now.
     void keysFor(std::uint32_t recno, std::string_view before, std::string_view after);
     void applyKeys(std::uint32_t recno);
+    // Makes every tag hold exactly the keys of recno's record as the table has it (none when
+    // it is not part of the table): the update of a writer that died midway, left marked in
+    // the file. A tag whose structure the interruption broke is built anew from the table.
+    void repairInterruptedUpdate(std::uint32_t recno) override;
+    void repairTag(CdxTag& tag, std::uint32_t recno, const std::string* record);
     void requireExclusive(const char* what);
     CdxTree directory();
 
@@ -150,6 +160,8 @@ class CdxIndex : public TableObserver {
     std::optional<CdxFile::UpdateScope> held_;
     // held_ was taken by lockForAppend, before the table's header lock, for the coming append.
     bool lockedForAppend_ = false;
+    // This change's record is marked in the file as under way (cdx_file.h).
+    bool marked_ = false;
 };
 
 }  // namespace xbase

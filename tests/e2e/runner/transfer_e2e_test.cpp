@@ -192,20 +192,18 @@ class TransferProcessesTest : public ::testing::Test {
         output.assign(std::istreambuf_iterator<char>(report), {});
         return status;
     }
-    // Every table and tag checks whole. After a participant was killed, a tag may lack the key
-    // of the append it was killed in (the worst case the engine allows: an index to rebuild,
-    // never a lost record); then the table must check whole once its tags are rebuilt.
+    // Every table and tag checks whole. A participant killed between a record and its keys
+    // leaves that update marked in the index; the next program to open the table for writing
+    // completes it, so after a kill each table is opened once for writing before the check.
     void expectTablesWhole(std::vector<const char*> tables = {"prolag.dbf", "proxumb.dbf"},
                            bool afterKill = false) {
         for (const char* table : tables) {
-            std::string found;
-            int status = xbaseTool("check", table, found);
-            if (status != 0 && afterKill) {
-                std::string rebuilt;
-                ASSERT_EQ(xbaseTool("reindex", table, rebuilt), 0) << table << "\n" << rebuilt;
-                status = xbaseTool("check", table, found);
+            if (afterKill) {
+                xbase::Session s;
+                s.use(data(table), "t", xbase::Access::Shared);
             }
-            EXPECT_EQ(status, 0) << table << "\n" << found;
+            std::string found;
+            EXPECT_EQ(xbaseTool("check", table, found), 0) << table << "\n" << found;
         }
     }
 
