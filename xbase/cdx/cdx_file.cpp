@@ -73,6 +73,7 @@ void CdxFile::reset() {
     root.keyLength = 10;
     root.attributes = cdxattr::kRoot | cdxattr::kLeaf;
     size_ = kCdxHeaderSize;
+    sizeKnown_ = true;
     writeNode(root, ' ');
 }
 
@@ -201,6 +202,7 @@ void CdxFile::refreshCounter() {
     if (c != counter_) {
         counter_ = c;
         dropCache();
+        sizeKnown_ = false;
     }
 }
 
@@ -242,6 +244,20 @@ void CdxFile::writePage(std::uint32_t offset, const unsigned char* page) {
     file_->writeAt(offset, page, kCdxPageSize);
 }
 
+std::uint64_t CdxFile::knownSize() {
+    if (!sizeKnown_) {
+        size_ = file_->size();
+        sizeKnown_ = true;
+    }
+    return size_;
+}
+
+bool CdxFile::holds(std::uint64_t end) {
+    if (end <= knownSize()) return true;
+    size_ = file_->size();
+    return end <= size_;
+}
+
 std::uint64_t CdxFile::pageCount() {
     size_ = std::max(size_, file_->size());
     return size_ / kCdxPageSize;
@@ -250,11 +266,8 @@ std::uint64_t CdxFile::pageCount() {
 void CdxFile::checkPage(std::uint32_t offset) {
     if (offset == kCdxNone || offset % kCdxPageSize != 0 || offset < kCdxHeaderSize)
         damaged(path(), "ungültiger Knotenverweis " + std::to_string(offset));
-    if (std::uint64_t(offset) + kCdxPageSize > size_) {
-        size_ = file_->size();
-        if (std::uint64_t(offset) + kCdxPageSize > size_)
-            damaged(path(), "Knotenverweis " + std::to_string(offset) + " hinter dem Dateiende");
-    }
+    if (!holds(std::uint64_t(offset) + kCdxPageSize))
+        damaged(path(), "Knotenverweis " + std::to_string(offset) + " hinter dem Dateiende");
 }
 
 CdxConstNodeRef CdxFile::node(std::uint32_t offset, std::size_t keyLength, char trail) {
@@ -318,7 +331,7 @@ std::uint32_t CdxFile::allocatePage() {
         cache_.erase(head);
         return head;
     }
-    const std::uint64_t end = roundUp(std::max<std::uint64_t>(file_->size(), size_));
+    const std::uint64_t end = roundUp(knownSize());
     if (end + kCdxPageSize > 0xFFFFFFFEull) throw Error(err::kWriteError, "Index ist voll");
     unsigned char zero[kCdxPageSize] = {};
     file_->writeAt(end, zero, kCdxPageSize);
@@ -327,7 +340,7 @@ std::uint32_t CdxFile::allocatePage() {
 }
 
 std::uint32_t CdxFile::allocateHeader() {
-    const std::uint64_t end = roundUp(std::max<std::uint64_t>(file_->size(), size_));
+    const std::uint64_t end = roundUp(knownSize());
     unsigned char zero[kCdxHeaderSize] = {};
     file_->writeAt(end, zero, kCdxHeaderSize);
     size_ = end + kCdxHeaderSize;
@@ -366,7 +379,7 @@ std::vector<std::uint32_t> CdxFile::freeList() {
 
 CdxTagHeader CdxFile::readHeader(std::uint32_t offset, const std::string& where) {
     beforeDiskRead();
-    if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kCdxHeaderSize > file_->size())
+    if (offset % kCdxPageSize != 0 || !holds(std::uint64_t(offset) + kCdxHeaderSize))
         damaged(path(), "Kopf von " + where + " liegt hinter dem Dateiende");
     unsigned char block[kCdxHeaderSize];
     if (!readFully(*file_, offset, block, kCdxHeaderSize)) damaged(path(), "Kopf unvollständig");

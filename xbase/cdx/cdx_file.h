@@ -19,7 +19,9 @@
 //
 // Pages are read and written in one place each (readPage, writePage), through the file's
 // memory mapping where it has one (file_mapping.h); the change counter read without the lock
-// always comes from the file itself.
+// always comes from the file itself. The file's size is asked for only after another
+// process's change (the counter moved) or when something seems to lie past the size known;
+// our own writes keep that size up to date, so a new page at the end costs no measuring.
 //
 // Nodes come decoded from the cache (cdx_node_cache.h: bounded in bytes, a full cache drops
 // some of its leaves); an update edits a cached node in place when nobody else holds it. Every
@@ -187,6 +189,11 @@ class CdxFile {
     void readPage(std::uint32_t offset, unsigned char* page);
     void writePage(std::uint32_t offset, const unsigned char* page);
     void checkKeptPage(const CdxNode& node, char trail) const;
+    // The file's size as last measured or reached by our own writes, measured again only
+    // after another process's change (the counter moved); holds: whether the file has end
+    // bytes, measured again when the known size falls short.
+    std::uint64_t knownSize();
+    bool holds(std::uint64_t end);
 
     std::unique_ptr<File> file_;
     bool shared_;
@@ -201,6 +208,7 @@ class CdxFile {
     std::chrono::nanoseconds lastCheck_{-kTrust};  // on the coarse monotonic clock
     std::uint64_t generation_ = 0;
     std::uint64_t size_ = 0;
+    bool sizeKnown_ = false;
     CdxNodeCache cache_;
     CdxStats stats_;
     bool checkEncoding_ = false;

@@ -57,10 +57,16 @@ std::uint32_t MemoFile::headerBlocks() const {
     return (kFptHeaderSize + blockSize_ - 1) / blockSize_;
 }
 
-std::string MemoFile::fault(std::uint32_t block) const {
+bool MemoFile::holds(std::uint64_t end, bool measured) {
+    if (end <= known_ && (measured || !file_->mapped())) return true;
+    known_ = file_->size();
+    return end <= known_;
+}
+
+std::string MemoFile::fault(std::uint32_t block) {
     if (block == 0) return {};
     if (block < headerBlocks()) return "Block " + std::to_string(block) + " liegt im Dateikopf";
-    if (std::uint64_t(block) * blockSize_ >= file_->size())
+    if (!holds(std::uint64_t(block) * blockSize_ + 1))
         return "Block " + std::to_string(block) + " liegt hinter dem Dateiende";
     return {};
 }
@@ -90,17 +96,17 @@ std::string MemoFile::read(std::uint32_t block) {
     if (block == 0) return {};
     const std::string why = fault(block);
     if (!why.empty()) invalid(*file_, why);
-    const std::uint64_t size = file_->size();
     const std::uint64_t start = std::uint64_t(block) * blockSize_;
     unsigned char h[8];
-    if (kind_ == Kind::Dbt) return readDbtText(start, size);
+    // dBASE III text runs up to its end mark or the end of the file: that end is measured.
+    if (kind_ == Kind::Dbt) return readDbtText(start, file_->size());
     if (kind_ == Kind::Dbt4) {
         static constexpr unsigned char kRunMark[4] = {0xFF, 0xFF, 0x08, 0x00};
         if (!readFully(*file_, start, h, sizeof h) || !std::equal(h, h + 4, kRunMark))
-            return readDbtText(start, size);
+            return readDbtText(start, file_->size());
         const std::uint32_t stored = bytes::le32(h + 4);
         const std::uint32_t length = stored < 8 ? 0 : stored - 8;
-        if (start + 8 + length > size) invalid(*file_, "Memo länger als die Datei");
+        if (!holds(start + 8 + length, true)) invalid(*file_, "Memo länger als die Datei");
         std::string out(length, '\0');
         if (!readFully(*file_, start + 8, out.data(), length)) invalid(*file_, "Lesefehler");
         return out;
@@ -108,7 +114,7 @@ std::string MemoFile::read(std::uint32_t block) {
     if (!readFully(*file_, start, h, sizeof h))
         invalid(*file_, "Block " + std::to_string(block) + " hinter dem Dateiende");
     const std::uint32_t length = bytes::be32(h + 4);
-    if (start + 8 + length > size) invalid(*file_, "Memo länger als die Datei");
+    if (!holds(start + 8 + length, true)) invalid(*file_, "Memo länger als die Datei");
     std::string out(length, '\0');
     if (!readFully(*file_, start + 8, out.data(), length)) invalid(*file_, "Lesefehler");
     return out;
@@ -133,7 +139,8 @@ void MemoFile::writeNextFree(std::uint32_t next) {
 // The block after the last one the file holds: where a next-free number beyond the end of the
 // file is put back to (another writer's unfinished run, or damage).
 std::uint32_t MemoFile::endBlock() {
-    const std::uint64_t end = (file_->size() + blockSize_ - 1) / blockSize_;
+    known_ = file_->size();
+    const std::uint64_t end = (known_ + blockSize_ - 1) / blockSize_;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu));
 }
 
@@ -145,7 +152,7 @@ bool MemoFile::fitsInPlace(std::uint32_t oldBlock, std::size_t length) {
     const std::uint64_t at = std::uint64_t(oldBlock) * blockSize_;
     if (!readFully(*file_, at, h, 8)) return false;
     const std::uint32_t oldLength = bytes::be32(h + 4);
-    return at + 8 + oldLength <= file_->size() && blocksFor(oldLength) >= blocksFor(length);
+    return holds(at + 8 + oldLength, true) && blocksFor(oldLength) >= blocksFor(length);
 }
 
 std::uint32_t MemoFile::write(std::uint32_t oldBlock, const std::string& data, bool binary,
@@ -161,6 +168,7 @@ std::uint32_t MemoFile::write(std::uint32_t oldBlock, const std::string& data, b
     run += data;
     if (!shared && oldBlock != 0 && fitsInPlace(oldBlock, data.size())) {
         file_->writeAt(std::uint64_t(oldBlock) * blockSize_, run.data(), run.size());
+        wrote(std::uint64_t(oldBlock) * blockSize_ + run.size());
         return oldBlock;
     }
     const ScopedByteLock allocation(*file_, lockpos::kMemoAllocation, 1, LockKind::Exclusive, retry,
@@ -170,6 +178,7 @@ std::uint32_t MemoFile::write(std::uint32_t oldBlock, const std::string& data, b
     const std::uint32_t block = allocate(blocksFor(data.size()));
     run.resize(std::uint64_t(blocksFor(data.size())) * blockSize_, '\0');
     file_->writeAt(std::uint64_t(block) * blockSize_, run.data(), run.size());
+    wrote(std::uint64_t(block) * blockSize_ + run.size());
     writeNextFree(block + blocksFor(data.size()));
     return block;
 }
@@ -179,7 +188,9 @@ std::uint32_t MemoFile::write(std::uint32_t oldBlock, const std::string& data, b
 // files) would make a sparse file of gigabytes, so it is put back to the end of the file.
 std::uint32_t MemoFile::allocate(std::uint32_t count) {
     std::uint32_t block = std::max(readNextFree(), headerBlocks());
-    block = std::min(block, std::max(endBlock(), headerBlocks()));
+    // Within the known size the number needs no check: the file only grows meanwhile.
+    if (std::uint64_t(block) * blockSize_ > known_)
+        block = std::min(block, std::max(endBlock(), headerBlocks()));
     if (std::uint64_t(block) + count > 0xFFFFFFFFu)
         throw Error(err::kWriteError, "Memodatei ist voll: " + file_->path());
     return block;
@@ -190,6 +201,7 @@ void MemoFile::truncateToEmpty() {
     file_->truncate(kFptHeaderSize);
     writeNextFree(first);
     file_->truncate(std::uint64_t(first) * blockSize_);
+    known_ = std::uint64_t(first) * blockSize_;
 }
 
 }  // namespace xbase

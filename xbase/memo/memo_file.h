@@ -29,8 +29,18 @@
 //
 // A pointer into the header's blocks or past the end of the file is a fault of that one
 // value: `fault` names it and the table reads the value as empty.
+//
+// The file's size is not asked for at every access. Other writers only lengthen the file (a
+// pack or zap needs it alone), so the size last seen is a bound below the real one: a value
+// that ends within it is there, and only one that seems to lie beyond makes the file be
+// measured again; a next-free number past the known end is compared with the measured end
+// before it is put back (another writer's new run lies there). A file shortened behind our
+// back anyway gives the error of a short read through pread. Through a mapping it would not:
+// the rest of the page that holds its new end reads as zeros. So a mapped file is measured once
+// for every value read, as the check that its value lies within the file.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -54,7 +64,7 @@ class MemoFile {
                                             std::uint16_t blockSize = kDefaultBlockSize);
 
     // Why block cannot start a value ("Block 1 liegt im Dateikopf"), or "" when it can.
-    std::string fault(std::uint32_t block) const;
+    std::string fault(std::uint32_t block);
     // The value starting at block; error 41 when the block run lies past the end of the file.
     std::string read(std::uint32_t block);
     // Stores data and returns its first block (0 for an empty value). oldBlock is the value's
@@ -74,12 +84,17 @@ class MemoFile {
     std::uint32_t headerBlocks() const;
     std::string readDbtText(std::uint64_t start, std::uint64_t size);
     std::uint32_t endBlock();
+    // Whether the file holds end bytes: by the size last seen (for a mapped file only when
+    // `measured` says it was measured for this value), else measured again.
+    bool holds(std::uint64_t end, bool measured = false);
+    void wrote(std::uint64_t end) { known_ = std::max(known_, end); }
     bool fitsInPlace(std::uint32_t oldBlock, std::size_t length);
     std::uint32_t allocate(std::uint32_t count);
 
     std::unique_ptr<File> file_;
     Kind kind_;
     std::uint16_t blockSize_;
+    std::uint64_t known_ = 0;  // the file holds at least this many bytes
 };
 
 }  // namespace xbase
