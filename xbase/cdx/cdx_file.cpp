@@ -199,7 +199,11 @@ void CdxFile::refreshCounter() {
     const std::uint32_t c = readCounter();
     counterKnown_ = true;
     lastCheck_ = coarseNow();
-    if (c != counter_) {
+    // A mark of an interrupted update found by an update says a writer died under the lock:
+    // what it wrote was never counted, so neither the cached nodes nor the known size can be
+    // trusted. (Only in an update, which never starts over: a read scope would drop its
+    // nodes again at every look while the mark stays.)
+    if (c != counter_ || (mark_ != 0 && updateDepth_ > 0)) {
         counter_ = c;
         dropCache();
         sizeKnown_ = false;
