@@ -1,10 +1,12 @@
 #include "xbase/cdx/cdx_file.h"
 
+#include <sched.h>
 #include <time.h>
 
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
@@ -125,11 +127,18 @@ void CdxFile::UpdateScope::commit() {
     if (--f_.updateDepth_ == 0) f_.end(true);
 }
 
+void CdxFile::UpdateScope::publish() {
+    if (done_ || f_.updateDepth_ != 1)
+        throw std::logic_error("publish outside the outermost update");
+    f_.publishCounter();
+}
+
 void CdxFile::begin(LockKind kind, bool locked) {
     readLocked_ = false;
+    waited_ = false;
     edited_ = false;
     if (shared_ && locked) {
-        if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, locks_.retry))
+        if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, locks_.retry, &waited_))
             throw Error(err::kFileInUseByOther,
                         "Index " + path() + " wird von einem anderen benutzt");
         readLocked_ = true;
@@ -178,13 +187,9 @@ void CdxFile::beforeDiskRead() {
 }
 
 void CdxFile::end(bool update) {
-    if (update && dirty_) {
-        dirty_ = false;
-        ++counter_;
-        unsigned char b[4];
-        bytes::putBe32(b, counter_);
+    if (update) {
         try {
-            file_->writeAt(8, b, 4);
+            publishCounter();
         } catch (...) {
             if (shared_) file_->unlock(lockpos::kIndexUpdate, 1);
             throw;
@@ -192,6 +197,23 @@ void CdxFile::end(bool update) {
     }
     if (shared_ && (update || readLocked_)) file_->unlock(lockpos::kIndexUpdate, 1);
     readLocked_ = false;
+    edited_ = false;
+    // An update that had to wait for the lock found others at it, who are likely waiting now:
+    // the processor is given up once, so that the one the release woke takes the lock before
+    // this process comes back for it (a writer that returns within microseconds would take
+    // it again and again, and the writers with more to do between two updates would starve).
+    if (update && std::exchange(waited_, false)) sched_yield();
+}
+
+// The edits of the update are on the file (or the update failed and is counted all the
+// same): the cached nodes hold nothing that did not reach it.
+void CdxFile::publishCounter() {
+    if (!dirty_) return;
+    dirty_ = false;
+    ++counter_;
+    unsigned char b[4];
+    bytes::putBe32(b, counter_);
+    file_->writeAt(8, b, 4);
     edited_ = false;
 }
 

@@ -15,7 +15,9 @@
 // it moved, every cached node is dropped and `generation()` steps on, which tells the trees
 // to re-read their tag headers. So no node read before another process's change survives
 // taking the lock. Alone (exclusive table), no locks are taken, but the counter is still
-// compared: a second view of the table in this process may have changed the index.
+// compared: a second view of the table in this process may have changed the index. An update
+// that had to wait for the lock gives up the processor once after releasing it, so that the
+// waiters get their turn against a writer that comes straight back.
 //
 // Pages are read and written in one place each (readPage, writePage), through the file's
 // memory mapping where it has one (file_mapping.h); the change counter read without the lock
@@ -89,7 +91,9 @@ class CdxFile {
     };
     // commit() ends the scope: the outermost one increments the counter and unlocks, and
     // reports a failed write. A scope left without commit (an error on the way) still
-    // counts the change and unlocks, as far as it can.
+    // counts the change and unlocks, as far as it can. publish() (outermost scope, all its
+    // edits stored) increments the counter now and keeps the lock until commit: whoever
+    // looks at the counter from then on sees the change and waits for the lock to read it.
     class UpdateScope {
       public:
         explicit UpdateScope(CdxFile& f);
@@ -97,6 +101,7 @@ class CdxFile {
         UpdateScope(const UpdateScope&) = delete;
         UpdateScope& operator=(const UpdateScope&) = delete;
         void commit();
+        void publish();
 
       private:
         CdxFile& f_;
@@ -182,6 +187,7 @@ class CdxFile {
     void begin(LockKind kind, bool locked);
     void beforeDiskRead();
     void end(bool update);
+    void publishCounter();
     void refreshCounter();
     // The counter, and under the lock the mark of an interrupted update with it (one read).
     std::uint32_t readCounter();
@@ -205,6 +211,7 @@ class CdxFile {
     std::uint32_t counter_ = 0;
     bool counterKnown_ = false;
     bool readLocked_ = false;
+    bool waited_ = false;                          // the lock of this scope had to be waited for
     std::chrono::nanoseconds lastCheck_{-kTrust};  // on the coarse monotonic clock
     std::uint64_t generation_ = 0;
     std::uint64_t size_ = 0;

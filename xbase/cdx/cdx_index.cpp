@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_set>
-#include <utility>
 
 #include "xbase/base/error.h"
 #include "xbase/table/field_codec.h"
@@ -477,11 +476,17 @@ void CdxIndex::keysFor(std::uint32_t recno, std::string_view before, std::string
 
 void CdxIndex::applyKeys(std::uint32_t recno) {
     pendingValid_ = false;
-    // The scope of the candidate check ends with this update, however it ends.
+    // The scope of the candidate check ends with this update, however it ends; the lock of an
+    // append (lockForAppend) is kept, with the change published, until appendFinished.
     struct EndHeld {
-        std::optional<CdxFile::UpdateScope>& held;
-        ~EndHeld() { held.reset(); }
-    } endHeld{held_};
+        CdxIndex& index;
+        bool keep = false;
+        ~EndHeld() {
+            if (keep) return;
+            index.held_.reset();
+            index.appendLock_ = false;
+        }
+    } endHeld{*this};
     // The descents of all the changes at once, so that their loads from memory overlap.
     CdxTree::Ahead ahead[CdxTree::kMaxAhead];
     std::size_t aheadCount = 0;
@@ -507,7 +512,12 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
     }
     if (std::exchange(marked_, false)) file_->clearUpdateMark();
     if (scope) scope->commit();
-    if (held_) held_->commit();
+    if (held_ && appendLock_) {
+        held_->publish();
+        endHeld.keep = true;
+    } else if (held_) {
+        held_->commit();
+    }
 }
 
 void CdxIndex::recordAppended(std::uint32_t recno, std::string_view record) {
@@ -528,7 +538,7 @@ void CdxIndex::recordChanged(std::uint32_t recno, std::string_view before, std::
 // A candidate tag refuses a record whose key another record has.
 void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
                               std::string_view after) {
-    if (!std::exchange(lockedForAppend_, false)) held_.reset();
+    if (!appendLock_) held_.reset();
     marked_ = false;
     requireSound();
     if (tags_.empty()) return;
@@ -564,8 +574,15 @@ bool CdxIndex::lockForAppend() {
     checkAbandoned();
     if (tags_.empty() || !refused_.empty() || !table_.shared()) return false;
     held_.emplace(*file_);
-    lockedForAppend_ = true;
+    appendLock_ = true;
     return true;
+}
+
+void CdxIndex::appendFinished() {
+    if (!appendLock_) return;
+    appendLock_ = false;
+    if (held_) held_->commit();
+    held_.reset();
 }
 
 // A change abandoned after its mark was set may have reached the table in part: the mark
@@ -573,7 +590,7 @@ bool CdxIndex::lockForAppend() {
 void CdxIndex::checkAbandoned() {
     marked_ = false;
     held_.reset();
-    lockedForAppend_ = false;
+    appendLock_ = false;
     pendingValid_ = false;
 }
 

@@ -18,7 +18,8 @@
 //
 // An append that takes the table's header lock itself finds the update lock taken already
 // (lockForAppend: the index lock first, then the header lock only tried, table_observer.h), so
-// that appenders wait for this one lock and not for the header lock before it.
+// that appenders wait for this one lock and not for the header lock before it; the lock is
+// let go after the header lock, with the counter stepped before the header is released.
 //
 // A writer killed between writing a record and storing its keys leaves the record marked in
 // the file (cdx_file.h); the next one to update the index, or to open it for writing, first
@@ -104,6 +105,7 @@ class CdxIndex : public TableObserver, private CdxUpdateRepairer {
                         std::string_view after) override;
     void rewriteChecking() override;
     bool lockForAppend() override;
+    void appendFinished() override;
     void checkAbandoned() override;
 
     // The context keys are evaluated in (for orders computing the key of a record).
@@ -158,8 +160,9 @@ class CdxIndex : public TableObserver, private CdxUpdateRepairer {
     bool pendingValid_ = false;
     // The update lock taken for a candidate check, held until the keys are stored.
     std::optional<CdxFile::UpdateScope> held_;
-    // held_ was taken by lockForAppend, before the table's header lock, for the coming append.
-    bool lockedForAppend_ = false;
+    // held_ was taken by lockForAppend, before the table's header lock, and is kept until the
+    // append is finished (appendFinished) or given up (checkAbandoned).
+    bool appendLock_ = false;
     // This change's record is marked in the file as under way (cdx_file.h).
     bool marked_ = false;
 };

@@ -23,13 +23,7 @@ void pauseBriefly() {
     }
 }
 
-}  // namespace
-
-// Most locks are held for a few microseconds (one record or one index update), so a few more
-// attempts close behind the first usually get the lock without the cost of sleeping in the
-// kernel and being woken.
-bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind kind) {
-    if (file.tryLock(start, length, kind)) return true;
+bool quickAttempts(File& file, std::int64_t start, std::int64_t length, LockKind kind) {
     for (int attempt = 0; attempt < kQuickAttempts; ++attempt) {
         pauseBriefly();
         if (file.tryLock(start, length, kind)) return true;
@@ -37,11 +31,23 @@ bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind k
     return false;
 }
 
+}  // namespace
+
+// Most locks are held for a few microseconds (one record or one index update), so a few more
+// attempts close behind the first usually get the lock without the cost of sleeping in the
+// kernel and being woken.
+bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind kind) {
+    return file.tryLock(start, length, kind) || quickAttempts(file, start, length, kind);
+}
+
 // Only after the quick attempts the waiter blocks.
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
-                   std::chrono::milliseconds retry) {
-    if (retry.count() == 0) return file.tryLock(start, length, kind);
-    if (lockBriefly(file, start, length, kind)) return true;
+                   std::chrono::milliseconds retry, bool* waited) {
+    if (waited) *waited = false;
+    if (file.tryLock(start, length, kind)) return true;
+    if (retry.count() == 0) return false;
+    if (quickAttempts(file, start, length, kind)) return true;
+    if (waited) *waited = true;
     return file.waitLock(start, length, kind, retry);
 }
 

@@ -14,8 +14,10 @@
 
 namespace xbase {
 
+// waited (when given) tells whether it came to the wait: another held the lock past the quick
+// attempts.
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
-                   std::chrono::milliseconds retry);
+                   std::chrono::milliseconds retry, bool* waited = nullptr);
 bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind kind);
 
 }  // namespace xbase

@@ -2,7 +2,7 @@
 // the scope ends, on every way out. The engine's own short locks (the header of an append, the
 // memo allocation) use it; whether it was had is asked with held(), the caller throws its own
 // error number. Not taken at all with take = false (a file used alone needs no lock, or the
-// lock is taken later with acquire or acquireBriefly).
+// lock is taken later with acquire or acquireBriefly); release lets it go early.
 #pragma once
 
 #include <chrono>
@@ -19,9 +19,7 @@ class ScopedByteLock {
         : file_(file), start_(start), length_(length), kind_(kind) {
         if (take) acquire(retry);
     }
-    ~ScopedByteLock() {
-        if (held_) file_.unlock(start_, length_);
-    }
+    ~ScopedByteLock() { release(); }
     ScopedByteLock(const ScopedByteLock&) = delete;
     ScopedByteLock& operator=(const ScopedByteLock&) = delete;
 
@@ -34,6 +32,12 @@ class ScopedByteLock {
     bool acquireBriefly() {
         if (!held_) held_ = lockBriefly(file_, start_, length_, kind_);
         return held_;
+    }
+
+    // Lets the lock go before the scope ends.
+    void release() {
+        if (held_) file_.unlock(start_, length_);
+        held_ = false;
     }
 
     bool held() const { return held_; }

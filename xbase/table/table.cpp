@@ -303,24 +303,36 @@ std::uint32_t Table::append(const std::string& record, std::string* written) {
             o->checkAbandoned();
         throw;
     }
+    header.release();
+    for (TableObserver* o : observers_)
+        o->appendFinished();
     return recno;
 }
 
 // The observers' locks first (the index update lock, a blocking wait), then the header lock
-// only tried; when another holds the header (a program taking header, then index, or an
-// explicit header lock), the observers let theirs go, the header is waited for and they lock
-// again under it in recordChecking. So the append waits for one lock, and never for the header
-// while holding an index lock. Errors go to the caller, which abandons the observers' locks.
+// only tried. When another holds the header (a program taking header, then index, or an
+// explicit header lock), the observers let theirs go and the header is waited for; then it is
+// let go again and the same order tried once more, so that a short wait does not leave this
+// appender holding the header while it waits for the index (where it would turn the next
+// appenders away from the header in turn). The last round keeps the header and the observers
+// lock under it in recordChecking, the order every program takes. So the append waits for one
+// lock, and never for the header while holding an index lock. Errors go to the caller, which
+// abandons the observers' locks.
 void Table::lockHeaderForAppend(ScopedByteLock& header) {
-    bool observersLocked = false;
-    for (TableObserver* o : observers_)
-        observersLocked = o->lockForAppend() || observersLocked;
-    if (observersLocked && header.acquireBriefly()) return;
-    if (observersLocked)
+    constexpr int kRounds = 3;
+    for (int round = 1;; ++round) {
+        bool observersLocked = false;
         for (TableObserver* o : observers_)
-            o->checkAbandoned();
-    if (!header.acquire(locks_->retry))
-        throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
+            observersLocked = o->lockForAppend() || observersLocked;
+        if (observersLocked && header.acquireBriefly()) return;
+        if (observersLocked)
+            for (TableObserver* o : observers_)
+                o->checkAbandoned();
+        if (!header.acquire(locks_->retry))
+            throw Error(err::kRecordInUse, "Tabellenkopf wird von anderem benutzt: " + path());
+        if (!observersLocked || round == kRounds) return;
+        header.release();
+    }
 }
 
 // Autoincrement fields take the next value from their descriptor, which is advanced first:

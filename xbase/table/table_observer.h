@@ -10,7 +10,10 @@
 // waiting for it: so an append waits for one lock, not for two one after the other. When the
 // header is not free, the observers' locks are given up (`checkAbandoned`), the append waits
 // for the header, and the observers lock under it in `recordChecking`, in the order every
-// program takes them. No wait for the header lock while an observer's lock is held.
+// program takes them. No wait for the header lock while an observer's lock is held. The
+// observers keep the locks of `lockForAppend` past `recordAppended` (their change published)
+// and let them go in `appendFinished`, after the header lock: an appender that holds an index
+// lock then never finds the header held by one that is done.
 //
 // `RecordOrder`: the order in which a work area navigates. Without one, a work area walks in
 // record order. Record numbers are 1-based; 0 means "none".
@@ -39,8 +42,10 @@ class TableObserver {
     // Before an append that takes the header lock itself, and before that lock: an observer
     // that will lock for the append takes its lock now, waiting for it with the retry time
     // (and refusing by throwing when it is not had), and says so; it holds it until
-    // recordAppended or checkAbandoned. false: it needs no lock or takes it in recordChecking.
+    // appendFinished or checkAbandoned. false: it needs no lock or takes it in recordChecking.
     virtual bool lockForAppend() { return false; }
+    // The append is stored and the header lock released: the lock of lockForAppend goes.
+    virtual void appendFinished() {}
     // The change a recordChecking let through was not made after all (a write failed), or the
     // lock of lockForAppend is given up.
     virtual void checkAbandoned() {}
