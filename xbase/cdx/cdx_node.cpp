@@ -339,10 +339,15 @@ CdxNode decodeCdxNode(const unsigned char* page, std::uint32_t offset, std::size
     node.left = bytes::le32(page + 4);
     node.right = bytes::le32(page + 8);
     const std::size_t count = bytes::le16(page + 2);
-    if (node.leaf())
+    if (node.leaf()) {
         decodeLeaf(page, node, count, trail);
-    else
+    } else {
         decodeInterior(page, node, count);
+        // The page form the trees search, as this node encodes.
+        encodeCdxNode(node, trail, node.page.data());
+        node.exact = true;
+        node.trail = trail;
+    }
     return node;
 }
 

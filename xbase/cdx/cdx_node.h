@@ -6,6 +6,8 @@
 // widths that do not add up or compressed keys that run past the pool give Error 114 with the
 // page offset. `encodeCdxNode` packs a node and reports whether it fits in one page.
 //
+// A decoded interior node has its page image from the start: the trees search interior nodes
+// in that form (fixed-size entries, key, record number and child side by side).
 // A node also carries its page image. Once `cdxRefreshPage` has encoded it, `insert`, `erase`
 // and `setKey` keep the image up to date by re-encoding only what they touch: in a leaf the
 // edited entry and the one after it (whose shared prefix follows from the key before it), with

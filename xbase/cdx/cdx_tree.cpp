@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
 
 namespace xbase {
@@ -39,9 +40,43 @@ int compare(std::string_view ak, std::uint32_t ar, std::string_view bk, std::uin
     return ar < br ? -1 : (ar > br ? 1 : 0);
 }
 
+// Interior nodes are searched in their page form while it is exact (it is from decoding on,
+// and every edit keeps it so until a split): key, record number and child lie side by side in
+// one block, where the decoded node has them in three.
+bool searchesPage(const CdxNode& n) {
+    return !n.leaf() && n.exact;
+}
+
+std::size_t pageLowerIndex(const CdxNode& n, std::string_view key, std::uint32_t recno,
+                           bool strict) {
+    const std::size_t length = n.keyLength, stride = length + 8;
+    const unsigned char* entries = n.page.data() + 12;
+    std::size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        const unsigned char* e = entries + mid * stride;
+        int c = compareBytes(std::string_view(reinterpret_cast<const char*>(e), length), key);
+        if (c == 0) {
+            const std::uint32_t r = bytes::be32(e + length);
+            c = r < recno ? -1 : (r > recno ? 1 : 0);
+        }
+        if (c < 0 || (strict && c == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+std::uint32_t childAt(const CdxNode& n, std::size_t i) {
+    if (!searchesPage(n)) return n.children[i];
+    return bytes::be32(n.page.data() + 12 + i * (n.keyLength + 8) + n.keyLength + 4);
+}
+
 // First index whose entry is ≥ (or > when strict) the target. The record numbers lie apart
 // from the keys: one is read only where the keys are equal, which saves a cache line per step.
 std::size_t lowerIndex(const CdxNode& n, std::string_view key, std::uint32_t recno, bool strict) {
+    if (searchesPage(n)) return pageLowerIndex(n, key, recno, strict);
     std::size_t lo = 0, hi = n.size();
     const char* keys = n.keys.data();
     const std::size_t length = n.keyLength;
@@ -121,7 +156,7 @@ bool CdxTree::descend(std::string_view key, std::uint32_t recno, bool strict, bo
                         : key.data() == nullptr ? 0
                                                 : lowerIndex(*node, key, recno, strict);
         if (i == node->size()) return false;
-        node = load(node->children[i]);
+        node = load(childAt(*node, i));
     }
     std::size_t i = toLast                  ? node->size()
                     : key.data() == nullptr ? 0
@@ -241,10 +276,10 @@ void prefetchSpan(const void* at, std::size_t bytes) {
 
 }  // namespace
 
-// Each descent goes through three loads that depend on each other per level (the slot of the
-// node in the cache, the node, its keys): every round takes one of them for every descent,
-// asks for what its next round needs and goes on with the next descent, so that it never
-// touches in one round what it asked for in the same round.
+// Each descent goes through loads that depend on each other per level (the slot of the node
+// in the cache, the node with its page form, for a leaf its keys): every round takes one of
+// them for every descent, asks for what its next round needs and goes on with the next
+// descent, so that it never touches in one round what it asked for in the same round.
 void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
     struct Walk {
         const Ahead* to;
@@ -264,38 +299,39 @@ void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
     // One round of a descent; false when it is done.
     const auto step = [](Walk& w) {
         const CdxTree& t = *w.to->tree;
+        // Goes on to the child where the entry belongs (its slot asked for).
+        const auto down = [&](const CdxNode& n) {
+            if (n.size() == 0 || ++w.depth > kMaxDepth) return false;
+            const std::size_t i = lowerIndex(n, w.to->key, w.to->recno, false);
+            w.offset = childAt(n, std::min(i, n.size() - 1));
+            t.file_.prefetchCached(w.offset);
+            w.stage = 0;
+            return true;
+        };
         switch (w.stage) {
             case 0:
                 w.node = t.file_.cachedNode(w.offset);
                 if (!w.node) return false;
-                prefetchSpan(w.node, sizeof(CdxNode) - sizeof(CdxNode::page));
+                prefetchSpan(w.node, sizeof(CdxNode));  // with the page image
                 w.stage = 1;
                 return true;
             case 1: {
                 const CdxNode& n = *w.node;
                 if (n.keyLength != t.keyLength_) return false;
+                if (searchesPage(n)) return down(n);
                 prefetchSpan(n.keys.data(), std::min<std::size_t>(n.keys.size(), 16 * 64));
                 if (!n.leaf()) {
                     prefetchSpan(n.children.data(), n.children.size() * sizeof(std::uint32_t));
                     w.stage = 2;
                     return true;
                 }
-                // The leaf is where the change edits: its numbers, page image and page in the file
-                // too.
+                // The leaf is where the change edits: its numbers and its page in the file too.
                 prefetchSpan(n.recnos.data(), n.recnos.size() * sizeof(std::uint32_t));
-                if (n.exact) prefetchSpan(n.page.data(), n.page.size());
                 t.file_.prefetchPage(n.offset);
                 return false;
             }
-            default: {
-                const CdxNode& n = *w.node;
-                if (n.size() == 0 || ++w.depth > kMaxDepth) return false;
-                const std::size_t i = lowerIndex(n, w.to->key, w.to->recno, false);
-                w.offset = n.children[std::min(i, n.size() - 1)];
-                t.file_.prefetchCached(w.offset);
-                w.stage = 0;
-                return true;
-            }
+            default:
+                return down(*w.node);
         }
     };
     while (live > 0)
@@ -318,7 +354,7 @@ void CdxTree::pathTo(std::string_view key, std::uint32_t recno) {
         }
         if (node->size() == 0) damaged("leerer innerer Knoten");
         if (i == node->size()) i = node->size() - 1;
-        const std::uint32_t child = node->children[i];
+        const std::uint32_t child = childAt(*node, i);
         path_.push_back({std::move(node), nullptr, i});
         node = load(child);
     }
