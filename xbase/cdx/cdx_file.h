@@ -120,13 +120,10 @@ class CdxFile {
     bool recentlyChecked() const;
 
     CdxConstNodeRef node(std::uint32_t offset, std::size_t keyLength, char trail);
-    // For reading ahead only: the cached node at offset or nullptr, valid until the cache
-    // changes; counts nothing and never reads the file. prefetchCached asks the processor
+    // For reading ahead only: the cached node at offset (CdxNodeCache::peek), valid until the
+    // cache changes; counts nothing and never reads the file. prefetchCached asks the processor
     // for where cachedNode will look.
-    const CdxNode* cachedNode(std::uint32_t offset) const {
-        const CdxNodeRef* n = cache_.find(offset);
-        return n ? n->get() : nullptr;
-    }
+    CdxNodeCache::Peek cachedNode(std::uint32_t offset) const { return cache_.peek(offset); }
     void prefetchCached(std::uint32_t offset) const { cache_.prefetch(offset); }
     // Asks for the page at offset in the file's mapping, ahead of writing it.
     void prefetchPage(std::uint32_t offset) const { file_->prefetch(offset, kCdxPageSize); }

@@ -22,13 +22,25 @@ const CdxNodeRef* CdxNodeCache::find(std::uint32_t offset) const {
     return i < slots_.size() && slots_[i].node ? &slots_[i].node : nullptr;
 }
 
+namespace {
+
+// Where a leaf's keys are, for reading them ahead (interior nodes are searched in their page).
+void noteKeys(const CdxNode& n, const char*& keys, std::uint32_t& keyBytes) {
+    keys = n.leaf() ? n.keys.data() : nullptr;
+    keyBytes = n.leaf() ? static_cast<std::uint32_t>(n.keys.size()) : 0;
+}
+
+}  // namespace
+
 void CdxNodeCache::put(const CdxNodeRef& node) {
     const std::size_t b = heapBytes(*node);
     const std::size_t i = node->offset / kCdxPageSize;
     if (i < slots_.size() && slots_[i].node) {
-        bytes_ = bytes_ - slots_[i].bytes + b;
-        slots_[i].bytes = b;
-        if (slots_[i].node != node) slots_[i].node = node;
+        Entry& e = slots_[i];
+        bytes_ = bytes_ - e.bytes + b;
+        e.bytes = static_cast<std::uint32_t>(b);
+        if (e.node != node) e.node = node;
+        noteKeys(*node, e.keys, e.keyBytes);
         if (bytes() > budget_) makeRoom(0);  // the node grew
         return;
     }
@@ -37,7 +49,8 @@ void CdxNodeCache::put(const CdxNodeRef& node) {
     if (i >= budget_ / 2 / sizeof(Entry)) return;
     makeRoom(b);
     if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() + slots_.size() / 2));
-    slots_[i] = {node, b};
+    slots_[i] = {node, nullptr, 0, static_cast<std::uint32_t>(b)};
+    noteKeys(*node, slots_[i].keys, slots_[i].keyBytes);
     bytes_ += b;
     ++count_;
 }

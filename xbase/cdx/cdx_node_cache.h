@@ -35,6 +35,20 @@ class CdxNodeCache {
         if (const std::size_t i = offset / kCdxPageSize; i < slots_.size())
             __builtin_prefetch(&slots_[i]);
     }
+    // For reading ahead: the cached node at offset (nullptr when none) and, for a leaf, where
+    // its keys were when it was cached, so that they can be asked for together with the node.
+    // The place is a hint only (an edit since may have moved the keys): to prefetch, never
+    // to read.
+    struct Peek {
+        const CdxNode* node = nullptr;
+        const char* keys = nullptr;
+        std::size_t keyBytes = 0;
+    };
+    Peek peek(std::uint32_t offset) const {
+        const std::size_t i = offset / kCdxPageSize;
+        if (i >= slots_.size() || !slots_[i].node) return {};
+        return {slots_[i].node.get(), slots_[i].keys, slots_[i].keyBytes};
+    }
     // Caches node (replacing what was cached at its offset), making room first.
     void put(const CdxNodeRef& node);
     void erase(std::uint32_t offset);
@@ -49,7 +63,9 @@ class CdxNodeCache {
   private:
     struct Entry {
         CdxNodeRef node;
-        std::size_t bytes = 0;
+        const char* keys = nullptr;  // of a leaf, as last put
+        std::uint32_t keyBytes = 0;
+        std::uint32_t bytes = 0;
     };
     void makeRoom(std::size_t incoming);
 

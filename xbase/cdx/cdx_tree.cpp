@@ -309,12 +309,15 @@ void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
             return true;
         };
         switch (w.stage) {
-            case 0:
-                w.node = t.file_.cachedNode(w.offset);
+            case 0: {
+                const CdxNodeCache::Peek cached = t.file_.cachedNode(w.offset);
+                w.node = cached.node;
                 if (!w.node) return false;
                 prefetchSpan(w.node, sizeof(CdxNode));  // with the page image
+                prefetchSpan(cached.keys, std::min<std::size_t>(cached.keyBytes, 16 * 64));
                 w.stage = 1;
                 return true;
+            }
             case 1: {
                 const CdxNode& n = *w.node;
                 if (n.keyLength != t.keyLength_) return false;
