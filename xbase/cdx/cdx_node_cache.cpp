@@ -47,8 +47,14 @@ void CdxNodeCache::put(const CdxNodeRef& node) {
     // The table may take half the budget; pages beyond (an index of more than a gigabyte and
     // a half with the default budget) are read from the file every time.
     if (i >= budget_ / 2 / sizeof(Entry)) return;
-    makeRoom(b);
-    if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() + slots_.size() / 2));
+    // Room for the node and for what a larger table takes.
+    const std::size_t want =
+        i < slots_.size() ? slots_.size() : std::max(i + 1, slots_.size() + slots_.size() / 2);
+    makeRoom(b + (want > slots_.capacity() ? (want - slots_.capacity()) * sizeof(Entry) : 0));
+    if (i >= slots_.size()) {
+        slots_.reserve(std::max(i + 1, slots_.size() + slots_.size() / 2));
+        slots_.resize(slots_.capacity());
+    }
     slots_[i] = {node, nullptr, 0, static_cast<std::uint32_t>(b)};
     noteKeys(*node, slots_[i].keys, slots_[i].keyBytes);
     bytes_ += b;

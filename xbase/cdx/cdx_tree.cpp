@@ -97,9 +97,15 @@ std::size_t lowerIndex(const CdxNode& n, std::string_view key, std::uint32_t rec
     return lo;
 }
 
+// Whether the parent's entry i is the child's last entry (read from the parent's page form
+// where it is searched in that form, which the descent has just brought in).
 bool sameLast(const CdxNode& parent, std::size_t i, const CdxNode& child) {
     const std::size_t l = child.size() - 1;
-    return parent.recnos[i] == child.recnos[l] && parent.key(i) == child.key(l);
+    if (!searchesPage(parent))
+        return parent.recnos[i] == child.recnos[l] && parent.key(i) == child.key(l);
+    const unsigned char* e = parent.page.data() + 12 + i * (parent.keyLength + 8);
+    return bytes::be32(e + parent.keyLength) == child.recnos[l] &&
+           std::memcmp(e, child.key(l).data(), parent.keyLength) == 0;
 }
 
 void copyLast(CdxNode& parent, std::size_t i, const CdxNode& child) {
