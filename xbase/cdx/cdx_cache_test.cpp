@@ -59,6 +59,27 @@ TEST(CdxNodeCacheTest, ExclusiveGivesTheCachedNodeOnlyWhenNobodyElseHoldsIt) {
     EXPECT_NE(cache.exclusive(gone).get(), gone.get());
 }
 
+// Nodes come from the cache's pool: one still held lives on after the cache (and its pool's
+// owner) went, and blocks let go are used again.
+TEST(CdxNodeCacheTest, AHeldNodeOutlivesTheCacheItCameFrom) {
+    auto cache = std::make_unique<CdxNodeCache>();
+    CdxNodeRef kept = cache->make(*nodeAt(1024, true, 5));
+    cache->put(kept);
+    const CdxNode* first = nullptr;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        CdxNodeRef n = cache->make(*nodeAt(2048 + 512 * i, true, 2));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(n.get()) % 64, 0u) << "not on a cache line";
+        if (first) {
+            EXPECT_EQ(n.get(), first) << "a block let go was not used again";
+        }
+        first = n.get();
+    }
+    cache.reset();
+    ASSERT_EQ(kept.useCount(), 1u);
+    EXPECT_EQ(kept->size(), 5u);
+    EXPECT_EQ(kept->key(4), std::string(10, 'E'));
+}
+
 class CdxInPlaceTest : public testing::TempDir {
   protected:
     std::vector<std::string> keys(CdxTree& tree) {

@@ -305,7 +305,7 @@ CdxConstNodeRef CdxFile::node(std::uint32_t offset, std::size_t keyLength, char 
     unsigned char page[kCdxPageSize];
     readPage(offset, page);
     ++stats_.pageReads;
-    auto n = CdxNodeRef::make(decodeCdxNode(page, offset, keyLength, trail));
+    auto n = cache_.make(decodeCdxNode(page, offset, keyLength, trail));
     cache_.put(n);
     return n;
 }
@@ -316,7 +316,7 @@ CdxNodeRef CdxFile::editable(const CdxConstNodeRef& held) {
 }
 
 void CdxFile::writeNode(const CdxNode& node, char trail) {
-    if (!storeNode(CdxNodeRef::make(node), trail))
+    if (!storeNode(cache_.make(node), trail))
         throw std::logic_error("index node does not fit its page");
 }
 

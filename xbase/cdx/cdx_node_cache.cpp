@@ -17,6 +17,14 @@ std::size_t heapBytes(const CdxNode& n) {
 
 }  // namespace
 
+CdxNodeCache::CdxNodeCache(std::size_t budget)
+    : pool_(CdxNodePool::create(sizeof(detail::CdxNodeBox))), budget_(budget) {}
+
+CdxNodeCache::~CdxNodeCache() {
+    clear();
+    pool_->release();
+}
+
 const CdxNodeRef* CdxNodeCache::find(std::uint32_t offset) const {
     const std::size_t i = offset / kCdxPageSize;
     return i < slots_.size() && slots_[i].node ? &slots_[i].node : nullptr;
@@ -80,7 +88,7 @@ CdxNodeRef CdxNodeCache::exclusive(const CdxConstNodeRef& held) {
     if (const auto* cached = find(held->offset);
         cached && cached->get() == held.get() && held.useCount() == 2)
         return *cached;
-    return CdxNodeRef::make(*held);
+    return make(*held);
 }
 
 void CdxNodeCache::makeRoom(std::size_t incoming) {

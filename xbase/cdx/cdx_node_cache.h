@@ -26,7 +26,13 @@ class CdxNodeCache {
     // Room for the three tags of a table of a million records, decoded.
     static constexpr std::size_t kDefaultBudget = std::size_t(128) << 20;
 
-    explicit CdxNodeCache(std::size_t budget = kDefaultBudget) : budget_(budget) {}
+    explicit CdxNodeCache(std::size_t budget = kDefaultBudget);
+    ~CdxNodeCache();
+    CdxNodeCache(const CdxNodeCache&) = delete;
+    CdxNodeCache& operator=(const CdxNodeCache&) = delete;
+
+    // A new node holding value, from the cache's pool (cdx_node_pool.h); not cached until put.
+    CdxNodeRef make(CdxNode value) { return CdxNodeRef::make(std::move(value), pool_); }
 
     // The node at offset, nullptr when it is not cached.
     const CdxNodeRef* find(std::uint32_t offset) const;
@@ -69,6 +75,7 @@ class CdxNodeCache {
     };
     void makeRoom(std::size_t incoming);
 
+    CdxNodePool* pool_;
     std::size_t budget_;
     std::size_t bytes_ = 0;  // of the nodes
     std::size_t count_ = 0;

@@ -14,7 +14,10 @@
 #include <type_traits>
 #include <utility>
 
+#include <new>
+
 #include "xbase/cdx/cdx_node.h"
+#include "xbase/cdx/cdx_node_pool.h"
 
 namespace xbase {
 
@@ -22,6 +25,7 @@ namespace detail {
 struct CdxNodeBox {
     CdxNode node;
     std::uint32_t refs = 1;
+    CdxNodePool* pool = nullptr;  // where the box came from; nullptr: the heap
 };
 }  // namespace detail
 
@@ -47,10 +51,22 @@ class BasicCdxNodeRef {
         return *this;
     }
 
-    // A new node holding value, held by this handle alone.
-    static BasicCdxNodeRef make(CdxNode value) {
+    // A new node holding value, held by this handle alone: from pool (which it holds while it
+    // lives), or from the heap without one.
+    static BasicCdxNodeRef make(CdxNode value, CdxNodePool* pool = nullptr) {
         BasicCdxNodeRef r;
-        r.box_ = new detail::CdxNodeBox{std::move(value)};
+        if (!pool) {
+            r.box_ = new detail::CdxNodeBox{std::move(value)};
+            return r;
+        }
+        void* block = pool->allocate();
+        try {
+            r.box_ = new (block) detail::CdxNodeBox{std::move(value), 1, pool};
+        } catch (...) {
+            pool->deallocate(block);
+            throw;
+        }
+        pool->retain();
         return r;
     }
 
@@ -73,7 +89,15 @@ class BasicCdxNodeRef {
         if (box_) ++box_->refs;
     }
     void release() {
-        if (box_ && --box_->refs == 0) delete box_;
+        if (box_ && --box_->refs == 0) {
+            if (CdxNodePool* pool = box_->pool) {
+                box_->~CdxNodeBox();
+                pool->deallocate(box_);
+                pool->release();
+            } else {
+                delete box_;
+            }
+        }
         box_ = nullptr;
     }
 
