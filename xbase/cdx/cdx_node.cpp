@@ -239,12 +239,25 @@ bool spliceLeaf(CdxNode& node, std::size_t first, std::size_t removed, std::size
     }
     const std::size_t pool = oldPool - oldSpan + newSpan;
     if (pool + count * n > kLeafRoom) return false;
-    unsigned char old[kCdxPageSize];
-    std::memcpy(old, page, kCdxPageSize);
-    std::memcpy(page + kLeafHeaderSize + newEnd * n, old + kLeafHeaderSize + oldEnd * n,
-                (oldCount - oldEnd) * n);
-    std::memcpy(page + kCdxPageSize - pool, old + kCdxPageSize - oldPool,
-                top - oldSpan - (kCdxPageSize - oldPool));
+    // The entries behind the edit and their key bytes move within the page. The region that
+    // grows moves first where it still clears the other's old place (entries grow towards the
+    // pool only as far as its new start, which lies below its old one when it grew too); where
+    // the pool shrinks, it moves first, away from the entries.
+    const auto moveEntries = [&] {
+        std::memmove(page + kLeafHeaderSize + newEnd * n, page + kLeafHeaderSize + oldEnd * n,
+                     (oldCount - oldEnd) * n);
+    };
+    const auto moveKeys = [&] {
+        std::memmove(page + kCdxPageSize - pool, page + kCdxPageSize - oldPool,
+                     top - oldSpan - (kCdxPageSize - oldPool));
+    };
+    if (pool >= oldPool) {
+        moveEntries();
+        moveKeys();
+    } else {
+        moveKeys();
+        moveEntries();
+    }
     std::size_t at = top;
     for (std::size_t i = first; i < newEnd; ++i) {
         const Compression& ci = c[i - first];
