@@ -4,8 +4,12 @@
 // eight processes, of either kind, may do fewer than four times the operations of the least
 // busy one: an appender waits for the index lock like a key changer does (and only tries the
 // table's header lock under it), so the appenders do not queue behind one another for the
-// header first. The figures are printed. The run lasts XBASE_FAIRNESS_SECONDS (default 20).
+// header first. That comparison across kinds needs a processor for each process: with fewer
+// (a small build machine), the eight share the processors evenly and their counts follow what
+// an operation of each kind costs in processor time, so then only processes of the same kind
+// are compared. The figures are printed. The run lasts XBASE_FAIRNESS_SECONDS (default 20).
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -32,6 +37,13 @@ using testing::waitFor;
 std::chrono::seconds runTime() {
     const char* s = std::getenv("XBASE_FAIRNESS_SECONDS");
     return std::chrono::seconds(s && std::atoi(s) > 0 ? std::atoi(s) : 20);
+}
+
+// The processors this process may run on.
+int processorsAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
 class FairnessE2E : public testing::TempDir {
@@ -89,9 +101,16 @@ TEST_F(FairnessE2E, FourAppendersAndFourKeyChangersAllGetTheirTurn) {
     for (long n : counts)
         all += std::to_string(n) + " ";
     std::printf("operations per process (appenders, then key changers): %s\n", all.c_str());
-    const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
-    ASSERT_GT(*least, 0) << all;
-    EXPECT_LT(*most, 4 * *least) << "operations per process: " << all;
+    std::vector<std::pair<int, int>> groups = {{0, kAppenders + kChangers}};
+    if (processorsAvailable() < kAppenders + kChangers) {
+        std::printf("fewer processors than processes: each kind compared on its own\n");
+        groups = {{0, kAppenders}, {kAppenders, kAppenders + kChangers}};
+    }
+    for (const auto& [from, to] : groups) {
+        const auto [least, most] = std::minmax_element(counts.begin() + from, counts.begin() + to);
+        ASSERT_GT(*least, 0) << all;
+        EXPECT_LT(*most, 4 * *least) << "operations per process: " << all;
+    }
 }
 
 }  // namespace
