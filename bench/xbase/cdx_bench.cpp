@@ -5,7 +5,8 @@
 // IDENTNR tag, appends with all three tags (each its own unit under the header lock), key
 // changes of identnr under the record lock, and the highest identnr below '99990000' ending
 // in 0 or 5. Counters: index nodes visited, pages read from the file and heap allocations
-// (counted by this program's operator new) per operation; the system calls of the table's and
+// (counted by this program's operator new; a node taken from the cache's own pool is not one)
+// per operation; the system calls of the table's and
 // index's files, and their copies through the files' mappings (XBASE_NO_MAPPING=1: none, every
 // file on pread/pwrite), per operation. syscall_floor_append: what an append with three tags
 // cannot do without under the mapping (the table's header lock and the index's update lock
