@@ -11,6 +11,13 @@ namespace xbase {
 namespace {
 
 constexpr int kQuickAttempts = 8;
+// How long a waiter goes on trying on the processor before it sleeps in the kernel. A lock
+// that several processes take for a few microseconds each (the index of a journal every
+// booking appends to) changes hands many times within this span; a waiter that slept instead
+// would be woken only tens of microseconds after the lock was free, and the lock would wait
+// for its next holder that long every time. A lock held for long costs its waiters this span
+// once.
+constexpr std::chrono::microseconds kSpin{1000};
 
 // A short wait on the processor, about a microsecond.
 void pauseBriefly() {
@@ -31,6 +38,19 @@ bool quickAttempts(File& file, std::int64_t start, std::int64_t length, LockKind
     return false;
 }
 
+// Attempts spaced by pauses on the processor for at most span, giving the processor up between
+// them: on a busy machine the holder may be waiting for it.
+bool spinAttempts(File& file, std::int64_t start, std::int64_t length, LockKind kind,
+                  std::chrono::steady_clock::duration span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    do {
+        pauseBriefly();
+        if (file.tryLock(start, length, kind)) return true;
+        sched_yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
 }  // namespace
 
 // Most locks are held for a few microseconds (one record or one index update), so a few more
@@ -40,13 +60,16 @@ bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind k
     return file.tryLock(start, length, kind) || quickAttempts(file, start, length, kind);
 }
 
-// Only after the quick attempts the waiter blocks.
+// Only after attempts for a moment (kSpin, at most the retry time) the waiter blocks.
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
                    std::chrono::milliseconds retry, bool* waited) {
     if (waited) *waited = false;
     if (file.tryLock(start, length, kind)) return true;
     if (retry.count() == 0) return false;
-    if (quickAttempts(file, start, length, kind)) return true;
+    const auto span = retry.count() > 0
+                          ? std::min<std::chrono::steady_clock::duration>(kSpin, retry)
+                          : std::chrono::steady_clock::duration(kSpin);
+    if (spinAttempts(file, start, length, kind, span)) return true;
     if (waited) *waited = true;
     return file.waitLock(start, length, kind, retry);
 }

@@ -1,10 +1,11 @@
 // Taking a byte-range lock with the session's retry time.
 //
-// One attempt, then a wait for the lock of at most the retry time (File::waitLock: in the
-// kernel for real files, so a waiter gets the lock as soon as it is free). A retry time of
-// zero means one attempt; a negative one waits without end. `lockBriefly` makes only the first
-// attempt and the quick ones close behind it, never the wait: for a lock that must not be
-// waited for while another is held. Stateless.
+// One attempt, further attempts on the processor for up to a millisecond (locks are mostly
+// held for microseconds), then a wait for the lock of at most the retry time (File::waitLock:
+// in the kernel for real files, so a waiter gets the lock as soon as it is free). A retry time
+// of zero means one attempt; a negative one waits without end. `lockBriefly` makes only the
+// first attempt and a few quick ones close behind it, never the wait: for a lock that must not
+// be waited for while another is held. Stateless.
 #pragma once
 
 #include <chrono>
