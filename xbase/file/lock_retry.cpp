@@ -18,6 +18,10 @@ constexpr int kQuickAttempts = 8;
 // for its next holder that long every time. A lock held for long costs its waiters this span
 // once.
 constexpr std::chrono::microseconds kSpin{1000};
+// The kernel waits between attempts on the processor, and those attempts after each.
+constexpr std::chrono::milliseconds kFirstSlice{2};
+constexpr std::chrono::milliseconds kLastSlice{64};
+constexpr std::chrono::microseconds kSpinAfterSlice{200};
 
 // A short wait on the processor, about a microsecond.
 void pauseBriefly() {
@@ -60,18 +64,34 @@ bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind k
     return file.tryLock(start, length, kind) || quickAttempts(file, start, length, kind);
 }
 
-// Only after attempts for a moment (kSpin, at most the retry time) the waiter blocks.
+// Attempts on the processor for a moment (kSpin), then waits in the kernel in slices. A
+// waiter asleep in the kernel is woken some time after the lock is free, while one trying on
+// the processor takes it at once: so that the sleeper is not outrun by such waiters every
+// time, it comes back to try on the processor for a short while after each slice. The slices
+// grow, so that a lock held for long costs its waiters little.
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
                    std::chrono::milliseconds retry, bool* waited) {
+    using Clock = std::chrono::steady_clock;
     if (waited) *waited = false;
     if (file.tryLock(start, length, kind)) return true;
     if (retry.count() == 0) return false;
-    const auto span = retry.count() > 0
-                          ? std::min<std::chrono::steady_clock::duration>(kSpin, retry)
-                          : std::chrono::steady_clock::duration(kSpin);
-    if (spinAttempts(file, start, length, kind, span)) return true;
-    if (waited) *waited = true;
-    return file.waitLock(start, length, kind, retry);
+    const bool endless = retry.count() < 0;
+    const auto deadline = Clock::now() + (endless ? Clock::duration::zero() : retry);
+    auto left = [&] { return endless ? Clock::duration::max() : deadline - Clock::now(); };
+    Clock::duration spin = kSpin;
+    std::chrono::milliseconds slice = kFirstSlice;
+    for (;;) {
+        if (spinAttempts(file, start, length, kind, std::min(spin, left()))) return true;
+        if (left() <= Clock::duration::zero()) return false;
+        if (waited) *waited = true;
+        const auto wait = endless ? slice
+                                  : std::clamp(std::chrono::ceil<std::chrono::milliseconds>(left()),
+                                               std::chrono::milliseconds(1), slice);
+        if (file.waitLock(start, length, kind, wait)) return true;
+        if (left() <= Clock::duration::zero()) return false;
+        spin = kSpinAfterSlice;
+        slice = std::min(slice * 2, kLastSlice);
+    }
 }
 
 // The fallback for files that cannot wait in the kernel: a lock held by another process is
