@@ -138,7 +138,8 @@ void CdxFile::begin(LockKind kind, bool locked) {
     waited_ = false;
     edited_ = false;
     if (shared_ && locked) {
-        if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, locks_.retry, &waited_))
+        if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, kind, locks_.retry, &waited_,
+                           LockHold::Brief))
             throw Error(err::kFileInUseByOther,
                         "Index " + path() + " wird von einem anderen benutzt");
         readLocked_ = true;
@@ -178,7 +179,8 @@ void CdxFile::clearUpdateMark() {
 // before are only good when no update finished in between.
 void CdxFile::beforeDiskRead() {
     if (!shared_ || readLocked_ || updateDepth_ > 0 || readDepth_ == 0) return;
-    if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, LockKind::Shared, locks_.retry))
+    if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, LockKind::Shared, locks_.retry, nullptr,
+                       LockHold::Brief))
         throw Error(err::kFileInUseByOther, "Index " + path() + " wird von einem anderen benutzt");
     readLocked_ = true;
     const std::uint64_t before = generation_;

@@ -11,10 +11,10 @@ namespace xbase {
 namespace {
 
 constexpr int kQuickAttempts = 8;
-// How long a waiter goes on trying on the processor before it sleeps in the kernel. A lock
-// that several processes take for a few microseconds each (the index of a journal every
-// booking appends to) changes hands many times within this span; a waiter that slept instead
-// would be woken only tens of microseconds after the lock was free, and the lock would wait
+// How long a waiter for a briefly held lock goes on trying on the processor before it sleeps
+// in the kernel. A lock that several processes take for a few microseconds each (the index of a
+// journal every booking appends to) changes hands many times within this span; a waiter that slept
+// instead would be woken only tens of microseconds after the lock was free, and the lock would wait
 // for its next holder that long every time. A lock held for long costs its waiters this span
 // once.
 constexpr std::chrono::microseconds kSpin{1000};
@@ -64,17 +64,23 @@ bool lockBriefly(File& file, std::int64_t start, std::int64_t length, LockKind k
     return file.tryLock(start, length, kind) || quickAttempts(file, start, length, kind);
 }
 
-// Attempts on the processor for a moment (kSpin), then waits in the kernel in slices. A
-// waiter asleep in the kernel is woken some time after the lock is free, while one trying on
-// the processor takes it at once: so that the sleeper is not outrun by such waiters every
-// time, it comes back to try on the processor for a short while after each slice. The slices
-// grow, so that a lock held for long costs its waiters little.
+// Any lock: the quick attempts, then the wait in the kernel. A briefly held lock: attempts on
+// the processor for a moment (kSpin), then waits in the kernel in slices. A waiter asleep in
+// the kernel is woken some time after the lock is free, while one trying on the processor
+// takes it at once: so that the sleeper is not outrun by such waiters every time, it comes
+// back to try on the processor for a short while after each slice. The slices grow, so that
+// a lock held for long after all costs its waiters little.
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
-                   std::chrono::milliseconds retry, bool* waited) {
+                   std::chrono::milliseconds retry, bool* waited, LockHold hold) {
     using Clock = std::chrono::steady_clock;
     if (waited) *waited = false;
     if (file.tryLock(start, length, kind)) return true;
     if (retry.count() == 0) return false;
+    if (hold == LockHold::Any) {
+        if (quickAttempts(file, start, length, kind)) return true;
+        if (waited) *waited = true;
+        return file.waitLock(start, length, kind, retry);
+    }
     const bool endless = retry.count() < 0;
     const auto deadline = Clock::now() + (endless ? Clock::duration::zero() : retry);
     auto left = [&] { return endless ? Clock::duration::max() : deadline - Clock::now(); };
