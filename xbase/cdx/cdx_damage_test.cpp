@@ -68,6 +68,21 @@ class CdxChainLoopTest : public testing::CdxFixture {
         index_->createTag({"A", "a", "", false, false, false});
         index_->createTag({"B", "b", "", false, false, false});
     }
+    // Two tags, the root leaf of B looped onto itself with the files closed; returns B's walk
+    // from before.
+    std::vector<std::pair<std::string, std::uint32_t>> makeTwoTagsLoopB() {
+        makeTwoTags();
+        const auto before = walk("B");
+        std::uint32_t root = 0;
+        {
+            CdxFile::ReadScope scope(index_->file());
+            root = index_->file().readRoot(index_->requireTag("B").tree().headerOffset());
+        }
+        index_.reset();
+        table_.reset();
+        loopLeaf(root, 4, ' ');
+        return before;
+    }
 };
 
 TEST_F(CdxChainLoopTest, DirectoryLoopRefusesTheIndexTheTableOpensReindexMendsIt) {
@@ -103,16 +118,7 @@ TEST_F(CdxChainLoopTest, DirectoryLoopRefusesTheIndexTheTableOpensReindexMendsIt
 }
 
 TEST_F(CdxChainLoopTest, TagLeafLoopEndsTheWalkWithAnErrorReindexMendsIt) {
-    makeTwoTags();
-    const std::vector<std::pair<std::string, std::uint32_t>> before = walk("B");
-    std::uint32_t root = 0;
-    {
-        CdxFile::ReadScope scope(index_->file());
-        root = index_->file().readRoot(index_->requireTag("B").tree().headerOffset());
-    }
-    index_.reset();
-    table_.reset();
-    loopLeaf(root, 4, ' ');
+    const std::vector<std::pair<std::string, std::uint32_t>> before = makeTwoTagsLoopB();
 
     reopen(Access::Shared);
     for (const bool forward : {true, false}) {
@@ -137,16 +143,7 @@ TEST_F(CdxChainLoopTest, TagLeafLoopEndsTheWalkWithAnErrorReindexMendsIt) {
 // A writer that died inside a split leaves a tag whose structure is broken, with the mark of
 // its record: the next writer builds that tag anew from the table.
 TEST_F(CdxChainLoopTest, AnInterruptedUpdateOverABrokenTagRebuildsTheTag) {
-    makeTwoTags();
-    const std::vector<std::pair<std::string, std::uint32_t>> before = walk("B");
-    std::uint32_t root = 0;
-    {
-        CdxFile::ReadScope scope(index_->file());
-        root = index_->file().readRoot(index_->requireTag("B").tree().headerOffset());
-    }
-    index_.reset();
-    table_.reset();
-    loopLeaf(root, 4, ' ');
+    const std::vector<std::pair<std::string, std::uint32_t>> before = makeTwoTagsLoopB();
     std::string bytes = slurp(cdxPath());
     auto* mark = reinterpret_cast<unsigned char*>(bytes.data() + 24);
     bytes::putBe32(mark, 2);
