@@ -15,14 +15,14 @@
 
 namespace xbase {
 
-// waited (when given) tells whether it came to the wait: another held the lock past the quick
-// attempts.
 // How long every holder keeps the lock. Any: a waiter makes a few quick attempts, then sleeps
 // in the kernel (a record or header lock may be held across a whole booking). Brief: each
 // holder keeps it for one short step (one index update), so the waiter goes on trying on the
 // processor for up to a millisecond before it sleeps.
 enum class LockHold { Any, Brief };
 
+// waited (when given) tells whether it came to the wait: another held the lock past the
+// attempts on the processor.
 bool lockWithRetry(File& file, std::int64_t start, std::int64_t length, LockKind kind,
                    std::chrono::milliseconds retry, bool* waited = nullptr,
                    LockHold hold = LockHold::Any);
