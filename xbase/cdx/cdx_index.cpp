@@ -220,7 +220,8 @@ bool CdxIndex::keyMatches(CdxTag& tag, const CdxEntry& entry) {
     }
 }
 
-// Another process may be between writing a record and updating its key. A mismatch is looked
+// Another process may be between writing a record and updating its key, or may have died there
+// (the mark of an interrupted update names the record). A mismatch is looked
 // at again under the record's lock, which that process holds until both are done; when the
 // entry moved on meanwhile, the new one is looked at.
 void CdxIndex::checkCollation(CdxTag& tag) {
@@ -229,6 +230,9 @@ void CdxIndex::checkCollation(CdxTag& tag) {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             CdxEntry seen;
             if (!sampleEntry(tag, last, seen) || keyMatches(tag, seen)) break;
+            // The record of an interrupted update is out of line until the next writer
+            // repairs it: no sign of another collation.
+            if (seen.recno == file_->interruptedUpdate()) break;
             bool foreign = false;
             {
                 const TableRecordLock lock(table_, seen.recno);

@@ -85,6 +85,8 @@ TEST_F(CdxRepairTest, TheNextWriterCompletesAnInterruptedUpdate) {
          {"a1", "b2", "c3", "d4", "e5", "f6"},
          6},
         {"key change", setName(2, "z"), 2, {"a1", "c3", "d4", "e5", "z2"}, 5},
+        // The last entry in order is the one the collation check looks at on opening.
+        {"key change of the last entry", setName(5, "f"), 5, {"a1", "b2", "c3", "d4", "f5"}, 5},
         {"key change to a key another record has",
          setName(4, "a"),
          4,
