@@ -124,6 +124,8 @@ class CdxFile {
     // cache changes; counts nothing and never reads the file. prefetchCached asks the processor
     // for where cachedNode will look.
     CdxNodeCache::Peek cachedNode(std::uint32_t offset) const { return cache_.peek(offset); }
+    // Counts nodes a tree operation took from a read-ahead instead of asking node() for them.
+    void countVisits(std::size_t nodes) { stats_.nodeVisits += nodes; }
     void prefetchCached(std::uint32_t offset) const { cache_.prefetch(offset); }
     // Asks for the page at offset in the file's mapping, ahead of writing it.
     void prefetchPage(std::uint32_t offset) const { file_->prefetch(offset, kCdxPageSize); }
@@ -133,6 +135,8 @@ class CdxFile {
     CdxNodeRef editable(const CdxConstNodeRef& held);
     // Writes a copy of node and caches it (logic_error when it does not fit its page).
     void writeNode(const CdxNode& node, char trail);
+    // An empty node from the cache's memory, to fill and store (not cached until stored).
+    CdxNodeRef newNode() { return cache_.make(CdxNode{}); }
     // Writes node when it fits its page (its kept page image brought up to date, or it is
     // encoded whole) and caches it; false (nothing written) otherwise. usedBytes (when given)
     // receives the bytes its entries take.

@@ -501,6 +501,14 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
         if (k.has) ahead[aheadCount++] = {&tags_[i]->tree(), k.after, recno};
     }
     CdxTree::prefetchPaths(ahead, aheadCount);
+    struct DropPaths {
+        const CdxTree::Ahead* ahead;
+        std::size_t count;
+        ~DropPaths() {
+            for (std::size_t i = 0; i < count; ++i)
+                ahead[i].tree->dropPath();
+        }
+    } dropPaths{ahead, aheadCount};
     std::optional<CdxFile::UpdateScope> scope;
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];

@@ -51,11 +51,16 @@ LeafWidths widthsFor(std::size_t keyLength, std::uint32_t maxRecno) {
     return w;
 }
 
-LeafWidths widthsFor(const CdxNode& node) {
+// The widths for entries [from, to) of node.
+LeafWidths widthsFor(const CdxNode& node, std::size_t from, std::size_t to) {
     std::uint32_t maxRecno = 0;
-    for (auto r : node.recnos)
-        maxRecno = std::max(maxRecno, r);
+    for (std::size_t i = from; i < to; ++i)
+        maxRecno = std::max(maxRecno, node.recnos[i]);
     return widthsFor(node.keyLength, maxRecno);
+}
+
+LeafWidths widthsFor(const CdxNode& node) {
+    return widthsFor(node, 0, node.size());
 }
 
 // Dup and trail counts of every key of a leaf, as the encoder writes them.
@@ -79,12 +84,14 @@ Compression compressOne(std::string_view prev, std::size_t prevTrail, std::strin
     return {d, t};
 }
 
-// Bytes a leaf's entries take with widths w (entries and key bytes).
-std::size_t leafBytes(const CdxNode& node, char trail, const LeafWidths& w) {
+// Bytes entries [from, to) of a leaf take with widths w (entries and key bytes) in a leaf of
+// their own.
+std::size_t leafBytes(const CdxNode& node, char trail, const LeafWidths& w, std::size_t from,
+                      std::size_t to) {
     std::size_t used = 0, prevTrail = 0;
-    for (std::size_t i = 0; i < node.size(); ++i) {
-        const Compression c = compressOne(i ? node.key(i - 1) : std::string_view(), prevTrail,
-                                          node.key(i), trail, w.d);
+    for (std::size_t i = from; i < to; ++i) {
+        const Compression c = compressOne(i > from ? node.key(i - 1) : std::string_view(),
+                                          prevTrail, node.key(i), trail, w.d);
         used += std::size_t(w.n) + node.keyLength - c.dup - c.trail;
         prevTrail = c.trail;
     }
@@ -370,7 +377,12 @@ std::size_t cdxNodeRoom(const CdxNode& node) {
 
 std::size_t cdxNodeUsedBytes(const CdxNode& node, char trail) {
     if (!node.leaf()) return node.size() * (node.keyLength + 8);
-    return leafBytes(node, trail, widthsFor(node));
+    return leafBytes(node, trail, widthsFor(node), 0, node.size());
+}
+
+bool cdxRangeFits(const CdxNode& node, std::size_t from, std::size_t to, char trail) {
+    if (!node.leaf()) return (to - from) * (node.keyLength + 8) <= kInteriorRoom;
+    return leafBytes(node, trail, widthsFor(node, from, to), from, to) <= kLeafRoom;
 }
 
 bool cdxNodeFits(const CdxNode& node, char trail) {

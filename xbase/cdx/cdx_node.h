@@ -105,6 +105,8 @@ bool encodeCdxNode(const CdxNode& node, char trail, unsigned char* page);
 
 // Whether node fits in one page.
 bool cdxNodeFits(const CdxNode& node, char trail);
+// Whether entries [from, to) of node would fit in one page, as a node of its kind.
+bool cdxRangeFits(const CdxNode& node, std::size_t from, std::size_t to, char trail);
 
 // Makes node.page the node's encoding: the kept image with its header rewritten when it is
 // exact and of this trail byte, else the whole node encoded. False when it does not fit.

@@ -45,15 +45,17 @@ class CdxNodeCache {
     // its keys were when it was cached, so that they can be asked for together with the node.
     // The place is a hint only (an edit since may have moved the keys): to prefetch, never
     // to read.
+    // `held` is the cache's own handle of the node (copy it to keep the node).
     struct Peek {
         const CdxNode* node = nullptr;
         const char* keys = nullptr;
         std::size_t keyBytes = 0;
+        const CdxNodeRef* held = nullptr;
     };
     Peek peek(std::uint32_t offset) const {
         const std::size_t i = offset / kCdxPageSize;
         if (i >= slots_.size() || !slots_[i].node) return {};
-        return {slots_[i].node.get(), slots_[i].keys, slots_[i].keyBytes};
+        return {slots_[i].node.get(), slots_[i].keys, slots_[i].keyBytes, &slots_[i].node};
     }
     // Caches node (replacing what was cached at its offset), making room first.
     void put(const CdxNodeRef& node);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "xbase/base/byte_order.h"
 #include "xbase/base/error.h"
@@ -293,23 +294,41 @@ void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
         const CdxNode* node;
         int stage;
         int depth;
+        std::vector<Step>* keep;  // the tree's kept path, for its first entry; else nullptr
     };
     Walk walks[kMaxAhead];
     std::size_t live = 0;
     for (std::size_t i = 0; i < std::min(count, kMaxAhead); ++i) {
-        const CdxTree& t = *ahead[i].tree;
+        CdxTree& t = *ahead[i].tree;
         if (t.rootGeneration_ != t.file_.generation() || t.root_ == kCdxNone) continue;
+        const bool first =
+            std::none_of(ahead, ahead + i, [&](const Ahead& a) { return a.tree == &t; });
+        std::vector<Step>* keep = nullptr;
+        if (first) {
+            t.ready_.clear();
+            t.readyKey_.assign(ahead[i].key);
+            t.readyRecno_ = ahead[i].recno;
+            t.readyGeneration_ = t.file_.generation();
+            keep = &t.ready_;
+        }
         t.file_.prefetchCached(t.root_);
-        walks[live++] = {&ahead[i], t.root_, nullptr, 0, 0};
+        walks[live++] = {&ahead[i], t.root_, nullptr, 0, 0, keep};
     }
-    // One round of a descent; false when it is done.
+    // One round of a descent; false when it is done (a kept path that did not reach its leaf
+    // is given up).
     const auto step = [](Walk& w) {
         const CdxTree& t = *w.to->tree;
+        const auto stop = [&](bool atLeaf) {
+            if (!atLeaf && w.keep) w.keep->clear();
+            return false;
+        };
         // Goes on to the child where the entry belongs (its slot asked for).
         const auto down = [&](const CdxNode& n) {
-            if (n.size() == 0 || ++w.depth > kMaxDepth) return false;
-            const std::size_t i = lowerIndex(n, w.to->key, w.to->recno, false);
-            w.offset = childAt(n, std::min(i, n.size() - 1));
+            if (n.size() == 0 || ++w.depth > kMaxDepth) return stop(false);
+            const std::size_t i =
+                std::min(lowerIndex(n, w.to->key, w.to->recno, false), n.size() - 1);
+            if (w.keep) w.keep->back().index = i;
+            w.offset = childAt(n, i);
             t.file_.prefetchCached(w.offset);
             w.stage = 0;
             return true;
@@ -318,15 +337,16 @@ void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
             case 0: {
                 const CdxNodeCache::Peek cached = t.file_.cachedNode(w.offset);
                 w.node = cached.node;
-                if (!w.node) return false;
+                if (!w.node) return stop(false);
                 prefetchSpan(w.node, sizeof(CdxNode));  // with the page image
                 prefetchSpan(cached.keys, std::min<std::size_t>(cached.keyBytes, 16 * 64));
+                if (w.keep) w.keep->push_back({*cached.held, nullptr, 0});
                 w.stage = 1;
                 return true;
             }
             case 1: {
                 const CdxNode& n = *w.node;
-                if (n.keyLength != t.keyLength_) return false;
+                if (n.keyLength != t.keyLength_) return stop(false);
                 if (searchesPage(n)) return down(n);
                 prefetchSpan(n.keys.data(), std::min<std::size_t>(n.keys.size(), 16 * 64));
                 if (!n.leaf()) {
@@ -337,7 +357,7 @@ void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
                 // The leaf is where the change edits: its numbers and its page in the file too.
                 prefetchSpan(n.recnos.data(), n.recnos.size() * sizeof(std::uint32_t));
                 t.file_.prefetchPage(n.offset);
-                return false;
+                return stop(true);
             }
             default:
                 return down(*w.node);
@@ -351,8 +371,32 @@ void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
                 walks[w] = walks[--live];
 }
 
+void CdxTree::dropPath() {
+    ready_.clear();
+}
+
+bool CdxTree::takeReady(std::string_view key, std::uint32_t recno) {
+    if (ready_.empty()) return false;
+    path_.swap(ready_);
+    ready_.clear();
+    bool sound = readyGeneration_ == file_.generation() && rootGeneration_ == readyGeneration_ &&
+                 path_.front().cached->offset == root_ && path_.back().cached->leaf() &&
+                 readyRecno_ == recno && readyKey_ == key;
+    for (std::size_t i = 0; sound && i < path_.size(); ++i)
+        sound = file_.cachedNode(path_[i].cached->offset).node == path_[i].cached.get();
+    if (!sound) {
+        path_.clear();
+        return false;
+    }
+    Step& leaf = path_.back();
+    leaf.index = lowerIndex(*leaf.cached, key, recno, false);
+    file_.countVisits(path_.size());
+    return true;
+}
+
 void CdxTree::pathTo(std::string_view key, std::uint32_t recno) {
     path_.clear();
+    if (takeReady(key, recno)) return;
     auto node = load(root());
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth) damaged("Baum ohne Blätter (Schleife)");
@@ -402,21 +446,18 @@ std::size_t CdxTree::splitPoint(const CdxNode& n) const {
         for (int sign : {-1, 1}) {
             const std::ptrdiff_t k = std::ptrdiff_t(mid) + sign * std::ptrdiff_t(d);
             if (k < 1 || k >= std::ptrdiff_t(n.size())) continue;
-            CdxNode left = n, right = n;
-            right.keys.clear();
-            right.recnos.clear();
-            right.children.clear();
-            left.moveTail(std::size_t(k), right);
-            if (cdxNodeFits(left, trail_) && cdxNodeFits(right, trail_)) return std::size_t(k);
+            if (cdxRangeFits(n, 0, std::size_t(k), trail_) &&
+                cdxRangeFits(n, std::size_t(k), n.size(), trail_))
+                return std::size_t(k);
         }
     }
     damaged("Knoten lässt sich nicht teilen");
 }
 
 void CdxTree::relink(std::uint32_t offset, bool leftLink, std::uint32_t to) {
-    CdxNode n = *load(offset);
-    (leftLink ? n.left : n.right) = to;
-    file_.writeNode(n, trail_);
+    const CdxNodeRef n = file_.editable(load(offset));
+    (leftLink ? n->left : n->right) = to;
+    if (!file_.storeNode(n, trail_)) throw std::logic_error("index node does not fit its page");
 }
 
 bool CdxTree::store(Step& step, std::size_t* usedBytes) {
@@ -431,33 +472,34 @@ void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
     CdxNode& n = edit(path[level]);
     const std::size_t k = splitPoint(n);
     n.attributes &= static_cast<std::uint16_t>(~cdxattr::kRoot);
-    CdxNode m;
-    m.keyLength = keyLength_;
-    m.attributes = n.attributes;
-    m.offset = file_.allocatePage();
-    n.moveTail(k, m);
-    m.left = n.offset;
-    m.right = n.right;
-    if (n.right != kCdxNone) relink(n.right, true, m.offset);
-    n.right = m.offset;
-    file_.writeNode(n, trail_);
-    file_.writeNode(m, trail_);
+    const CdxNodeRef m = file_.newNode();
+    m->keyLength = keyLength_;
+    m->attributes = n.attributes;
+    m->offset = file_.allocatePage();
+    n.moveTail(k, *m);
+    m->left = n.offset;
+    m->right = n.right;
+    if (n.right != kCdxNone) relink(n.right, true, m->offset);
+    n.right = m->offset;
+    if (!store(path[level]) || !file_.storeNode(m, trail_))
+        throw std::logic_error("index node does not fit its page");
+    const CdxNode& left = path[level].view();
+    const std::size_t l = m->size() - 1;
     if (level > 0) {
         CdxNode& up = edit(path[level - 1]);
         const std::size_t at = path[level - 1].index;
-        copyLast(up, at, n);
-        const std::size_t l = m.size() - 1;
-        up.insert(at + 1, m.key(l), m.recnos[l], m.offset);
+        copyLast(up, at, left);
+        up.insert(at + 1, m->key(l), m->recnos[l], m->offset);
         return;
     }
-    CdxNode r;
-    r.keyLength = keyLength_;
-    r.attributes = cdxattr::kRoot;
-    r.offset = file_.allocatePage();
-    r.insert(0, n.key(n.size() - 1), n.recnos.back(), n.offset);
-    r.insert(1, m.key(m.size() - 1), m.recnos.back(), m.offset);
-    file_.writeNode(r, trail_);
-    setRoot(r.offset);
+    const CdxNodeRef r = file_.newNode();
+    r->keyLength = keyLength_;
+    r->attributes = cdxattr::kRoot;
+    r->offset = file_.allocatePage();
+    r->insert(0, left.key(left.size() - 1), left.recnos.back(), left.offset);
+    r->insert(1, m->key(l), m->recnos[l], m->offset);
+    if (!file_.storeNode(r, trail_)) throw std::logic_error("index node does not fit its page");
+    setRoot(r->offset);
 }
 
 bool CdxTree::remove(std::string_view key, std::uint32_t recno) {
@@ -550,6 +592,7 @@ bool CdxTree::mergeWithNeighbour(std::vector<Step>& path, std::size_t level) {
 }
 
 void CdxTree::initEmpty() {
+    ready_.clear();
     CdxNode r;
     r.keyLength = keyLength_;
     r.attributes = cdxattr::kRoot | cdxattr::kLeaf;
@@ -559,6 +602,7 @@ void CdxTree::initEmpty() {
 }
 
 void CdxTree::build(const std::vector<CdxEntry>& sorted) {
+    ready_.clear();
     struct Up {
         std::string key;
         std::uint32_t recno;
@@ -626,6 +670,7 @@ void CdxTree::build(const std::vector<CdxEntry>& sorted) {
 }
 
 void CdxTree::freeAll() {
+    ready_.clear();
     std::vector<std::uint32_t> todo{root()};
     std::vector<std::uint32_t> seen;
     while (!todo.empty()) {

@@ -76,10 +76,15 @@ class CdxTree {
     // Brings the cached nodes on the way to each entry into the processor's cache, the
     // descents of all of them at once, so that their loads from memory overlap instead of
     // waiting one after the other (at most kMaxAhead; the rest are left out). Only reads cached
-    // nodes, never the file, and changes nothing; a tree whose root is not known yet is
-    // skipped. For the changes of one update, right before them.
+    // nodes, never the file, and changes nothing in the trees; a tree whose root is not known
+    // yet is skipped. For the changes of one update, right before them: the path found for
+    // the first entry of each tree is kept, and that tree's next change starts from it when it
+    // looks for the same entry and every node of the path is still the cached one (a node
+    // edited since was replaced in the cache: the path holds it, so nobody edited it in place).
+    // dropPath lets a kept path go (the update's end).
     static constexpr std::size_t kMaxAhead = 16;
     static void prefetchPaths(const Ahead* ahead, std::size_t count);
+    void dropPath();
 
     // Maintenance (update scope).
     void insert(std::string_view key, std::uint32_t recno);
@@ -136,6 +141,13 @@ class CdxTree {
     std::uint32_t root_ = kCdxNone;
     std::uint64_t rootGeneration_ = ~std::uint64_t(0);
     std::vector<Step> path_;  // of the change under way, kept for its capacity
+    // The path prefetchPaths found to (readyKey_, readyRecno_) at readyGeneration_, down to the
+    // leaf (whose index is left to the change); empty when none.
+    std::vector<Step> ready_;
+    std::string readyKey_;
+    std::uint32_t readyRecno_ = 0;
+    std::uint64_t readyGeneration_ = 0;
+    bool takeReady(std::string_view key, std::uint32_t recno);
 };
 
 }  // namespace xbase

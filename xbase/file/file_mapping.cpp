@@ -15,6 +15,10 @@ namespace {
 // The window is reserved address space, not memory: pages are only there once touched.
 constexpr std::uint64_t kMinWindow = 64ull << 20;
 
+// Writes of this size and more are pages written back (index pages, blocks of records), which
+// this process does not read again through the mapping soon: they bypass the processor cache.
+constexpr std::size_t kStreamed = 256;
+
 std::uint64_t windowFor(std::uint64_t size) {
     const std::uint64_t want = std::max(kMinWindow, size * 2);
     return (want + kMinWindow - 1) / kMinWindow * kMinWindow;
@@ -73,7 +77,8 @@ bool FileMapping::read(std::uint64_t off, void* buffer, std::size_t n) {
 
 bool FileMapping::write(std::uint64_t off, const void* data, std::size_t n) {
     if (!writable_ || !covers(off, n)) return false;
-    if (guardedCopy(base_ + off, data, n)) return true;
+    if (n >= kStreamed ? guardedStore(base_ + off, data, n) : guardedCopy(base_ + off, data, n))
+        return true;
     remeasure();
     return false;
 }

@@ -3,7 +3,12 @@
 #include <setjmp.h>
 #include <signal.h>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -47,18 +52,52 @@ bool installed() {
     return ok;
 }
 
-}  // namespace
+void streamCopy(unsigned char* to, const unsigned char* from, std::size_t n) {
+#if defined(__x86_64__)
+    constexpr std::size_t kLine = 64;
+    const std::size_t head = (kLine - reinterpret_cast<std::uintptr_t>(to) % kLine) % kLine;
+    if (n < head + kLine) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    std::memcpy(to, from, head);
+    std::size_t at = head;
+    for (; at + kLine <= n; at += kLine)
+        for (std::size_t q = 0; q < kLine; q += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + q),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + q)));
+    _mm_sfence();  // the streamed lines are ordered before whatever this thread writes next
+    std::memcpy(to + at, from + at, n - at);
+#else
+    std::memcpy(to, from, n);
+#endif
+}
 
-bool guardedCopy(void* to, const void* from, std::size_t n) {
+// The copy itself; `lines` writes whole aligned cache lines past the cache where it can.
+template <bool lines>
+bool guarded(void* to, const void* from, std::size_t n) {
     if (!installed()) return false;
     sigjmp_buf guard;
     if (sigsetjmp(guard, 0) != 0) return false;  // the handler cleared tGuard
     tGuard = &guard;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(to, from, n);
+    if constexpr (lines)
+        streamCopy(static_cast<unsigned char*>(to), static_cast<const unsigned char*>(from), n);
+    else
+        std::memcpy(to, from, n);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     tGuard = nullptr;
     return true;
+}
+
+}  // namespace
+
+bool guardedCopy(void* to, const void* from, std::size_t n) {
+    return guarded<false>(to, from, n);
+}
+
+bool guardedStore(void* to, const void* from, std::size_t n) {
+    return guarded<true>(to, from, n);
 }
 
 }  // namespace xbase

@@ -22,4 +22,10 @@ namespace xbase {
 // hold part of the bytes).
 bool guardedCopy(void* to, const void* from, std::size_t n);
 
+// guardedCopy into a mapping that this process will not read again soon (an index page
+// written back): the whole cache lines of to are written past the processor's cache, so that
+// the copy does not first fetch what it overwrites; the bytes are in the file's pages before
+// it returns.
+bool guardedStore(void* to, const void* from, std::size_t n);
+
 }  // namespace xbase
