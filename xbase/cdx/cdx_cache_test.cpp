@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "xbase/cdx/cdx_node_cache.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,35 @@ TEST_F(CdxInPlaceTest, HeldLeavesAndFailedUpdatesKeepWhatTheFileHolds) {
     EXPECT_EQ(keys(tree).size(), 11u) << "the cache kept an edit the file never got";
     insert(tree, "K13       ", 101);
     EXPECT_EQ(keys(tree).size(), 12u);
+    CdxFile::ReadScope scope(*file_);
+    EXPECT_EQ(tree.verify().size(), 12u);
+}
+
+// A change starts from the path its read-ahead kept only while that path is what the file
+// holds: another handle's change between them (another process, to the counter) makes it
+// descend again, so that its edit is not made to the leaf as it was before.
+TEST_F(CdxInPlaceTest, AKeptPathIsNotUsedAfterAnotherWriterChangedTheFile) {
+    file_ = CdxFile::create(fs_, path("t.cdx"), true, locks_);
+    CdxTree tree(*file_, 0, 10, ' ', "T");
+    for (int i = 0; i < 10; ++i)
+        insert(tree, "K" + std::to_string(10 + 2 * i) + "       ", std::uint32_t(i + 1));
+    ASSERT_EQ(keys(tree).size(), 10u);  // the path is cached now
+
+    const std::string mine = "K13       ";
+    const CdxTree::Ahead ahead{&tree, mine, 50};
+    CdxTree::prefetchPaths(&ahead, 1);
+    {
+        auto other = CdxFile::open(fs_, path("t.cdx"), true, true, locks_);
+        CdxTree theirs(*other, 0, 10, ' ', "T");
+        CdxFile::UpdateScope scope(*other);
+        theirs.insert("K15       ", 60);
+        scope.commit();
+    }
+    insert(tree, mine, 50);
+    tree.dropPath();
+    const std::vector<std::string> now = keys(tree);
+    EXPECT_EQ(now.size(), 12u) << "the other handle's key was lost";
+    EXPECT_NE(std::find(now.begin(), now.end(), "K15       "), now.end());
     CdxFile::ReadScope scope(*file_);
     EXPECT_EQ(tree.verify().size(), 12u);
 }
