@@ -6,7 +6,13 @@
 # without an index, and its filtered scan.
 # Ratios to write down: ours ÷ SQLite autocommit (append rows/s ÷ anchor 1, key changes/s ÷
 # anchor 4).
-# Usage: bash bench/xbase/write_path_figures.sh [--records=N] [--repetitions=N] BUILD_DIR...
+# On a machine shared with others, figures taken a minute apart can differ by a third: with
+# --together the anchor runs on one processor while the appends and key changes of the first
+# build folder run round after round on another, so that both see the same moments (each round
+# printed with the time it started; the anchor's autocommit appends take about the middle half
+# of its run).
+# Usage: bash bench/xbase/write_path_figures.sh [--records=N] [--repetitions=N] [--together]
+#        BUILD_DIR...
 #   --help  this text
 # Output goes to standard output; BENCH_TMP / ANCHOR_TMP choose the data folders (default /tmp).
 set -euo pipefail
@@ -14,12 +20,14 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 records=1000000
 repetitions=3
+together=0
 builds=()
 for arg in "$@"; do
     case "$arg" in
         --help|-h) sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | grep '^#' | sed 's/^# \{0,1\}//'; exit 0 ;;
         --records=*) records="${arg#--records=}" ;;
         --repetitions=*) repetitions="${arg#--repetitions=}" ;;
+        --together) together=1 ;;
         *) builds+=("$(cd "$arg" && pwd)") ;;
     esac
 done
@@ -31,6 +39,24 @@ anchors=""
 for candidate in "$root/../shared/bench" "$root/../../shared/bench"; do
     if [ -f "$candidate/run_anchors.sh" ]; then anchors="$candidate"; break; fi
 done
+
+if [ "$together" -eq 1 ]; then
+    if [ -z "$anchors" ]; then
+        echo "--together needs the SQLite anchor beside the project (../shared/bench)" >&2
+        exit 2
+    fi
+    last=$(($(nproc) - 1))
+    taskset -c 0 bash "$anchors/run_anchors.sh" 1 "$records" &
+    anchor=$!
+    while kill -0 "$anchor" 2>/dev/null; do
+        taskset -c "$last" "${builds[0]}/bin/xbase_cdx_bench" --records="$records" \
+            --benchmark_filter='key_change|append_three' --benchmark_repetitions="$repetitions" \
+            --benchmark_report_aggregates_only=true 2>/dev/null | grep '_median' |
+            sed "s/^/$(date +%T) /"
+    done
+    wait "$anchor"
+    exit 0
+fi
 
 if [ -n "$anchors" ]; then
     bash "$anchors/run_anchors.sh" 1 "$records"
