@@ -127,8 +127,10 @@ class CdxFile {
     // Counts nodes a tree operation took from a read-ahead instead of asking node() for them.
     void countVisits(std::size_t nodes) { stats_.nodeVisits += nodes; }
     void prefetchCached(std::uint32_t offset) const { cache_.prefetch(offset); }
-    // Asks for the page at offset in the file's mapping, ahead of writing it.
-    void prefetchPage(std::uint32_t offset) const { file_->prefetch(offset, kCdxPageSize); }
+    // Asks for the page at offset in the file's mapping ahead of writing it: its first line
+    // only, for the address translation; the write itself goes past the processor's cache and
+    // needs none of its bytes.
+    void prefetchPage(std::uint32_t offset) const { file_->prefetch(offset, 1); }
     // A node of held's to change (update scope): the cached node itself when nobody else
     // holds it, else a copy. It must be stored before the scope ends; an update scope left
     // without commit drops the cache, edits that were not stored with it.
