@@ -324,7 +324,10 @@ void CdxFile::writeNode(const CdxNode& node, char trail) {
 
 bool CdxFile::storeNode(const CdxNodeRef& node, char trail, std::size_t* usedBytes) {
     const bool kept = node->exact && node->trail == trail;
-    if (!cdxRefreshPage(*node, trail)) return false;
+    if (!cdxRefreshPage(*node, trail)) {
+        if (checkEncoding_) checkOverfull(*node, trail);
+        return false;
+    }
     if (kept && checkEncoding_) checkKeptPage(*node, trail);
     const unsigned char* page = node->page.data();
     if (usedBytes)
@@ -342,6 +345,13 @@ void CdxFile::checkKeptPage(const CdxNode& node, char trail) const {
     if (!encodeCdxNode(node, trail, full) || std::memcmp(full, node.page.data(), kCdxPageSize) != 0)
         throw std::logic_error("index node " + std::to_string(node.offset) +
                                ": edited page differs from its full encoding");
+}
+
+void CdxFile::checkOverfull(const CdxNode& node, char trail) const {
+    unsigned char full[kCdxPageSize];
+    if (encodeCdxNode(node, trail, full))
+        throw std::logic_error("index node " + std::to_string(node.offset) +
+                               ": taken for too full, but its full encoding fits");
 }
 
 std::uint32_t CdxFile::allocatePage() {

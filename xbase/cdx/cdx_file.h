@@ -180,7 +180,8 @@ class CdxFile {
     void setRepairer(CdxUpdateRepairer* repairer) { repairer_ = repairer; }
     const CdxStats& stats() const { return stats_; }
     // Check mode (for tests): every node page kept up to date by its edits is compared with
-    // the full encoding of the node before it is written; a difference throws logic_error.
+    // the full encoding of the node before it is written, and a node refused as too full is
+    // encoded whole to see that it does not fit; a difference throws logic_error.
     void setEncodingCheck(bool on) { checkEncoding_ = on; }
     void resetStats() { stats_ = {}; }
     void dropCache();
@@ -198,6 +199,7 @@ class CdxFile {
     void readPage(std::uint32_t offset, unsigned char* page);
     void writePage(std::uint32_t offset, const unsigned char* page);
     void checkKeptPage(const CdxNode& node, char trail) const;
+    void checkOverfull(const CdxNode& node, char trail) const;
     // The file's size as last measured or reached by our own writes, measured again only
     // after another process's change (the counter moved); holds: whether the file has end
     // bytes, measured again when the known size falls short.

@@ -206,7 +206,7 @@ bool spliceInterior(CdxNode& node, std::size_t first, std::size_t removed, std::
 // the old node's encoding on entry; false (page unusable) when the bit widths change or the
 // entries no longer fit.
 bool spliceLeaf(CdxNode& node, std::size_t first, std::size_t removed, std::size_t added,
-                std::uint32_t removedMax) {
+                std::uint32_t removedMax, bool& overfull) {
     unsigned char* page = node.page.data();
     const LeafWidths w = pageWidths(page);
     for (std::size_t i = first; i < first + added; ++i)
@@ -245,7 +245,11 @@ bool spliceLeaf(CdxNode& node, std::size_t first, std::size_t removed, std::size
         newSpan += kl - c[i - first].dup - c[i - first].trail;
     }
     const std::size_t pool = oldPool - oldSpan + newSpan;
-    if (pool + count * n > kLeafRoom) return false;
+    if (pool + count * n > kLeafRoom) {
+        const LeafWidths whole = widthsFor(node);
+        overfull = whole.r == w.r && whole.d == w.d && whole.t == w.t && whole.n == w.n;
+        return false;
+    }
     // The entries behind the edit and their key bytes move within the page. The region that
     // grows moves first where it still clears the other's old place (entries grow towards the
     // pool only as far as its new start, which lies below its old one when it grew too); where
@@ -331,13 +335,15 @@ void CdxNode::setKey(std::size_t i, std::string_view key, std::uint32_t recno) {
 
 void CdxNode::spliced(std::size_t first, std::size_t removed, std::size_t added,
                       std::uint32_t removedRecno) {
+    overfull = false;
     if (exact)
-        exact = leaf() ? spliceLeaf(*this, first, removed, added, removedRecno)
+        exact = leaf() ? spliceLeaf(*this, first, removed, added, removedRecno, overfull)
                        : spliceInterior(*this, first, removed, added);
 }
 
 void CdxNode::moveTail(std::size_t from, CdxNode& other) {
     exact = other.exact = false;
+    overfull = other.overfull = false;
     other.keys.append(keys, from * keyLength);
     keys.resize(from * keyLength);
     other.recnos.insert(other.recnos.end(), recnos.begin() + std::ptrdiff_t(from), recnos.end());
@@ -430,6 +436,7 @@ bool cdxRefreshPage(CdxNode& node, char trail) {
         writeHeader(node, node.page.data());
         return true;
     }
+    if (node.overfull && node.trail == trail) return false;
     if (!encodeCdxNode(node, trail, node.page.data())) {
         node.exact = false;
         return false;

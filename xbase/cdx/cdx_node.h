@@ -75,6 +75,9 @@ struct CdxNode {
     std::array<unsigned char, kCdxPageSize> page{};
     bool exact = false;
     char trail = ' ';
+    // The last edit of a leaf found its entries more than the page holds, at the widths and
+    // trail byte of its image, which are those a whole encoding takes: no refresh then.
+    bool overfull = false;
 
     bool leaf() const { return (attributes & cdxattr::kLeaf) != 0; }
     bool root() const { return (attributes & cdxattr::kRoot) != 0; }
