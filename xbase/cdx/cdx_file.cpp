@@ -111,8 +111,10 @@ CdxFile::UpdateScope::UpdateScope(CdxFile& f) : f_(f) {
 CdxFile::UpdateScope::~UpdateScope() {
     if (done_) return;
     if (--f_.updateDepth_ == 0) {
-        // Cached nodes may hold edits that never reached the file.
+        // Cached nodes may hold edits that never reached the file, and pages taken past its
+        // end may not have been written.
         if (f_.edited_) f_.dropCache();
+        f_.sizeKnown_ = false;
         try {
             f_.end(true);
         } catch (...) {
@@ -369,10 +371,10 @@ std::uint32_t CdxFile::allocatePage() {
         cache_.erase(head);
         return head;
     }
+    // A page past the end reaches the file with the node stored in it (written through the
+    // file, where the mapping does not reach yet): not first as zeros, then again.
     const std::uint64_t end = roundUp(knownSize());
     if (end + kCdxPageSize > 0xFFFFFFFEull) throw Error(err::kWriteError, "Index ist voll");
-    unsigned char zero[kCdxPageSize] = {};
-    file_->writeAt(end, zero, kCdxPageSize);
     size_ = end + kCdxPageSize;
     return static_cast<std::uint32_t>(end);
 }

@@ -479,10 +479,12 @@ void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
     n.moveTail(k, *m);
     m->left = n.offset;
     m->right = n.right;
+    // The new node first: until the nodes that point to it are written, it is a page nobody
+    // points to (a writer killed in between leaves the tree as it was).
+    if (!file_.storeNode(m, trail_)) throw std::logic_error("index node does not fit its page");
     if (n.right != kCdxNone) relink(n.right, true, m->offset);
     n.right = m->offset;
-    if (!store(path[level]) || !file_.storeNode(m, trail_))
-        throw std::logic_error("index node does not fit its page");
+    if (!store(path[level])) throw std::logic_error("index node does not fit its page");
     const CdxNode& left = path[level].view();
     const std::size_t l = m->size() - 1;
     if (level > 0) {
