@@ -75,6 +75,16 @@ TEST_F(FileMappingTest, AFileShortenedUnderTheMappingReadsShortAndNeverFaults) {
         f->writeAt(8000, "w", 1);  // inside what was mapped, past the end of the file now
         EXPECT_EQ(f->size(), 8001u);
         EXPECT_EQ(slurp(path("f")), std::string(8000, '\0') + "w");
+
+        // A page-sized write, which bypasses the processor cache, that faults halfway: its
+        // first half reached a page still in the file, the rest lands through the file.
+        spit(path("f"), std::string(3 * 4096, 'x'));
+        auto g = handle(m);
+        ASSERT_EQ(readBack(*g, 0, 3 * 4096).size(), 3u * 4096);
+        ASSERT_EQ(::truncate(path("f").c_str(), 4096), 0);
+        g->writeAt(3584, std::string(1024, 'y').data(), 1024);
+        EXPECT_EQ(g->size(), 4608u);
+        EXPECT_EQ(slurp(path("f")), std::string(3584, 'x') + std::string(1024, 'y'));
     }
 }
 

@@ -52,6 +52,13 @@ bool installed() {
     return ok;
 }
 
+// The streamed lines are ordered before whatever this thread writes next.
+void storeFence() {
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
+
 void streamCopy(unsigned char* to, const unsigned char* from, std::size_t n) {
 #if defined(__x86_64__)
     constexpr std::size_t kLine = 64;
@@ -66,7 +73,7 @@ void streamCopy(unsigned char* to, const unsigned char* from, std::size_t n) {
         for (std::size_t q = 0; q < kLine; q += 16)
             _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + q),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + q)));
-    _mm_sfence();  // the streamed lines are ordered before whatever this thread writes next
+    storeFence();
     std::memcpy(to + at, from + at, n - at);
 #else
     std::memcpy(to, from, n);
@@ -78,7 +85,10 @@ template <bool lines>
 bool guarded(void* to, const void* from, std::size_t n) {
     if (!installed()) return false;
     sigjmp_buf guard;
-    if (sigsetjmp(guard, 0) != 0) return false;  // the handler cleared tGuard
+    if (sigsetjmp(guard, 0) != 0) {         // the handler cleared tGuard
+        if constexpr (lines) storeFence();  // lines streamed before the fault land first
+        return false;
+    }
     tGuard = &guard;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if constexpr (lines)
