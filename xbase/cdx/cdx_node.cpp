@@ -37,6 +37,7 @@ std::size_t trailCount(std::string_view key, char trail, std::size_t cap) {
 
 struct LeafWidths {
     int r, d, t, n;
+    bool operator==(const LeafWidths&) const = default;
 };
 
 LeafWidths widthsFor(std::size_t keyLength, std::uint32_t maxRecno) {
@@ -246,8 +247,7 @@ bool spliceLeaf(CdxNode& node, std::size_t first, std::size_t removed, std::size
     }
     const std::size_t pool = oldPool - oldSpan + newSpan;
     if (pool + count * n > kLeafRoom) {
-        const LeafWidths whole = widthsFor(node);
-        overfull = whole.r == w.r && whole.d == w.d && whole.t == w.t && whole.n == w.n;
+        overfull = widthsFor(node) == w;
         return false;
     }
     // The entries behind the edit and their key bytes move within the page. The region that
@@ -381,18 +381,26 @@ std::size_t cdxNodeRoom(const CdxNode& node) {
     return node.leaf() ? kLeafRoom : kInteriorRoom;
 }
 
+namespace {
+
+// Bytes entries [from, to) of node take in a node of their own.
+std::size_t rangeBytes(const CdxNode& node, std::size_t from, std::size_t to, char trail) {
+    if (!node.leaf()) return (to - from) * (node.keyLength + 8);
+    return leafBytes(node, trail, widthsFor(node, from, to), from, to);
+}
+
+}  // namespace
+
 std::size_t cdxNodeUsedBytes(const CdxNode& node, char trail) {
-    if (!node.leaf()) return node.size() * (node.keyLength + 8);
-    return leafBytes(node, trail, widthsFor(node), 0, node.size());
+    return rangeBytes(node, 0, node.size(), trail);
 }
 
 bool cdxRangeFits(const CdxNode& node, std::size_t from, std::size_t to, char trail) {
-    if (!node.leaf()) return (to - from) * (node.keyLength + 8) <= kInteriorRoom;
-    return leafBytes(node, trail, widthsFor(node, from, to), from, to) <= kLeafRoom;
+    return rangeBytes(node, from, to, trail) <= cdxNodeRoom(node);
 }
 
 bool cdxNodeFits(const CdxNode& node, char trail) {
-    return cdxNodeUsedBytes(node, trail) <= cdxNodeRoom(node);
+    return cdxRangeFits(node, 0, node.size(), trail);
 }
 
 bool encodeCdxNode(const CdxNode& node, char trail, unsigned char* page) {

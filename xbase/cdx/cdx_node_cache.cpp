@@ -60,7 +60,7 @@ void CdxNodeCache::put(const CdxNodeRef& node) {
         i < slots_.size() ? slots_.size() : std::max(i + 1, slots_.size() + slots_.size() / 2);
     makeRoom(b + (want > slots_.capacity() ? (want - slots_.capacity()) * sizeof(Entry) : 0));
     if (i >= slots_.size()) {
-        slots_.reserve(std::max(i + 1, slots_.size() + slots_.size() / 2));
+        slots_.reserve(want);
         slots_.resize(slots_.capacity());
     }
     slots_[i] = {node, nullptr, 0, static_cast<std::uint32_t>(b)};

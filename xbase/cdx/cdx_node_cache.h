@@ -41,21 +41,19 @@ class CdxNodeCache {
         if (const std::size_t i = offset / kCdxPageSize; i < slots_.size())
             __builtin_prefetch(&slots_[i]);
     }
-    // For reading ahead: the cached node at offset (nullptr when none) and, for a leaf, where
-    // its keys were when it was cached, so that they can be asked for together with the node.
-    // The place is a hint only (an edit since may have moved the keys): to prefetch, never
-    // to read.
-    // `held` is the cache's own handle of the node (copy it to keep the node).
+    // For reading ahead: the cache's handle of the node at offset (nullptr when none; copy it
+    // to keep the node) and, for a leaf, where its keys were when it was cached, so that they
+    // can be asked for together with the node. The place is a hint only (an edit since may
+    // have moved the keys): to prefetch, never to read.
     struct Peek {
-        const CdxNode* node = nullptr;
+        const CdxNodeRef* node = nullptr;
         const char* keys = nullptr;
         std::size_t keyBytes = 0;
-        const CdxNodeRef* held = nullptr;
     };
     Peek peek(std::uint32_t offset) const {
         const std::size_t i = offset / kCdxPageSize;
         if (i >= slots_.size() || !slots_[i].node) return {};
-        return {slots_[i].node.get(), slots_[i].keys, slots_[i].keyBytes, &slots_[i].node};
+        return {&slots_[i].node, slots_[i].keys, slots_[i].keyBytes};
     }
     // Caches node (replacing what was cached at its offset), making room first.
     void put(const CdxNodeRef& node);

@@ -336,11 +336,11 @@ void CdxTree::prefetchPaths(const Ahead* ahead, std::size_t count) {
         switch (w.stage) {
             case 0: {
                 const CdxNodeCache::Peek cached = t.file_.cachedNode(w.offset);
-                w.node = cached.node;
-                if (!w.node) return stop(false);
+                if (!cached.node) return stop(false);
+                w.node = cached.node->get();
                 prefetchSpan(w.node, sizeof(CdxNode));  // with the page image
                 prefetchSpan(cached.keys, std::min<std::size_t>(cached.keyBytes, 16 * 64));
-                if (w.keep) w.keep->push_back({*cached.held, nullptr, 0});
+                if (w.keep) w.keep->push_back({*cached.node, nullptr, 0});
                 w.stage = 1;
                 return true;
             }
@@ -382,8 +382,10 @@ bool CdxTree::takeReady(std::string_view key, std::uint32_t recno) {
     bool sound = readyGeneration_ == file_.generation() && rootGeneration_ == readyGeneration_ &&
                  path_.front().cached->offset == root_ && path_.back().cached->leaf() &&
                  readyRecno_ == recno && readyKey_ == key;
-    for (std::size_t i = 0; sound && i < path_.size(); ++i)
-        sound = file_.cachedNode(path_[i].cached->offset).node == path_[i].cached.get();
+    for (std::size_t i = 0; sound && i < path_.size(); ++i) {
+        const CdxNodeRef* now = file_.cachedNode(path_[i].cached->offset).node;
+        sound = now && *now == path_[i].cached;
+    }
     if (!sound) {
         path_.clear();
         return false;
@@ -594,7 +596,7 @@ bool CdxTree::mergeWithNeighbour(std::vector<Step>& path, std::size_t level) {
 }
 
 void CdxTree::initEmpty() {
-    ready_.clear();
+    dropPath();
     CdxNode r;
     r.keyLength = keyLength_;
     r.attributes = cdxattr::kRoot | cdxattr::kLeaf;
@@ -604,7 +606,7 @@ void CdxTree::initEmpty() {
 }
 
 void CdxTree::build(const std::vector<CdxEntry>& sorted) {
-    ready_.clear();
+    dropPath();
     struct Up {
         std::string key;
         std::uint32_t recno;
@@ -672,7 +674,7 @@ void CdxTree::build(const std::vector<CdxEntry>& sorted) {
 }
 
 void CdxTree::freeAll() {
-    ready_.clear();
+    dropPath();
     std::vector<std::uint32_t> todo{root()};
     std::vector<std::uint32_t> seen;
     while (!todo.empty()) {
