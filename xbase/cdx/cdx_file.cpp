@@ -180,7 +180,7 @@ void CdxFile::clearUpdateMark() {
 // In an unlocked read scope, the first read from the file takes the lock; nodes cached
 // before are only good when no update finished in between.
 void CdxFile::beforeDiskRead() {
-    if (!shared_ || readLocked_ || updateDepth_ > 0 || readDepth_ == 0) return;
+    if (underLock() || readDepth_ == 0) return;
     if (!lockWithRetry(*file_, lockpos::kIndexUpdate, 1, LockKind::Shared, locks_.retry, nullptr,
                        LockHold::Brief))
         throw Error(err::kFileInUseByOther, "Index " + path() + " wird von einem anderen benutzt");
@@ -249,15 +249,13 @@ void CdxFile::dropCache() {
 // program's reindex may be shortening the file at that very moment.
 std::uint32_t CdxFile::changeCounter() {
     unsigned char b[4];
-    const bool locked = !shared_ || readLocked_ || updateDepth_ > 0;
-    const std::size_t got = locked ? file_->readAt(8, b, 4) : file_->readUnmapped(8, b, 4);
+    const std::size_t got = underLock() ? file_->readAt(8, b, 4) : file_->readUnmapped(8, b, 4);
     if (got != 4) damaged(path(), "Dateikopf fehlt");
     return bytes::be32(b);
 }
 
 std::uint32_t CdxFile::readCounter() {
-    const bool locked = !shared_ || readLocked_ || updateDepth_ > 0;
-    if (!locked) return changeCounter();
+    if (!underLock()) return changeCounter();
     unsigned char b[24];  // bytes 8–31: the counter, then up to the mark
     if (file_->readAt(8, b, sizeof b) != sizeof b) damaged(path(), "Dateikopf fehlt");
     const std::uint32_t recno = bytes::be32(b + 16);
@@ -320,8 +318,11 @@ CdxNodeRef CdxFile::editable(const CdxConstNodeRef& held) {
 }
 
 void CdxFile::writeNode(const CdxNode& node, char trail) {
-    if (!storeNode(cache_.make(node), trail))
-        throw std::logic_error("index node does not fit its page");
+    writeNode(cache_.make(node), trail);
+}
+
+void CdxFile::writeNode(const CdxNodeRef& node, char trail) {
+    if (!storeNode(node, trail)) throw std::logic_error("index node does not fit its page");
 }
 
 bool CdxFile::storeNode(const CdxNodeRef& node, char trail, std::size_t* usedBytes) {

@@ -135,8 +135,10 @@ class CdxFile {
     // holds it, else a copy. It must be stored before the scope ends; an update scope left
     // without commit drops the cache, edits that were not stored with it.
     CdxNodeRef editable(const CdxConstNodeRef& held);
-    // Writes a copy of node and caches it (logic_error when it does not fit its page).
+    // Writes a copy of node, or the held node itself, and caches it (logic_error when it does
+    // not fit its page).
     void writeNode(const CdxNode& node, char trail);
+    void writeNode(const CdxNodeRef& node, char trail);
     // An empty node from the cache's memory, to fill and store (not cached until stored).
     CdxNodeRef newNode() { return cache_.make(CdxNode{}); }
     // Writes node when it fits its page (its kept page image brought up to date, or it is
@@ -193,6 +195,8 @@ class CdxFile {
     void end(bool update);
     void publishCounter();
     void refreshCounter();
+    // Whether nobody else can be changing the file now: alone, or the update lock held.
+    bool underLock() const { return !shared_ || readLocked_ || updateDepth_ > 0; }
     // The counter, and under the lock the mark of an interrupted update with it (one read).
     std::uint32_t readCounter();
     // One 512-byte page at offset (Error 114 when the file ends before it), and its write.

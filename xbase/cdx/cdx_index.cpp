@@ -496,7 +496,7 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
     std::size_t aheadCount = 0;
     for (std::size_t i = 0; i < tags_.size() && aheadCount + 2 <= CdxTree::kMaxAhead; ++i) {
         const PendingKey& k = pending_[i];
-        if (k.had == k.has && (!k.had || k.before == k.after)) continue;
+        if (!k.changes()) continue;
         if (k.had) ahead[aheadCount++] = {&tags_[i]->tree(), k.before, recno};
         if (k.has) ahead[aheadCount++] = {&tags_[i]->tree(), k.after, recno};
     }
@@ -513,7 +513,7 @@ void CdxIndex::applyKeys(std::uint32_t recno) {
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];
         const PendingKey& k = pending_[i];
-        if (k.had == k.has && (!k.had || k.before == k.after)) continue;
+        if (!k.changes()) continue;
         if (!scope) scope.emplace(*file_);
         if (k.had && !t.tree().remove(k.before, recno) && !t.unique())
             throw Error(err::kIndexCorrupt, "Index " + file_->path() + ", Tag " +
@@ -559,7 +559,7 @@ void CdxIndex::recordChecking(std::uint32_t recno, std::string_view before,
     for (std::size_t i = 0; i < tags_.size(); ++i) {
         CdxTag& t = *tags_[i];
         const PendingKey& k = pending_[i];
-        if (k.had == k.has && (!k.had || k.before == k.after)) continue;
+        if (!k.changes()) continue;
         if (!held_) held_.emplace(*file_);
         changes = true;
         if (!t.candidate() || !k.has) continue;

@@ -153,6 +153,7 @@ class CdxIndex : public TableObserver, private CdxUpdateRepairer {
     struct PendingKey {
         bool had = false, has = false;
         std::string before, after;
+        bool changes() const { return had != has || (had && before != after); }
     };
     std::vector<PendingKey> pending_;
     std::uint32_t pendingRecno_ = 0;

@@ -459,7 +459,7 @@ std::size_t CdxTree::splitPoint(const CdxNode& n) const {
 void CdxTree::relink(std::uint32_t offset, bool leftLink, std::uint32_t to) {
     const CdxNodeRef n = file_.editable(load(offset));
     (leftLink ? n->left : n->right) = to;
-    if (!file_.storeNode(n, trail_)) throw std::logic_error("index node does not fit its page");
+    file_.writeNode(n, trail_);
 }
 
 bool CdxTree::store(Step& step, std::size_t* usedBytes) {
@@ -483,7 +483,7 @@ void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
     m->right = n.right;
     // The new node first: until the nodes that point to it are written, it is a page nobody
     // points to (a writer killed in between leaves the tree as it was).
-    if (!file_.storeNode(m, trail_)) throw std::logic_error("index node does not fit its page");
+    file_.writeNode(m, trail_);
     if (n.right != kCdxNone) relink(n.right, true, m->offset);
     n.right = m->offset;
     if (!store(path[level])) throw std::logic_error("index node does not fit its page");
@@ -502,7 +502,7 @@ void CdxTree::splitNode(std::vector<Step>& path, std::size_t level) {
     r->offset = file_.allocatePage();
     r->insert(0, left.key(left.size() - 1), left.recnos.back(), left.offset);
     r->insert(1, m->key(l), m->recnos[l], m->offset);
-    if (!file_.storeNode(r, trail_)) throw std::logic_error("index node does not fit its page");
+    file_.writeNode(r, trail_);
     setRoot(r->offset);
 }
 
